@@ -1,0 +1,39 @@
+// The 320 x 200 indexed display with its 6-bit palette.
+#pragma once
+
+#include <cstdint>
+
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 200;
+constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
+
+// The frame that is shown through the palette; callers write it directly.
+extern std::uint8_t Screen[ScreenBytes];
+
+// Graphics mode opens the window (if there is one) and clears Screen to 0.
+void SetGraphicsMode();
+// Text mode closes the window and clears the text console.
+void SetTextMode();
+bool InGraphicsMode();
+
+// Palette entries hold what was set; only the low 6 bits of a component
+// reach the display.
+void SetColour(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+struct Colour {
+    std::uint8_t r, g, b;
+};
+Colour GetColour(std::uint8_t index);
+
+// Shows Screen through the palette. The common frame loop calls it once per
+// frame; with the virtual clock it is also what advances time.
+void Present();
+
+// Screen converted through the palette into 0x00RRGGBB pixels, exactly as
+// Present hands them to the window (6-bit c becomes (c << 2) | (c >> 4)).
+void ConvertScreen(std::uint32_t* pixels);
+std::uint8_t ExpandComponent(std::uint8_t component);
+
+// Called with Screen and the 768-byte palette every time a frame is
+// presented (frame hashes in tests, recording). nullptr removes it.
+using PresentObserver = void (*)(const std::uint8_t* screen, const std::uint8_t* palette, void* context);
+void SetPresentObserver(PresentObserver observer, void* context);

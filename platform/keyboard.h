@@ -1,0 +1,14 @@
+// One key queue, fed by the window and by standard input.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::uint8_t KeyEscape = 27;
+
+// True while a key waits; does not remove it.
+bool KeyHit();
+// Waits for a key and removes it. At the end of standard input, with the
+// queue empty and no window to type into, returns KeyEscape.
+std::uint8_t GetKey();
+// The window's key presses and its close button come in here.
+void PushKey(std::uint8_t key);

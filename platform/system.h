@@ -1,0 +1,16 @@
+// What else the program takes from the host: free memory, time of day,
+// the command line and the start and end of the services.
+#pragma once
+
+#include <cstdint>
+
+// The free memory that the engine's checks compare against: a fixed budget.
+std::int32_t FreeMemory();
+void SetFreeMemory(std::int32_t bytes);  // tests
+
+// Seconds since midnight in hundredths, for the default random seed.
+std::uint32_t TimeOfDaySeed();
+
+// Random(n): uniform 0 .. n - 1 from the one generator of the program.
+void Randomize(std::uint32_t seed);
+std::uint32_t Random(std::uint32_t n);

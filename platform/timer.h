@@ -1,0 +1,19 @@
+// The PC timer: Ticks advance 1193182 / (257 x n) times a second.
+#pragma once
+
+#include <cstdint>
+
+constexpr double TimerInputHz = 1193182.0;
+
+// Only the low byte of n counts; 0 is taken as 1.
+void SetTimerRate(std::uint32_t n);
+std::uint32_t Ticks();
+void SetTicks(std::uint32_t value);
+
+// Seconds since the clock started: wall time, or shown frames / FPS.
+double ClockSeconds();
+bool ClockIsVirtual();
+// The virtual clock moves on one frame; Present calls it.
+void AdvanceVirtualClock();
+// Real clock: sleeps; virtual clock: moves on by the same time at once.
+void SleepMilliseconds(std::uint32_t ms);
