@@ -1,0 +1,107 @@
+#include "driver/command_line.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "driver/builtin_files.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/halt.h"
+
+ShortString TempDir;
+bool AutoDetect = true;
+
+namespace {
+
+bool privateTempDir = false;
+
+// The longest name written into TempDir; a directory too long for it would
+// have its file names cut off and every file written to one wrong path.
+constexpr std::size_t LongestTempName = std::string_view("module.tmp").size();
+
+bool IsOneOf(std::string_view argument, std::initializer_list<std::string_view> forms)
+{
+    for (std::string_view form : forms) {
+        if (argument == form) return true;
+    }
+    return false;
+}
+
+[[noreturn]] void MissingDirectory()
+{
+    SetTextMode();
+    WriteLine("You must spesify where temporary files should be stored!!");
+    Halt(100);
+}
+
+[[noreturn]] void WrongDirectory()
+{
+    SetTextMode();
+    WriteLine(TempDir.view());
+    WriteLine("Biip.... wRoNg! that directory or drive does not exist!");
+    Halt(200);
+}
+
+bool DirectoryUsable()
+{
+    if (TempDir.size() + LongestTempName > ShortString::MaxLength) return false;
+    return TestDirectory(TempDir + "a");
+}
+
+}  // namespace
+
+void WriteArgumentCount(int argc)
+{
+    WriteLine(static_cast<long long>(argc > 0 ? argc - 1 : 0));
+}
+
+void ReadOptions(int argc, char** argv)
+{
+    const int n = argc - 1;
+    if (n <= 0) return;
+    for (int i = 1;; ++i) {
+        std::string_view argument = argv[i];
+        if (IsOneOf(argument, {"-s", "-S", "/s", "/S"})) AutoDetect = false;
+        if (argument == "/TxVo" || argument == "-TxVo") {
+            WriteLine("TxVo32 sends his LoVe");
+            Halt(0);
+        }
+        if (IsOneOf(argument, {"-D", "/D", "-d", "/d"})) {
+            if (i == n) MissingDirectory();
+            ++i;
+            argument = argv[i];
+            TempDir = ShortString(argument);
+            privateTempDir = false;
+            if (TempDir.empty() || TempDir.back() != PathSeparator) TempDir += std::string_view(&PathSeparator, 1);
+            if (!DirectoryUsable()) WrongDirectory();
+        }
+        if (IsOneOf(argument, {"-H", "?", "-h", "/?", "-?"})) AutoDetect = false;
+        if (i == n) break;
+    }
+}
+
+void MakePrivateTempDirIfNeeded()
+{
+    if (!TempDir.empty()) return;
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp");
+    if (pattern.back() != PathSeparator) pattern += PathSeparator;
+    pattern += "demo-XXXXXX";
+    if (pattern.size() + 1 + LongestTempName > ShortString::MaxLength) RuntimeError(ENAMETOOLONG, pattern);
+    if (mkdtemp(pattern.data()) == nullptr) RuntimeError(errno, pattern);
+    TempDir = ShortString(pattern + PathSeparator);
+    privateTempDir = true;
+}
+
+void RemovePrivateTempDirIfEmpty()
+{
+    if (!privateTempDir) return;
+    std::string directory = TempDir.str();
+    directory.pop_back();
+    rmdir(directory.c_str());
+}
