@@ -1,0 +1,336 @@
+// The kit's operations over libxmp. One libxmp context per module (libxmp
+// keeps channel mutes between modules in one context). The mixer runs in
+// the audio callback, or, when nothing is to be heard, on the main thread
+// up to the clock's time at each position query; either way the order,
+// row and wrap count are published through atomics.
+#include <xmp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+#include "platform/options.h"
+#include "platform/timer.h"
+
+namespace {
+
+constexpr std::uint16_t kDetect16 = 0xFFFF;
+constexpr std::uint8_t kDetect8 = 0xFF;
+// Largest module the kit takes: far above any GDM file that a tracker made.
+constexpr long kLargestModule = 64L << 20;
+// Fewer frames than this a callback would be mostly overhead.
+constexpr int kSmallestBuffer = 64;
+constexpr int kSilentChunkFrames = 1024;
+
+struct KitState {
+    bool started = false;
+    bool silent = false;  // nothing heard: mixed on position queries
+    int rate = 44100;
+    int channels = 2;     // of the output
+    int voices = 0;       // 0: libxmp's own limit
+    std::uint8_t outputChannels = 0;
+    xmp_context context = nullptr;
+    bool playing = false;  // the player runs; read by the callback under the device lock
+    double musicStart = 0;
+    std::uint64_t framesMixed = 0;  // since the song started, silent only
+    std::string errorDetail;
+};
+
+KitState Kit;
+std::atomic<std::uint8_t> PublishedOrder{0};
+std::atomic<std::uint8_t> PublishedRow{0};
+std::atomic<std::uint8_t> PublishedLoops{0};
+std::atomic<std::uint32_t> Calls{0};
+
+void CountCall() { Calls.fetch_add(1, std::memory_order_relaxed); }
+
+void Publish(int order, int row, int loops)
+{
+    PublishedOrder.store(static_cast<std::uint8_t>(order), std::memory_order_relaxed);
+    PublishedRow.store(static_cast<std::uint8_t>(row), std::memory_order_relaxed);
+    PublishedLoops.store(static_cast<std::uint8_t>(std::min(loops, 255)), std::memory_order_relaxed);
+}
+
+// Silent playback: mix and drop the song up to the clock's time.
+void CatchUpWithClock()
+{
+    if (!Kit.silent || !Kit.playing) {
+        return;
+    }
+    double elapsed = ClockSeconds() - Kit.musicStart;
+    if (elapsed <= 0) {
+        return;
+    }
+    auto target = static_cast<std::uint64_t>(std::floor(elapsed * Kit.rate));
+    static std::vector<std::int16_t> scratch;
+    scratch.resize(static_cast<std::size_t>(kSilentChunkFrames * Kit.channels));
+    while (Kit.framesMixed < target) {
+        int frames = static_cast<int>(std::min<std::uint64_t>(target - Kit.framesMixed, kSilentChunkFrames));
+        KitMix(scratch.data(), frames);
+        Kit.framesMixed += static_cast<std::uint64_t>(frames);
+    }
+}
+
+void EndPlayer()
+{
+    if (Kit.playing) {
+        xmp_end_player(Kit.context);
+        Kit.playing = false;
+    }
+}
+
+void DropModule()
+{
+    LockKitDevice();
+    EndPlayer();
+    if (Kit.context != nullptr) {
+        xmp_release_module(Kit.context);
+        xmp_free_context(Kit.context);
+        Kit.context = nullptr;
+    }
+    UnlockKitDevice();
+}
+
+// libxmp's failures in terms of the kit's codes.
+std::uint16_t LoadFailureCode(int xmpError, int systemError)
+{
+    switch (xmpError) {
+    case -XMP_ERROR_FORMAT:
+        return KitModuleNotGdm;
+    case -XMP_ERROR_SYSTEM:
+        return systemError == ENOMEM ? KitModuleNoMemory : KitModuleCorrupt;
+    default:
+        return KitModuleCorrupt;
+    }
+}
+
+// The whole rest of the file from offset, read with the C library: a
+// read failure is the kit's error code, not a runtime error.
+std::uint16_t ReadRest(std::FILE* handle, std::uint32_t offset, std::vector<std::uint8_t>& bytes)
+{
+    if (handle == nullptr || std::fseek(handle, 0, SEEK_END) != 0) {
+        return KitModuleCorrupt;
+    }
+    long end = std::ftell(handle);
+    if (end < 0 || std::fseek(handle, static_cast<long>(offset), SEEK_SET) != 0) {
+        return KitModuleCorrupt;
+    }
+    long length = end > static_cast<long>(offset) ? end - static_cast<long>(offset) : 0;
+    if (length > kLargestModule) {
+        return KitModuleNoMemory;
+    }
+    bytes.resize(static_cast<std::size_t>(length));
+    std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), handle);
+    if (got != bytes.size()) {
+        return KitModuleCorrupt;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, std::uint16_t /*mixKhz*/,
+                       std::uint16_t bufferBytes, std::uint16_t& baseAddr, std::uint8_t& irqLine,
+                       std::uint8_t& dmaChannel)
+{
+    CountCall();
+    if (Kit.started) {
+        KitRelease();
+    }
+    Kit.errorDetail.clear();
+    DriverFileInfo info;
+    std::uint16_t code = ReadKitDriverFile(driverFile, fileOffset, info);
+    if (code != 0) {
+        return code;
+    }
+    Kit.channels = info.channels;
+    Kit.voices = info.voices;
+    Kit.rate = static_cast<int>(info.mixingRate);
+    int frames = info.bufferFrames != 0 ? info.bufferFrames : bufferBytes / (2 * Kit.channels);
+    frames = std::min(frames, bufferBytes / (2 * Kit.channels));
+    frames = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(frames, kSmallestBuffer))));
+
+    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual();
+    if (!Kit.silent) {
+        std::string reason;
+        bool opened = OpenKitDevice(Kit.rate, Kit.channels, frames, reason);
+        if (!opened && info.fallbackRate != 0) {
+            Kit.rate = static_cast<int>(info.fallbackRate);
+            opened = OpenKitDevice(Kit.rate, Kit.channels, frames, reason);
+        }
+        if (!opened) {
+            Kit.errorDetail = "No sound device could be opened (" + reason +
+                              "); start the demo with --audio=none to watch it without sound.";
+            return KitNoDevice;
+        }
+    }
+    if (baseAddr == kDetect16) {
+        baseAddr = info.baseAddress;
+    }
+    if (irqLine == kDetect8) {
+        irqLine = info.irq;
+    }
+    if (dmaChannel == kDetect8) {
+        dmaChannel = info.dma;
+    }
+    Kit.started = true;
+    return 0;
+}
+
+bool EmsPresent()
+{
+    CountCall();
+    return false;
+}
+
+std::uint16_t KitLoadModule(InputFile& file, std::uint32_t fileOffset, std::uint16_t& /*loadFlags*/,
+                            std::uint8_t* header)
+{
+    CountCall();
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t code = ReadRest(file.Handle(), fileOffset, bytes);
+    if (code == 0) {
+        code = CheckGdmFile(bytes.data(), bytes.size());
+    }
+    if (code != 0) {
+        return code;
+    }
+    std::memcpy(header, bytes.data(), KitModuleHeaderBytes);
+
+    DropModule();
+    xmp_context context = xmp_create_context();
+    if (context == nullptr) {
+        return KitModuleNoMemory;
+    }
+    errno = 0;
+    int result = xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size()));
+    if (result != 0) {
+        int systemError = errno;
+        xmp_free_context(context);
+        return LoadFailureCode(result, systemError);
+    }
+    LockKitDevice();
+    Kit.context = context;
+    UnlockKitDevice();
+    Publish(0, 0, 0);
+    return 0;
+}
+
+std::uint16_t KitStartOutput(std::uint8_t channels, std::uint8_t /*amplify*/)
+{
+    CountCall();
+    Kit.outputChannels = channels;
+    PauseKitDevice(false);
+    return static_cast<std::uint16_t>(Kit.rate);
+}
+
+void KitStartMusic()
+{
+    CountCall();
+    if (Kit.context == nullptr) {
+        return;
+    }
+    LockKitDevice();
+    EndPlayer();
+    int format = Kit.channels == 1 ? XMP_FORMAT_MONO : 0;
+    if (xmp_start_player(Kit.context, Kit.rate, format) == 0) {
+        if (Kit.voices != 0) {
+            xmp_set_player(Kit.context, XMP_PLAYER_VOICES, Kit.voices);
+        }
+        if (Kit.silent) {
+            // Nobody hears it: the cheapest interpolation keeps the same timing.
+            xmp_set_player(Kit.context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
+        }
+        Kit.playing = true;
+    }
+    Kit.musicStart = ClockSeconds();
+    Kit.framesMixed = 0;
+    Publish(0, 0, 0);
+    UnlockKitDevice();
+}
+
+std::uint8_t KitOrder(std::uint8_t)
+{
+    CountCall();
+    CatchUpWithClock();
+    return PublishedOrder.load(std::memory_order_relaxed);
+}
+
+std::uint8_t KitRow()
+{
+    CountCall();
+    CatchUpWithClock();
+    return PublishedRow.load(std::memory_order_relaxed);
+}
+
+std::uint8_t MusicLoops(std::uint8_t)
+{
+    CountCall();
+    CatchUpWithClock();
+    return PublishedLoops.load(std::memory_order_relaxed);
+}
+
+void KitStopMusic()
+{
+    CountCall();
+    LockKitDevice();
+    EndPlayer();
+    UnlockKitDevice();
+}
+
+void KitStopOutput()
+{
+    CountCall();
+    PauseKitDevice(true);
+}
+
+void KitFreeModule()
+{
+    CountCall();
+    DropModule();
+}
+
+void KitRelease()
+{
+    CountCall();
+    if (!Kit.started && Kit.context == nullptr) {
+        return;
+    }
+    // With the device closed no callback can run any more.
+    CloseKitDevice();
+    DropModule();
+    Kit.started = false;
+}
+
+std::string_view KitErrorDetail() { return Kit.errorDetail; }
+
+std::uint32_t KitCallCount() { return Calls.load(std::memory_order_relaxed); }
+
+std::uint8_t KitOutputChannels() { return Kit.outputChannels; }
+
+int KitMixRate() { return Kit.rate; }
+
+void KitMix(std::int16_t* samples, int frames)
+{
+    std::size_t count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(Kit.channels);
+    if (!Kit.playing || frames <= 0) {
+        std::fill(samples, samples + count, std::int16_t{0});
+        return;
+    }
+    int bytes = static_cast<int>(count * sizeof(std::int16_t));
+    if (xmp_play_buffer(Kit.context, samples, bytes, 0) != 0) {
+        std::fill(samples, samples + count, std::int16_t{0});
+    }
+    xmp_frame_info info;
+    xmp_get_frame_info(Kit.context, &info);
+    Publish(info.pos, info.row, info.loop_count);
+}

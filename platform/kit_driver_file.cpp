@@ -1,0 +1,53 @@
+// Reading the kit's driver file. It is read with the C library directly:
+// a file that cannot be read is the kit's error code, not a runtime error.
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace {
+
+constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kHighestRate = 96000;
+
+bool RateUsable(std::uint32_t rate) { return rate >= kLowestRate && rate <= kHighestRate; }
+
+}  // namespace
+
+std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset, DriverFileInfo& info)
+{
+    if (name.empty()) {
+        return KitDriverReadFailure;
+    }
+    InputFile file;
+    if (!file.Open(ResolveFileName(name))) {
+        return KitDriverReadFailure;
+    }
+    std::uint8_t bytes[DriverFileSize] = {};
+    std::FILE* handle = file.Handle();
+    if (std::fseek(handle, static_cast<long>(fileOffset), SEEK_SET) != 0) {
+        return KitDriverReadFailure;
+    }
+    std::size_t got = std::fread(bytes, 1, sizeof bytes, handle);
+    if (std::ferror(handle)) {
+        return KitDriverReadFailure;
+    }
+    switch (DecodeDriverFile(bytes, got, info)) {
+    case DriverFileCheck::Valid:
+        break;
+    case DriverFileCheck::Truncated:
+        return KitDriverReadFailure;
+    case DriverFileCheck::WrongIdentification:
+    case DriverFileCheck::UnknownVersion:
+        return KitForeignDriver;
+    }
+    // Values no device of this kit could be opened with make it a driver
+    // of some other kind.
+    bool channelsUsable = info.channels == 1 || info.channels == 2;
+    bool fallbackUsable = info.fallbackRate == 0 || RateUsable(info.fallbackRate);
+    if (!RateUsable(info.mixingRate) || !fallbackUsable || !channelsUsable) {
+        return KitForeignDriver;
+    }
+    return 0;
+}
