@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "embed/host_files.h"
-#include "font_image.h"
-#include "font_layout.h"
-#include "glyph_text.h"
-#include "pcx_writer.h"
+#include "font/font_image.h"
+#include "font/font_layout.h"
+#include "font/glyph_text.h"
+#include "font/pcx_writer.h"
 
 int main(int argc, char** argv)
 {
