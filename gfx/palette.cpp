@@ -1,0 +1,50 @@
+#include "gfx/palette.h"
+
+#include "platform/display.h"
+
+std::uint8_t SavedPalette[PaletteBytes];
+
+void ReadPalette(std::uint8_t* buffer)
+{
+    for (std::uint32_t index = 0; index < 256; ++index) {
+        const Colour colour = GetColour(static_cast<std::uint8_t>(index));
+        buffer[3 * index] = colour.r;
+        buffer[3 * index + 1] = colour.g;
+        buffer[3 * index + 2] = colour.b;
+    }
+}
+
+void SetPaletteScaled(const std::uint8_t* palette, std::uint16_t scale, std::uint8_t first, std::uint8_t last)
+{
+    // A 32-bit product: 255 * 65535 fits, and the quotient's low byte is
+    // what reaches SetColour, as the byte store did.
+    auto scaled = [scale](std::uint8_t c) { return static_cast<std::uint8_t>(std::uint32_t{c} * scale / 64); };
+    for (std::uint32_t index = first; index <= last; ++index) {
+        const std::uint8_t* entry = palette + 3 * index;
+        SetColour(static_cast<std::uint8_t>(index), scaled(entry[0]), scaled(entry[1]), scaled(entry[2]));
+    }
+}
+
+void SetPaletteAdded(const std::uint8_t* palette, std::uint16_t add, std::uint8_t first, std::uint8_t last)
+{
+    auto added = [add](std::uint8_t c) {
+        const auto sum = static_cast<std::uint8_t>(c + add);
+        return sum > 63 ? std::uint8_t{63} : sum;
+    };
+    for (std::uint32_t index = first; index <= last; ++index) {
+        const std::uint8_t* entry = palette + 3 * index;
+        SetColour(static_cast<std::uint8_t>(index), added(entry[0]), added(entry[1]), added(entry[2]));
+    }
+}
+
+void BlendPalettes(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* destination, std::uint16_t t,
+                   std::uint8_t first, std::uint8_t last)
+{
+    // Callers pass t from 0 to 64.
+    const auto rest = static_cast<std::uint16_t>(64 - t);
+    for (std::uint32_t i = 3u * first; i < 3u * (last + 1u); ++i) {
+        const std::uint32_t fromA = std::uint32_t{a[i]} * t / 64;
+        const std::uint32_t fromB = std::uint32_t{b[i]} * rest / 64;
+        destination[i] = static_cast<std::uint8_t>(fromA + fromB);
+    }
+}
