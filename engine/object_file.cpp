@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/engine_heap.h"
+#include "engine/engine_memory.h"
 #include "engine/engine_settings.h"
 #include "engine/scene_arrays.h"
 #include "platform/console.h"

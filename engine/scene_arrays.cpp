@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/engine_heap.h"
+#include "engine/engine_memory.h"
 #include "engine/engine_settings.h"
 #include "platform/system.h"
 

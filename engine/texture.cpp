@@ -1,16 +1,16 @@
 #include "engine/texture.h"
 
-#include "engine/engine_heap.h"
+#include "gfx/heap_memory.h"
 
 Page* TexPage;
 
 void AllocTexture(Page*& buffer)
 {
-    buffer = static_cast<Page*>(TakeHeap(sizeof(Page)));
+    buffer = static_cast<Page*>(TakeHeapMemory(sizeof(Page)));
 }
 
 void FreeTexture(Page*& buffer)
 {
-    GiveHeap(buffer, sizeof(Page));
+    GiveHeapMemory(buffer, sizeof(Page));
     buffer = nullptr;
 }

@@ -1,0 +1,42 @@
+#include "driver/run_setup.h"
+
+#include "driver/command_line.h"
+#include "engine/object_file.h"
+#include "engine/object_prep.h"
+#include "engine/scene_arrays.h"
+#include "engine/texture.h"
+#include "gfx/block_store.h"
+#include "gfx/pages.h"
+#include "platform/options.h"
+#include "platform/system.h"
+
+std::uint16_t Table1, Table2, Table3, Table4, Table5, Table6;
+std::uint16_t Table7, Table8, Table9, Table10, Table11, Table12;
+
+std::uint16_t* const TableBlocks[TableBlockCount] = {
+    &Table2, &Table3, &Table4, &Table1, &Table5, &Table6, &Table7, &Table8, &Table9, &Table10, &Table11, &Table12,
+};
+
+Mesh Ball;
+
+void RunSetup()
+{
+    Randomize(Options().seed ? *Options().seed : TimeOfDaySeed());
+    BuildRowOffsets(RowOffset, 320);
+
+    // The handles are not tested here: the first push into a missing block
+    // ends the program.
+    for (std::uint16_t* block : TableBlocks) *block = XmsAlloc(65);
+
+    AllocPage(PageD);
+    AllocPage(PageC);
+    AllocPage(PageB);
+    AllocPage(PageA);
+    AllocTexture(TexPage);
+
+    InstallEngine(450, 240);
+    LoadObject(TempDir + "kule.vex", Ball);
+    CentreObject(Ball);
+    Calcnormals(Ball);
+    DeformObject(Ball, 100, 140, 100, 0);
+}

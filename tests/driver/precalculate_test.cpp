@@ -1,0 +1,269 @@
+// The precalculated maps and tables, byte for byte where no noise enters,
+// and the pass's screen.
+#include "driver/precalculate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "driver/precalc_maps.h"
+#include "driver/precalc_tables.h"
+#include "engine/engine_settings.h"
+#include "gfx/pages.h"
+#include "platform/console.h"
+
+namespace {
+
+class MapTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetConsoleMirror(ConsoleMirror::None, 2);
+        InitEngine();
+        BuildRowOffsets(RowOffset, 320);
+    }
+    std::uint8_t At(int x, int y) const { return (*page_)[static_cast<std::uint16_t>(y * 320 + x)]; }
+    std::uint8_t Tex(int column, int row) const { return (*page_)[static_cast<std::uint16_t>(row * 256 + column)]; }
+    std::unique_ptr<Page> page_ = std::make_unique<Page>();
+};
+
+std::uint32_t RandomZero(std::uint32_t) { return 0; }
+std::uint32_t RandomTop(std::uint32_t n) { return n - 1; }
+
+TEST_F(MapTest, FoldedDistanceWrapsItsSumInSixteenBits)
+{
+    EXPECT_EQ(FoldedDistance(0, 0), 0);
+    EXPECT_EQ(FoldedDistance(1, 1), 1);
+    EXPECT_EQ(FoldedDistance(-3, 4), 5);
+    EXPECT_EQ(FoldedDistance(181, 0), 181);   // 32761
+    EXPECT_EQ(FoldedDistance(182, 0), 180);   // 33124 folds to sqrt(32412)
+    EXPECT_EQ(FoldedDistance(160, 100), 173);  // 35600: not 189
+}
+
+TEST_F(MapTest, FourFoldDistanceMapFoldsInTheCorners)
+{
+    FourFoldDistanceMap(*page_);
+    EXPECT_EQ(At(0, 0), 173);
+    EXPECT_EQ(At(319, 199), 173);
+    EXPECT_EQ(At(319, 0), 173);
+    EXPECT_EQ(At(0, 199), 173);
+    for (int x : {159, 160}) {
+        for (int y : {99, 100}) EXPECT_EQ(At(x, y), 1) << x << "," << y;
+    }
+    // Along row 0 the distance (dx, 100) rises to 181 and falls again.
+    EXPECT_EQ(At(160 - 150, 0), 180);  // 150^2 + 100^2 = 32500
+    EXPECT_EQ(*std::max_element(page_->data(), page_->data() + 64000), 181);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            ASSERT_EQ(At(x, y), At(319 - x, y)) << x << "," << y;
+            ASSERT_EQ(At(x, y), At(x, 199 - y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(At(160 - 3, 100 - 4), 5);  // FoldedDistance(3, 4)
+}
+
+TEST_F(MapTest, InverseDistanceMapHolds117NearTheCentre)
+{
+    InverseDistanceMap(160, 100, *page_, 2700);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (FoldedDistance(dx, dy) <= 2) EXPECT_EQ(At(160 + dx, 100 + dy), 117) << dx << "," << dy;
+        }
+    }
+    EXPECT_EQ(At(163, 100), 117);  // r = 3: also 2700 div 23
+    EXPECT_EQ(At(164, 100), 112);  // 2700 div 24
+    EXPECT_EQ(At(0, 0), 13);       // 2700 div 193
+    EXPECT_EQ(*std::min_element(page_->data(), page_->data() + 64000), 13);
+}
+
+TEST_F(MapTest, InverseDistanceMapKeepsTheLowByte)
+{
+    InverseDistanceMap(160, 100, *page_, 30000);
+    EXPECT_EQ(At(160, 100), (30000 / 23) & 0xff);
+}
+
+TEST_F(MapTest, RippleDistanceMap)
+{
+    RippleDistanceMap(160, 100, *page_);
+    EXPECT_EQ(At(160, 100), 1);        // v = 0 becomes 1
+    EXPECT_EQ(At(172, 100), 12 + 20);  // a quarter of the ripple
+    EXPECT_EQ(At(184, 100), 24);       // sin(pi) rounds to 0
+    EXPECT_EQ(At(196, 100), 36 - 20);
+    EXPECT_EQ(At(164, 100), 4 + 10);   // 20 * sin(pi / 6)
+    const auto [least, greatest] = std::minmax_element(page_->data(), page_->data() + 64000);
+    EXPECT_GE(*least, 1);
+    EXPECT_LE(*greatest, 177);
+}
+
+TEST_F(MapTest, AngleMapSplitsTheCentreColumnAtTheCentreRow)
+{
+    AngleMap(160, 100, *page_, 1);
+    EXPECT_EQ(At(160, 101), 128);  // x = cx and y > cy: the right half
+    EXPECT_EQ(At(160, 199), 128);
+    EXPECT_EQ(At(160, 100), 0);
+    EXPECT_EQ(At(160, 99), 0);
+    EXPECT_EQ(At(160, 0), 0);
+    // Row y = cy divides by 1: arctan(+-1) is a quarter of 256 either way.
+    EXPECT_EQ(At(161, 100), 128 + 32);
+    EXPECT_EQ(At(159, 100), 96);  // byte(-64) = 192, halved
+    EXPECT_EQ(At(0, 100), 64);    // Round(-127.49) = -127, byte 129, halved
+}
+
+TEST_F(MapTest, AngleMapScaleWrapsInAByte)
+{
+    AngleMap(160, 100, *page_, 3);
+    EXPECT_EQ(At(161, 100), (160 * 3) & 0xff);
+    EXPECT_EQ(At(159, 100), (96 * 3) & 0xff);
+}
+
+TEST_F(MapTest, MirroredAngleMapFoldsTheRightHalf)
+{
+    MirroredAngleMap(160, 100, *page_, 2);
+    EXPECT_EQ(At(161, 100), (255 - 160) * 2);
+    EXPECT_EQ(At(159, 100), 96 * 2);
+    EXPECT_EQ(At(160, 101), 127 * 2);
+}
+
+TEST_F(MapTest, IntegerSines)
+{
+    BuildIntSines();
+    EXPECT_EQ(SinInt[0], 0);
+    EXPECT_EQ(SinInt[512], 128);
+    EXPECT_EQ(SinInt[1024], 0);
+    EXPECT_EQ(SinInt[1536], -128);
+    EXPECT_EQ(CosInt[0], 128);
+    EXPECT_EQ(CosInt[1024], -128);
+    EXPECT_EQ(CosInt[1536], 0);
+    EXPECT_EQ(SinInt[256], 91);  // 90.51
+    EXPECT_EQ(CosInt[1792], 91);
+}
+
+TEST_F(MapTest, NoiseRampStores255ForMinusOne)
+{
+    NoiseRamp(*page_, RandomZero);
+    for (int column = 0; column < 256; ++column) {
+        ASSERT_EQ(Tex(column, 255), 255) << column;  // 0 + 127 - 128 = -1
+        ASSERT_EQ(Tex(column, 127), 0) << column;    // 127 rem 127
+        ASSERT_EQ(Tex(column, 0), 0) << column;
+        ASSERT_EQ(Tex(column, 100), 100) << column;
+    }
+    NoiseRamp(*page_, RandomTop);
+    EXPECT_EQ(Tex(128, 127), (126 + 127) % 127);
+    EXPECT_EQ(Tex(0, 255), 62 - 1);  // Random(63) gives 62
+}
+
+TEST_F(MapTest, PlasmaGridIsDoubledAndOffsetByTen)
+{
+    PlasmaGrid(*page_, RandomZero);
+    EXPECT_EQ(Tex(0, 0), 100);    // 45 + 45
+    EXPECT_EQ(Tex(64, 0), 10);    // -45 + 45
+    EXPECT_EQ(Tex(64, 128), 100);  // |-90|
+    EXPECT_EQ(Tex(32, 0), 55);    // 0 + 45
+    for (int row = 0; row < 256; row += 2) {
+        for (int column = 0; column < 256; column += 2) {
+            const std::uint8_t v = Tex(column, row);
+            ASSERT_EQ(Tex(column + 1, row), v);
+            ASSERT_EQ(Tex(column, row + 1), v);
+            ASSERT_EQ(Tex(column + 1, row + 1), v);
+        }
+    }
+    PlasmaGrid(*page_, RandomTop);
+    EXPECT_EQ(Tex(0, 0), 135);
+}
+
+TEST_F(MapTest, PlasmaReliefSlopesClampAndWrap)
+{
+    Page relief{};
+    page_->bytes.fill(40);
+    (*page_)[0] = 42;       // the right neighbour of offset 65535
+    (*page_)[1000] = 41;
+    (*page_)[2000] = 35;
+    PlasmaRelief(*page_, relief, RandomZero);
+    EXPECT_EQ(relief[65535], 23);   // (40 - 42) * 20 + 63
+    EXPECT_EQ(relief[0], 103);
+    EXPECT_EQ(relief[999], 43);
+    EXPECT_EQ(relief[1000], 83);
+    EXPECT_EQ(relief[1999], 127);   // 5 * 20 + 63 clamps
+    EXPECT_EQ(relief[2000], 0);     // -5 * 20 + 63 clamps
+    EXPECT_EQ(relief[5000], 63);
+    PlasmaRelief(*page_, relief, RandomTop);
+    EXPECT_EQ(relief[5000], 63 + 22);
+}
+
+TEST_F(MapTest, FloorPlasmaMarksTheLowRelief)
+{
+    Page relief{};
+    page_->bytes.fill(20);
+    (*page_)[7] = 14;
+    (*page_)[8] = 15;
+    relief[7] = 200;
+    relief[8] = 9;
+    FloorPlasma(*page_, relief);
+    EXPECT_EQ((*page_)[7], 15);
+    EXPECT_EQ(relief[7], 72);  // 200 + 128 wraps
+    EXPECT_EQ(relief[8], 9);
+}
+
+TEST_F(MapTest, StripeNoiseAndTheDiamondFolds)
+{
+    StripeNoise(*page_, RandomZero);
+    EXPECT_EQ(Tex(0, 0), 40);
+    EXPECT_EQ(Tex(63, 0), 0);     // -40 clamps
+    EXPECT_EQ(Tex(30, 33), 0);
+    StripeNoise(*page_, RandomTop);
+    EXPECT_EQ(Tex(0, 0), 127);    // 167 clamps
+
+    // 20 * (sin + sin) > 0.5: a diamond pattern of period 128.
+    EXPECT_FALSE(DiamondFolds(0, 0));
+    EXPECT_TRUE(DiamondFolds(32, 32));
+    EXPECT_FALSE(DiamondFolds(96, 96));
+    EXPECT_FALSE(DiamondFolds(32, 96));  // 1 - 1
+    EXPECT_FALSE(DiamondFolds(64, 0));   // the tiny sin(pi)
+    for (int i = 0; i < 256; ++i) {
+        for (int j = 0; j < 128; ++j) ASSERT_EQ(DiamondFolds(i, j), DiamondFolds(j + 128, i)) << i << "," << j;
+    }
+
+    page_->bytes.fill(0);
+    (*page_)[static_cast<std::uint16_t>(33 * 256 + 32)] = 100;
+    FoldAboutMiddle(*page_);
+    EXPECT_EQ(Tex(32, 32), 128);
+    EXPECT_EQ(Tex(32, 33), 28);
+    EXPECT_EQ(Tex(0, 0), 0);
+    FoldNegate(*page_);
+    EXPECT_EQ(Tex(32, 32), 128);
+    EXPECT_EQ(Tex(32, 33), 228);
+    EXPECT_EQ(Tex(96, 96), 0);
+}
+
+TEST_F(MapTest, RadialSineBowlRisesFromTheCentreTo102)
+{
+    RadialSineBowl(*page_);
+    EXPECT_EQ(At(159, 99), 0);
+    const auto [least, greatest] = std::minmax_element(page_->data(), page_->data() + 64000);
+    EXPECT_EQ(*least, 0);
+    EXPECT_EQ(*greatest, 102);
+    EXPECT_EQ(At(319, 199), 102);  // a = 80, b = 128
+    for (int x = 160; x < 320; ++x) ASSERT_GE(At(x, 99), At(x - 1, 99)) << x;
+    // a = b = 0 for rows 98 .. 100 and columns 158 .. 160 (div truncates).
+    EXPECT_EQ(At(158, 98), 0);
+    EXPECT_EQ(At(160, 100), 0);
+    EXPECT_EQ(At(161, 99), 1);  // b = 1: 127 * sin(pi / 512) = 0.78
+}
+
+TEST_F(MapTest, NoiseWrapsInAByte)
+{
+    page_->bytes.fill(250);
+    AddNoise(*page_, RandomTop);
+    EXPECT_EQ((*page_)[0], (250 + 259) & 0xff);
+    EXPECT_EQ((*page_)[65535], (250 + 259) & 0xff);
+}
+
+TEST(CpuNames, ElevenNamesOfTenCharacters)
+{
+    for (std::string_view name : CpuNames) EXPECT_EQ(name.size(), 10u) << name;
+    EXPECT_EQ(CpuNames[0], "686 613Mhz");
+    EXPECT_EQ(CpuNames[10], "586 114Mhz");
+}
+
+}  // namespace
