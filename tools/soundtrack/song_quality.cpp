@@ -54,7 +54,10 @@ double RiseAt(const std::vector<std::array<double, kBands>>& energy, long h) {
 
 }  // namespace
 
-bool RenderSong(const std::vector<uint8_t>& module, RenderedSong& song, std::string& error) {
+namespace {
+
+// Plays one pass; with solo >= 0 only that channel sounds.
+bool Render(const std::vector<uint8_t>& module, int solo, RenderedSong& song, std::string& error) {
   song = RenderedSong{};
   xmp_context context = xmp_create_context();
   if (xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())) != 0) {
@@ -72,6 +75,8 @@ bool RenderSong(const std::vector<uint8_t>& module, RenderedSong& song, std::str
     error = "libxmp cannot start playing";
     return false;
   }
+  if (solo >= 0)
+    for (int c = 0; c < song.channels; ++c) xmp_channel_mute(context, c, c == solo ? 0 : 1);
   // A pass is at most an hour; a module that never wraps is a fault too.
   const size_t limit = static_cast<size_t>(kRenderRate) * 3600;
   bool wrapped = false;
@@ -93,6 +98,26 @@ bool RenderSong(const std::vector<uint8_t>& module, RenderedSong& song, std::str
   if (!wrapped) {
     error = "the song did not wrap back to its start";
     return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RenderSong(const std::vector<uint8_t>& module, RenderedSong& song, std::string& error) {
+  return Render(module, -1, song, error);
+}
+
+bool ChannelLevels(const std::vector<uint8_t>& module, std::vector<double>& levels,
+                   std::string& error) {
+  RenderedSong song;
+  if (!Render(module, -1, song, error)) return false;
+  levels.clear();
+  for (int c = 0; c < song.channels; ++c) {
+    if (!Render(module, c, song, error)) return false;
+    double sum = 0;
+    for (int16_t v : song.audio) sum += (v / 32768.0) * (v / 32768.0);
+    levels.push_back(Db(std::sqrt(sum / std::max<size_t>(song.audio.size(), 1))));
   }
   return true;
 }

@@ -66,5 +66,10 @@ SongFigures MeasureSong(const RenderedSong& song);
 // The figures as lines of text, the missed accents listed.
 std::string FormatFigures(const RenderedSong& song, const SongFigures& figures, bool all_accents);
 
+// Each channel played alone through the song: its RMS level in dBFS, for
+// judging the mix (libxmp mutes the others).
+bool ChannelLevels(const std::vector<uint8_t>& module, std::vector<double>& levels,
+                   std::string& error);
+
 // 16-bit PCM stereo WAV at kRenderRate.
 bool WriteWav(const std::string& path, const RenderedSong& song);
