@@ -10,6 +10,12 @@ void SetTimerRate(std::uint32_t n);
 std::uint32_t Ticks();
 void SetTicks(std::uint32_t value);
 
+// The clock that Ticks and the music follow: the wall clock (the default),
+// or a clock that moves 1 / framesPerSecond s with every shown frame. Either
+// starts at 0 s, with Ticks at 0.
+void UseRealClock();
+void UseVirtualClock(std::uint32_t framesPerSecond);
+
 // Seconds since the clock started: wall time, or shown frames / FPS.
 double ClockSeconds();
 bool ClockIsVirtual();

@@ -1,0 +1,63 @@
+// The one way the program ends: exit handlers, console, terminal, window.
+#include "platform/halt.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/terminal.h"
+#include "platform/video_driver.h"
+
+namespace {
+
+std::vector<ExitHandler>& Handlers()
+{
+    static std::vector<ExitHandler> handlers;
+    return handlers;
+}
+
+// The runtime's own words for the errors it raises itself; the rest are
+// the system's error numbers.
+const char* ErrorText(int code)
+{
+    if (code == ShortReadError) return "Disk read error";
+    return std::strerror(code);
+}
+
+}  // namespace
+
+void AddExitHandler(ExitHandler handler)
+{
+    Handlers().push_back(handler);
+}
+
+void Halt(int code)
+{
+    // Each handler is taken off before it runs, so a Halt from inside one
+    // neither repeats it nor loops.
+    auto& handlers = Handlers();
+    while (!handlers.empty()) {
+        ExitHandler handler = handlers.back();
+        handlers.pop_back();
+        handler();
+    }
+    FlushConsole();
+    RestoreTerminal();
+    ShutDownVideo();
+    if (SDL_WasInit(0) != 0) SDL_Quit();
+    std::exit(code);
+}
+
+void RuntimeError(int code, std::string_view path)
+{
+    WriteText("Runtime error ");
+    WriteText(code);
+    WriteText(": ");
+    WriteText(path);
+    WriteText(": ");
+    WriteLine(ErrorText(code));
+    Halt(code);
+}

@@ -1,0 +1,88 @@
+// The one key queue. Standard input is read without blocking into it, so a
+// key typed early waits its turn; the window's presses come in by PushKey.
+#include "platform/keyboard.h"
+
+#include <cerrno>
+#include <deque>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/terminal.h"
+#include "platform/video_driver.h"
+
+namespace {
+
+struct KeyboardState {
+    bool started = false;
+    bool inputEnded = false;
+    std::deque<std::uint8_t> queue;
+};
+
+KeyboardState& Keyboard()
+{
+    static KeyboardState state;
+    if (!state.started) {
+        state.started = true;
+        EnterRawInput();
+    }
+    return state;
+}
+
+// Moves what standard input holds into the queue; waits up to timeoutMs
+// (-1: until something comes) when nothing is there yet.
+void ReadInput(KeyboardState& k, int timeoutMs)
+{
+    if (k.inputEnded) return;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, timeoutMs);
+    if (ready < 0) {
+        if (errno != EINTR) k.inputEnded = true;
+        return;
+    }
+    if (ready == 0) return;
+    if ((input.revents & POLLNVAL) != 0) {
+        k.inputEnded = true;
+        return;
+    }
+    std::uint8_t bytes[256];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+        k.inputEnded = true;
+        return;
+    }
+    k.queue.insert(k.queue.end(), bytes, bytes + n);
+}
+
+}  // namespace
+
+bool KeyHit()
+{
+    KeyboardState& k = Keyboard();
+    PumpWindowEvents();
+    if (k.queue.empty()) ReadInput(k, 0);
+    return !k.queue.empty();
+}
+
+std::uint8_t GetKey()
+{
+    KeyboardState& k = Keyboard();
+    FlushConsole();
+    for (;;) {
+        PumpWindowEvents();
+        if (!k.queue.empty()) break;
+        if (k.inputEnded && !WindowIsOpen()) return KeyEscape;
+        // With a window open its events are pumped between short waits.
+        ReadInput(k, WindowIsOpen() ? 10 : -1);
+        if (k.inputEnded) poll(nullptr, 0, 10);
+    }
+    const std::uint8_t key = k.queue.front();
+    k.queue.pop_front();
+    return key;
+}
+
+void PushKey(std::uint8_t key)
+{
+    Keyboard().queue.push_back(key);
+}

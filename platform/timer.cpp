@@ -1,0 +1,116 @@
+// Ticks as a function of the clock, not a counter run by a thread: a rate
+// change or a new value only re-bases, so the count never drifts.
+#include "platform/timer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct TimerState {
+    bool virtualClock = false;
+    // The clock counts units: nanoseconds for the wall clock; for the
+    // virtual one, 1 / (1000 x FPS) s, so that a frame is 1000 units and
+    // a millisecond of sleep FPS units, both whole.
+    std::uint64_t unitsPerSecond = 1'000'000'000;
+    std::uint64_t virtualUnits = 0;
+    std::uint32_t framesPerSecond = 70;
+    SteadyClock::time_point start = SteadyClock::now();
+    std::uint32_t rate = 1;
+    std::uint32_t base = 0;
+    std::uint64_t baseUnits = 0;
+};
+
+TimerState& Timer()
+{
+    static TimerState state;
+    return state;
+}
+
+std::uint64_t ClockUnits()
+{
+    const TimerState& t = Timer();
+    if (t.virtualClock) return t.virtualUnits;
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - t.start).count());
+}
+
+void Rebase(std::uint32_t value)
+{
+    Timer().base = value;
+    Timer().baseUnits = ClockUnits();
+}
+
+void RestartClock(bool virtualClock, std::uint32_t framesPerSecond)
+{
+    TimerState& t = Timer();
+    t.virtualClock = virtualClock;
+    t.framesPerSecond = framesPerSecond == 0 ? 1 : framesPerSecond;
+    t.unitsPerSecond = virtualClock ? 1000ull * t.framesPerSecond : 1'000'000'000ull;
+    t.virtualUnits = 0;
+    t.start = SteadyClock::now();
+    Rebase(0);
+}
+
+}  // namespace
+
+void UseRealClock()
+{
+    RestartClock(false, 70);
+}
+
+void UseVirtualClock(std::uint32_t framesPerSecond)
+{
+    RestartClock(true, framesPerSecond);
+}
+
+void SetTimerRate(std::uint32_t n)
+{
+    const std::uint32_t now = Ticks();
+    const std::uint32_t rate = n & 0xFF;
+    Timer().rate = rate == 0 ? 1 : rate;
+    Rebase(now);
+}
+
+std::uint32_t Ticks()
+{
+    const TimerState& t = Timer();
+    // 128 bits: nanoseconds times the timer's input clock pass 2^64 after
+    // four hours.
+    const unsigned __int128 elapsed = ClockUnits() - t.baseUnits;
+    const unsigned __int128 ticks =
+        elapsed * 1193182u / (static_cast<unsigned __int128>(t.unitsPerSecond) * 257u * t.rate);
+    return t.base + static_cast<std::uint32_t>(ticks);
+}
+
+void SetTicks(std::uint32_t value)
+{
+    Rebase(value);
+}
+
+double ClockSeconds()
+{
+    return static_cast<double>(ClockUnits()) / static_cast<double>(Timer().unitsPerSecond);
+}
+
+bool ClockIsVirtual()
+{
+    return Timer().virtualClock;
+}
+
+void AdvanceVirtualClock()
+{
+    if (Timer().virtualClock) Timer().virtualUnits += 1000;
+}
+
+void SleepMilliseconds(std::uint32_t ms)
+{
+    TimerState& t = Timer();
+    if (t.virtualClock) {
+        t.virtualUnits += static_cast<std::uint64_t>(ms) * t.framesPerSecond;
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
