@@ -23,7 +23,7 @@ void WalkText(std::string_view text, std::int16_t x, std::int16_t y, const Page&
                 const int column = left + j;
                 for (int k = 0; k < GlyphBoxRows; ++k) {
                     const int row = y + k;
-                    // Every box lies inside offsets 0 .. 20491 of the font page.
+                    // Every box lies inside the font picture (offsets 0 .. 20991).
                     const std::uint8_t ink = font[static_cast<std::uint16_t>(FontStride * (box.top + k) + box.x + j)];
                     if (ink != 0 && row >= 0 && row < rows && column >= 0 && column < columns) {
                         plot(row, column, ink);
