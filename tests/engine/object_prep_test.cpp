@@ -95,9 +95,10 @@ TEST_F(PrepTest, PointNormalIsThePlainAverageOfItsFaces)
 TEST_F(PrepTest, DegenerateFacesCountButAddNothing)
 {
     InstallEngine(450, 240);
-    // Face 1 -> 0 -> 2 points to -z; two degenerate faces also use point 0,
-    // so its sum -124 is divided by 3, truncating toward zero to -41.
-    TestMesh t(Corner, {{1, 0, 2}, {0, 0, 4}, {0, 4, 4}});
+    // Face 1 -> 0 -> 2 points to -z. The degenerate face names point 0
+    // twice and counts once per corner, so the sum -124 is divided by 3,
+    // truncating toward zero to -41.
+    TestMesh t(Corner, {{1, 0, 2}, {0, 0, 4}});
     Calcnormals(t.mesh);
     EXPECT_EQ(t.mesh.NZ[0], 127 - 41);
     EXPECT_EQ(t.mesh.NX[0], 127);
