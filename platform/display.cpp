@@ -58,6 +58,7 @@ void PumpWindowEvents()
 void ShutDownVideo()
 {
     CloseWindow();
+    StopSdlVideo();
 }
 
 void SetGraphicsMode()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum class VideoBackend { Sdl, None };
 enum class AudioBackend { Sdl, None };
@@ -22,9 +23,26 @@ struct PlatformOptions {
     std::string error;  // a malformed long option
 };
 
+// Reads the arguments that start with "--" (argv[0] is the program). Other
+// arguments are left to the original option loop, and so is the one right
+// after "-D", "/D", "-d" or "/d": that is a directory, whatever it looks
+// like. An unknown or malformed long option sets error; the last of
+// repeated options wins.
 PlatformOptions ParsePlatformOptions(int argc, char** argv);
+// The options StartPlatform was given; the defaults before that.
 const PlatformOptions& Options();
 
-// Starts the services the options chose; AnnounceMissingDisplay when the
-// window cannot be opened ends with code 1.
+// Chooses the backends (window or none, clock, console mirror from whether
+// standard output is a terminal, XMS pool size) and takes the keyboard.
+// Opens no window.
 void StartPlatform(const PlatformOptions& options);
+
+// With --video=sdl, starts SDL's video and ends the program with code 1 and
+// one line naming --video=none when there is no display. The driver calls
+// it right after its option loop.
+void RequireDisplayOrHalt();
+constexpr std::string_view NoDisplayMessage =
+    "No display found: run with --video=none to play without a window.";
+
+// The lines of --help that describe the long options.
+std::string_view PlatformUsageText();

@@ -29,6 +29,7 @@ void PumpWindowEvents();
 // The SDL backend's video start: false when there is no real display
 // (SDL's offscreen and dummy drivers count as none, unless allowed below).
 bool StartSdlVideo();
+void StopSdlVideo();
 // The backend's own tests run on SDL's offscreen or dummy driver.
 void AllowHeadlessSdlVideo(bool allow);
 // For tests: the window's size when it opens, and the picture the next

@@ -1,0 +1,261 @@
+// The window (--video=sdl): the 320 x 200 frame goes into a streaming
+// texture, is enlarged by whole factors with nearest sampling into a target
+// texture, and that is scaled linearly into the largest 4:3 rectangle of the
+// window, the rest black. The pixels stay crisp and keep the VGA monitor's
+// shape, each 1.2 times as tall as wide.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/options.h"
+#include "platform/video_driver.h"
+
+namespace {
+
+constexpr int StartWidth = 960;
+constexpr int StartHeight = 720;
+constexpr int MaxUpscale = 8;
+
+struct SdlWindowState {
+    bool allowHeadless = false;
+    bool videoStarted = false;
+    int startWidth = StartWidth;
+    int startHeight = StartHeight;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frame = nullptr;
+    SDL_Texture* upscaled = nullptr;
+    int upscaleX = 0;
+    int upscaleY = 0;
+};
+
+SdlWindowState& Sdl()
+{
+    static SdlWindowState state;
+    return state;
+}
+
+void DropUpscaled(SdlWindowState& s)
+{
+    if (s.upscaled != nullptr) SDL_DestroyTexture(s.upscaled);
+    s.upscaled = nullptr;
+    s.upscaleX = 0;
+    s.upscaleY = 0;
+}
+
+// The largest rectangle of the 4:3 shape inside the output, centred.
+SDL_Rect PictureRect(int width, int height)
+{
+    SDL_Rect rect{0, 0, width, height};
+    if (static_cast<long long>(width) * 3 > static_cast<long long>(height) * 4) {
+        rect.w = static_cast<int>((static_cast<long long>(height) * 4 + 1) / 3);
+    } else {
+        rect.h = static_cast<int>((static_cast<long long>(width) * 3 + 2) / 4);
+    }
+    rect.x = (width - rect.w) / 2;
+    rect.y = (height - rect.h) / 2;
+    return rect;
+}
+
+// The nearest-sampled enlargement at least as large as the picture, so
+// that the linear step only ever shrinks a little and blurs no more than
+// a seam between two pixels.
+bool PrepareUpscaled(SdlWindowState& s, const SDL_Rect& picture)
+{
+    if (!SDL_RenderTargetSupported(s.renderer)) return false;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
+    int limitX = MaxUpscale;
+    int limitY = MaxUpscale;
+    if (info.max_texture_width > 0) limitX = std::min(limitX, info.max_texture_width / ScreenWidth);
+    if (info.max_texture_height > 0) limitY = std::min(limitY, info.max_texture_height / ScreenHeight);
+    const int wantX = std::clamp((picture.w + ScreenWidth - 1) / ScreenWidth, 1, std::max(1, limitX));
+    const int wantY = std::clamp((picture.h + ScreenHeight - 1) / ScreenHeight, 1, std::max(1, limitY));
+    if (s.upscaled != nullptr && wantX == s.upscaleX && wantY == s.upscaleY) return true;
+    DropUpscaled(s);
+    s.upscaled = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   ScreenWidth * wantX, ScreenHeight * wantY);
+    if (s.upscaled == nullptr) return false;
+    SDL_SetTextureScaleMode(s.upscaled, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(s.upscaled, SDL_BLENDMODE_NONE);
+    s.upscaleX = wantX;
+    s.upscaleY = wantY;
+    return true;
+}
+
+void DrawPicture(SdlWindowState& s)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(s.renderer, &width, &height);
+    const SDL_Rect picture = PictureRect(width, height);
+    const bool upscaled = PrepareUpscaled(s, picture);
+    if (upscaled) {
+        SDL_SetRenderTarget(s.renderer, s.upscaled);
+        SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
+        SDL_SetRenderTarget(s.renderer, nullptr);
+    }
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    // Without target textures the frame is drawn straight, nearest sampled.
+    SDL_RenderCopy(s.renderer, upscaled ? s.upscaled : s.frame, nullptr, &picture);
+}
+
+void ToggleFullScreen(SdlWindowState& s)
+{
+    const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void OnKeyDown(SdlWindowState& s, const SDL_KeyboardEvent& key)
+{
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    // Alt+Enter and F11 belong to the window, not to the program.
+    if ((enter && (key.keysym.mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
+        if (key.repeat == 0) ToggleFullScreen(s);
+        return;
+    }
+    if (enter) PushKey('\r');
+    if (sym == SDLK_ESCAPE) PushKey(KeyEscape);
+    if (sym == SDLK_BACKSPACE) PushKey('\b');
+    if (sym == SDLK_TAB) PushKey('\t');
+}
+
+bool OpenSdlWindow()
+{
+    SdlWindowState& s = Sdl();
+    if (!StartSdlVideo()) {
+        WriteLine(NoDisplayMessage);
+        return false;
+    }
+    s.window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.startWidth,
+                                s.startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (s.window != nullptr) {
+        SDL_SetWindowMinimumSize(s.window, ScreenWidth, ScreenHeight * 6 / 5);
+        s.renderer = SDL_CreateRenderer(s.window, -1,
+                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (s.renderer != nullptr) {
+        s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    ScreenWidth, ScreenHeight);
+    }
+    if (s.frame == nullptr) {
+        const std::string reason = SDL_GetError();
+        if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+        if (s.window != nullptr) SDL_DestroyWindow(s.window);
+        s.renderer = nullptr;
+        s.window = nullptr;
+        WriteLine("The window could not be opened (" + reason + "): run with --video=none to play without one.");
+        return false;
+    }
+    SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE);
+    return true;
+}
+
+void CloseSdlWindow()
+{
+    SdlWindowState& s = Sdl();
+    DropUpscaled(s);
+    if (s.frame != nullptr) SDL_DestroyTexture(s.frame);
+    if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+    if (s.window != nullptr) SDL_DestroyWindow(s.window);
+    s.frame = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    // Keys typed into the window go nowhere once it is gone.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void ShowSdlFrame(const std::uint32_t* pixels)
+{
+    SdlWindowState& s = Sdl();
+    SDL_UpdateTexture(s.frame, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof *pixels));
+    DrawPicture(s);
+    SDL_RenderPresent(s.renderer);
+}
+
+void PumpSdlEvents()
+{
+    SdlWindowState& s = Sdl();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            PushKey(KeyEscape);  // closing the window counts as a key press
+            break;
+        case SDL_KEYDOWN:
+            OnKeyDown(s, event.key);
+            break;
+        case SDL_TEXTINPUT:
+            for (const char* c = event.text.text; *c != 0; ++c) {
+                if (static_cast<unsigned char>(*c) < 0x80) PushKey(static_cast<std::uint8_t>(*c));
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            DropUpscaled(s);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+const VideoDriver SdlVideo{true, OpenSdlWindow, CloseSdlWindow, ShowSdlFrame, PumpSdlEvents};
+
+bool StartSdlVideo()
+{
+    SdlWindowState& s = Sdl();
+    if (s.videoStarted) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // With no display SDL quietly picks a driver that shows nothing.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless = driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    if (headless && !s.allowHeadless) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    s.videoStarted = true;
+    return true;
+}
+
+void StopSdlVideo()
+{
+    if (!Sdl().videoStarted) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl().videoStarted = false;
+}
+
+void AllowHeadlessSdlVideo(bool allow)
+{
+    Sdl().allowHeadless = allow;
+}
+
+void SetInitialWindowSize(int width, int height)
+{
+    Sdl().startWidth = width;
+    Sdl().startHeight = height;
+}
+
+bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    SdlWindowState& s = Sdl();
+    if (s.renderer == nullptr) return false;
+    DrawPicture(s);
+    SDL_GetRendererOutputSize(s.renderer, &width, &height);
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                width * static_cast<int>(sizeof(std::uint32_t))) == 0;
+}

@@ -1,0 +1,155 @@
+// The long options of the Linux build and the start of the services they
+// choose.
+#include "platform/options.h"
+
+#include <charconv>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/halt.h"
+#include "platform/terminal.h"
+#include "platform/timer.h"
+#include "platform/video_driver.h"
+#include "platform/xms_manager.h"
+
+namespace {
+
+constexpr std::uint32_t MaxFramesPerSecond = 1000;
+constexpr std::uint32_t MaxXmsKb = 4u * 1024 * 1024;  // 4 GB, what XMS 3 could address
+
+PlatformOptions& Current()
+{
+    static PlatformOptions options;
+    return options;
+}
+
+// A whole decimal number in 0 .. max, nothing else.
+bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value)
+{
+    std::uint64_t parsed = 0;
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed > max) return false;
+    value = static_cast<std::uint32_t>(parsed);
+    return true;
+}
+
+bool IsDirectoryOption(std::string_view arg)
+{
+    return arg == "-D" || arg == "/D" || arg == "-d" || arg == "/d";
+}
+
+// One long option into options; the reason when it is not one.
+std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
+{
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const bool hasValue = equals != std::string_view::npos;
+    const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view{};
+    const std::string quoted = "\"" + std::string(arg) + "\"";
+
+    if (name == "--video") {
+        if (value == "sdl") options.video = VideoBackend::Sdl;
+        else if (value == "none") options.video = VideoBackend::None;
+        else return quoted + ": use --video=sdl or --video=none";
+    } else if (name == "--audio") {
+        if (value == "sdl") options.audio = AudioBackend::Sdl;
+        else if (value == "none") options.audio = AudioBackend::None;
+        else return quoted + ": use --audio=sdl or --audio=none";
+    } else if (name == "--clock") {
+        if (value == "real") {
+            options.virtualClock = false;
+        } else if (value == "virtual") {
+            options.virtualClock = true;
+            options.framesPerSecond = 70;
+        } else if (value.starts_with("virtual:")) {
+            std::uint32_t fps = 0;
+            if (!ParseNumber(value.substr(8), MaxFramesPerSecond, fps) || fps == 0) {
+                return quoted + ": frames per second must be a whole number from 1 to 1000";
+            }
+            options.virtualClock = true;
+            options.framesPerSecond = fps;
+        } else {
+            return quoted + ": use --clock=real or --clock=virtual[:FPS]";
+        }
+    } else if (name == "--seed") {
+        std::uint32_t seed = 0;
+        if (!ParseNumber(value, UINT32_MAX, seed)) return quoted + ": the seed must be a whole number from 0 to 4294967295";
+        options.seed = seed;
+    } else if (name == "--xms") {
+        std::uint32_t kb = 0;
+        if (!ParseNumber(value, MaxXmsKb, kb)) return quoted + ": the size must be a whole number of KB from 0 to 4194304";
+        options.xmsKb = kb;
+    } else if (name == "--stats" || name == "--help" || name == "--version") {
+        if (hasValue) return quoted + ": " + std::string(name) + " takes no value";
+        if (name == "--stats") options.stats = true;
+        if (name == "--help") options.help = true;
+        if (name == "--version") options.version = true;
+    } else {
+        return quoted + ": unknown option (--help lists them)";
+    }
+    return {};
+}
+
+}  // namespace
+
+PlatformOptions ParsePlatformOptions(int argc, char** argv)
+{
+    PlatformOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (IsDirectoryOption(arg)) {
+            ++i;
+            continue;
+        }
+        if (!arg.starts_with("--")) continue;
+        std::string reason = ParseLongOption(arg, options);
+        if (!reason.empty() && options.error.empty()) options.error = std::move(reason);
+    }
+    return options;
+}
+
+const PlatformOptions& Options()
+{
+    return Current();
+}
+
+void StartPlatform(const PlatformOptions& options)
+{
+    Current() = options;
+    SelectVideoDriver(options.video == VideoBackend::Sdl ? SdlVideo : NoVideo);
+    if (options.virtualClock) {
+        UseVirtualClock(options.framesPerSecond);
+    } else {
+        UseRealClock();
+    }
+    SetXmsPoolKb(options.xmsKb);
+    SetConsoleMirror(isatty(STDOUT_FILENO) ? ConsoleMirror::Terminal : ConsoleMirror::Stream, STDOUT_FILENO);
+    InstallTerminalGuards();
+    // Raw input from the start keeps keys typed early, unechoed, for the menus.
+    EnterRawInput();
+}
+
+void RequireDisplayOrHalt()
+{
+    if (Options().video != VideoBackend::Sdl || StartSdlVideo()) return;
+    WriteLine(NoDisplayMessage);
+    Halt(1);
+}
+
+std::string_view PlatformUsageText()
+{
+    return "  --video=sdl|none        a window (the default), or no picture at all\n"
+           "  --audio=sdl|none        the sound device (the default), or silent playback\n"
+           "                          that keeps the song's time\n"
+           "  --clock=real            the wall clock (the default)\n"
+           "  --clock=virtual[:FPS]   a clock that moves 1/FPS s per shown frame\n"
+           "                          (FPS 1 to 1000, default 70)\n"
+           "  --seed=N                seed of the random generator instead of the time of day\n"
+           "  --xms=KB                size of the extended-memory pool, 0 for no manager\n"
+           "                          (default 16384)\n"
+           "  --stats                 at the end, one line per effect on standard error\n"
+           "  --help                  this text, then exit\n"
+           "  --version               the version, then exit\n";
+}
