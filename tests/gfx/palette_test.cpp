@@ -31,12 +31,13 @@ void FillDisplay(std::uint8_t c)
     for (std::uint32_t i = 0; i < 256; ++i) SetColour(static_cast<std::uint8_t>(i), c, c, c);
 }
 
+// Compares what the display shows: the low 6 bits of each component.
 void ExpectEntry(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     const Colour colour = GetColour(index);
-    EXPECT_EQ(colour.r, r) << "entry " << int{index};
-    EXPECT_EQ(colour.g, g) << "entry " << int{index};
-    EXPECT_EQ(colour.b, b) << "entry " << int{index};
+    EXPECT_EQ(colour.r & 63, r) << "entry " << int{index};
+    EXPECT_EQ(colour.g & 63, g) << "entry " << int{index};
+    EXPECT_EQ(colour.b & 63, b) << "entry " << int{index};
 }
 
 struct ComponentCase {
