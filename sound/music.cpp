@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint8_t kUnusedChannel = 255;
 constexpr std::uint8_t kJustAsk = 255;
 
-std::string_view KitLoadMessage(std::uint16_t code)
+}  // namespace
+
+std::string_view ModuleLoadMessage(std::uint16_t code)
 {
     switch (code) {
     case 1: return "Module is corrupt";
@@ -25,8 +27,6 @@ std::string_view KitLoadMessage(std::uint16_t code)
     default: return {};  // 0 and above 6 go on as loaded
     }
 }
-
-}  // namespace
 
 std::uint8_t UsedChannels(const std::uint8_t* header)
 {
@@ -45,7 +45,7 @@ void LoadMusic(std::string_view path)
     if (!file.Open(path)) {
         SoundFatal("Module does not exist");
     }
-    std::string_view message = KitLoadMessage(KitLoadModule(file, 0, LoadFlags, ModuleHeader));
+    std::string_view message = ModuleLoadMessage(KitLoadModule(file, 0, LoadFlags, ModuleHeader));
     if (!message.empty()) {
         SoundFatal(message);
     }

@@ -11,6 +11,10 @@ extern std::uint8_t ModuleHeader[ModuleHeaderBytes];
 // The entries of the header's channel table that are not 255.
 std::uint8_t UsedChannels(const std::uint8_t* header);
 
+// The message for an error code of KitLoadModule; empty for the codes that
+// go on as loaded.
+std::string_view ModuleLoadMessage(std::uint16_t code);
+
 void LoadMusic(std::string_view path);
 std::uint8_t MusicRow();
 std::uint8_t MusicOrder();

@@ -33,6 +33,8 @@ char AskMenu(std::string_view title, std::initializer_list<std::string_view> lin
     return static_cast<char>(GetKey());
 }
 
+}  // namespace
+
 std::string_view KitStartMessage(std::uint16_t code)
 {
     switch (code) {
@@ -50,6 +52,8 @@ std::string_view KitStartMessage(std::uint16_t code)
     default: return {};  // 0, 5 and above 12 go on as a start
     }
 }
+
+namespace {
 
 // An empty line and the message, then any further line, and the end.
 [[noreturn]] void EndWithMessage(std::string_view message, std::string_view detail)

@@ -19,3 +19,6 @@ std::uint16_t BaseMenu();
 std::uint8_t IrqMenu();
 std::uint8_t DmaMenu();
 [[noreturn]] void SoundFatal(std::string_view message);
+// The message for an error code of KitStart; empty for the codes that go
+// on as a start.
+std::string_view KitStartMessage(std::uint16_t code);

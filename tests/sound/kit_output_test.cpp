@@ -1,0 +1,185 @@
+// What the mixer puts out, measured with sox: once through the hook that
+// the audio callback uses, once through SDL's own "disk" audio driver,
+// which writes what would have gone to the speakers into a file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gdm/test_modules.h"
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/options.h"
+#include "sound/sound_test_support.h"
+
+namespace {
+
+// One channel holding C-4 on a 32-sample sine: 8363 / 32 = 261.3 Hz.
+GdmModule HeldNoteModule()
+{
+    GdmModule module;
+    module.pan_map[0] = kGdmPanCentre;
+    module.orders = {0};
+    module.patterns.resize(1);
+    GdmSample sine;
+    for (int i = 0; i <= 32; ++i) {
+        sine.data.push_back(static_cast<std::uint8_t>(128 + std::lround(100 * std::sin(i * 2 * M_PI / 32))));
+    }
+    sine.loop = true;
+    sine.loop_end = 32;
+    module.samples.push_back(sine);
+    module.patterns[0].rows[0][0] = {49, 1, -1, kGdmNoEffect, 0};
+    return module;
+}
+constexpr double kHeldNoteHz = 8363.0 / 32;
+
+struct SoxStat {
+    double seconds = 0, rms = 0;
+};
+
+SoxStat RunSoxStat(const std::string& arguments)
+{
+    std::string command = "sox " + arguments + " -n stat 2>&1";
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe)) output += line;
+        pclose(pipe);
+    }
+    auto field = [&](const char* name) {
+        std::size_t at = output.find(name);
+        return at == std::string::npos ? -1.0 : std::atof(output.c_str() + output.find(':', at) + 1);
+    };
+    return {field("Length (seconds)"), field("RMS     amplitude")};
+}
+
+// The pitch of the left channel from its rising zero crossings (sox's own
+// "rough frequency" is thrown far off by the steps of a mixed wave).
+double PitchOfLeft(const std::vector<std::int16_t>& stereo, int rate)
+{
+    long first = -1, last = -1, count = 0;
+    for (std::size_t i = 2; i < stereo.size(); i += 2) {
+        if (stereo[i - 2] < 0 && stereo[i] >= 0) {
+            long frame = static_cast<long>(i / 2);
+            if (first < 0) first = frame;
+            last = frame;
+            ++count;
+        }
+    }
+    return count > 1 ? (count - 1) * static_cast<double>(rate) / static_cast<double>(last - first) : 0;
+}
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate)
+{
+    std::vector<std::uint8_t> out;
+    auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutLe(out, 36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);  // PCM
+    PutLe(out, 2, 2);
+    PutLe(out, static_cast<std::uint32_t>(rate), 4);
+    PutLe(out, static_cast<std::uint32_t>(rate * 4), 4);
+    PutLe(out, 4, 2);
+    PutLe(out, 16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLe(out, dataBytes, 4);
+    for (std::int16_t s : samples) PutLe(out, static_cast<std::uint16_t>(s), 2);
+    WriteBytes(path, out);
+}
+
+bool SoxInstalled() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+
+void LoadHeldNote(const std::string& dir)
+{
+    WriteBytes(dir + "held.gdm", WriteGdm(HeldNoteModule()));
+    InputFile file;
+    ASSERT_TRUE(file.Open(dir + "held.gdm"));
+    std::uint16_t flags = 0;
+    std::uint8_t header[KitModuleHeaderBytes];
+    ASSERT_EQ(KitLoadModule(file, 0, flags, header), 0);
+}
+
+TEST(KitOutput, TheCallbacksMixIsTheSongsNote)
+{
+    if (!SoxInstalled()) GTEST_SKIP() << "sox is not installed";
+    std::string dir = MakeTestDirectory();
+    WriteBytes(dir + "gus.mse", GoodDriverFile());
+    std::uint16_t base = 0xFFFF;
+    std::uint8_t irq = 255, dma = 255;
+    ASSERT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+    LoadHeldNote(dir);
+    KitStartOutput(1, 0);
+    const int rate = KitMixRate();
+    std::vector<std::int16_t> before(static_cast<std::size_t>(rate / 10) * 2, 1);
+    KitMix(before.data(), rate / 10);
+    EXPECT_EQ(std::count(before.begin(), before.end(), 0), static_cast<long>(before.size()))
+        << "silence until the song starts";
+
+    KitStartMusic();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(rate) * 2 * 2);
+    for (std::size_t at = 0; at < samples.size(); at += 512 * 2) {
+        // In pieces of the callback's buffer size.
+        int frames = static_cast<int>(std::min<std::size_t>(512, (samples.size() - at) / 2));
+        KitMix(samples.data() + at, frames);
+    }
+    KitRelease();
+    WriteWav(dir + "mix.wav", samples, rate);
+    SoxStat stat = RunSoxStat("'" + dir + "mix.wav'");
+    EXPECT_NEAR(stat.seconds, 2.0, 0.01);
+    EXPECT_GT(stat.rms, 0.05) << "the note is heard";
+    double pitch = PitchOfLeft(samples, rate);
+    EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
+    std::printf("mixed by the hook: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
+}
+
+TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
+{
+    if (!SoxInstalled()) GTEST_SKIP() << "sox is not installed";
+    std::string dir = MakeTestDirectory();
+    std::string raw = dir + "heard.raw";
+    auto playIntoTheDisk = [&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+            const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
+            StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+            WriteBytes(dir + "gus.mse", GoodDriverFile());
+            std::uint16_t base = 0xFFFF;
+            std::uint8_t irq = 255, dma = 255;
+            if (KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma) != 0) std::exit(2);
+            LoadHeldNote(dir);
+            KitStartOutput(1, 0);
+            KitStartMusic();
+            usleep(1500 * 1000);
+            KitStopMusic();
+            KitStopOutput();
+            KitFreeModule();
+            KitRelease();
+            std::exit(0);
+    };
+    EXPECT_EXIT(playIntoTheDisk(), testing::ExitedWithCode(0), "");
+    ASSERT_TRUE(PathExists(raw));
+    SoxStat stat = RunSoxStat("-t raw -r 44100 -e signed -b 16 -c 2 '" + raw + "'");
+    EXPECT_GT(stat.seconds, 1.0);
+    EXPECT_GT(stat.rms, 0.05);
+    std::vector<std::uint8_t> bytes = ReadBytes(raw);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    double pitch = PitchOfLeft(samples, 44100);
+    EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
+    std::printf("through SDL's disk driver: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
+}
+
+}  // namespace
