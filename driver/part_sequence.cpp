@@ -1,0 +1,20 @@
+#include "driver/part_sequence.h"
+
+#include "driver/command_line.h"
+#include "gfx/page.h"
+#include "gfx/palette.h"
+#include "gfx/pcx.h"
+#include "parts/glowing_title.h"
+#include "platform/display.h"
+#include "sound/music.h"
+#include "sound/sound_setup.h"
+
+void RunPartSequence()
+{
+    SoundSetup();
+    SetGraphicsMode();
+    LoadPcx(TempDir + "font2.pcx", *PageD);
+    if (!NoSound) LoadMusic(TempDir + "module.tmp");
+    RampBlue(0);
+    GlowingTitle(1);
+}

@@ -1,0 +1,75 @@
+#include "driver/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "driver/builtin_files.h"
+#include "driver/command_line.h"
+#include "driver/end_screen.h"
+#include "driver/part_sequence.h"
+#include "driver/precalculate.h"
+#include "driver/run_setup.h"
+#include "engine/engine_settings.h"
+#include "parts/part_stats.h"
+#include "platform/halt.h"
+#include "platform/options.h"
+#include "sound/sound_setup.h"
+
+namespace {
+
+constexpr const char* ProgramUsage =
+    "Usage: demo [-D DIR] [-s] [options]\n"
+    "Plays the demo: text screens in this terminal, the effects in a window.\n"
+    "\n"
+    "  -D DIR      put the temporary files in DIR (also /D, -d, /d)\n"
+    "  -s          ask for the sound card's base address, IRQ and DMA\n"
+    "              (also -S, /s, /S, -H, -h, ?, /?, -?)\n"
+    "\n";
+
+void ReportPartStats()
+{
+    WritePartStats(stderr);
+}
+
+// The long options of this build are read before anything starts: a
+// mistake or a question for usage ends the program at once.
+PlatformOptions ReadLongOptions(int argc, char** argv)
+{
+    const PlatformOptions options = ParsePlatformOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "demo: %s\nTry 'demo --help'.\n", options.error.c_str());
+        std::exit(2);
+    }
+    if (options.help) {
+        std::printf("%s", ProgramUsage);
+        std::printf("%s", std::string(PlatformUsageText()).c_str());
+        std::exit(0);
+    }
+    if (options.version) {
+        std::printf("demo (Vortan PI-mode) 3.1415\n");
+        std::exit(0);
+    }
+    return options;
+}
+
+}  // namespace
+
+void RunDemo(int argc, char** argv)
+{
+    StartPlatform(ReadLongOptions(argc, argv));
+    NoSound = false;
+    InitEngine();
+    if (Options().stats) AddExitHandler(ReportPartStats);
+
+    WriteArgumentCount(argc);
+    ReadOptions(argc, argv);
+    RequireDisplayOrHalt();
+    MakePrivateTempDirIfNeeded();
+    ExtractFiles();
+
+    RunSetup();
+    Precalculate();
+    RunPartSequence();
+    EndScreen();
+}
