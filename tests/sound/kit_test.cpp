@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -27,8 +28,8 @@ TEST(KitStart, DriverFiles)
 {
     std::string dir = MakeTestDirectory();
     std::vector<std::uint8_t> good = GoodDriverFile();
-    std::vector<std::uint8_t> shifted(7, 0xEE);
-    shifted.insert(shifted.end(), good.begin(), good.end());
+    std::vector<std::uint8_t> shifted(7 + good.size(), 0xEE);
+    std::copy(good.begin(), good.end(), shifted.begin() + 7);
     std::vector<std::uint8_t> version = good;
     version[16] = 2;
     std::vector<std::uint8_t> noRate = good;
@@ -133,8 +134,8 @@ TEST_F(KitModuleTest, DamagedAndForeignFilesGiveTheirCodes)
         bytes[at] = value;
         return bytes;
     };
-    std::vector<std::uint8_t> shifted(5, 0);
-    shifted.insert(shifted.end(), good.begin(), good.end());
+    std::vector<std::uint8_t> shifted(5 + good.size(), 0);
+    std::copy(good.begin(), good.end(), shifted.begin() + 5);
     std::string text = "This is a text file, not a module.\n";
     struct Case {
         const char* what;
