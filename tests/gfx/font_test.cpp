@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "gfx_test_pages.h"
@@ -99,6 +100,8 @@ struct ClipCase {
     std::int16_t x, y;
     int top, bottom, left, right;  // the drawn block, destination coordinates
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name << " at " << c.x << "," << c.y; }
 
 class DrawTextClipping : public ::testing::TestWithParam<ClipCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 
 #include "platform/display.h"
 
@@ -143,6 +144,8 @@ struct RampSample {
     std::uint32_t i;
     std::uint8_t r, g, b;
 };
+
+void PrintTo(const RampSample& s, std::ostream* os) { *os << s.name; }
 
 class RampSamples : public ::testing::TestWithParam<RampSample> {};
 
