@@ -95,7 +95,8 @@ TEST_F(BuiltinFilesTest, FullDiskEndsWithTheRuntimeErrorAndKeepsWhatWasWritten)
     EXPECT_EXIT(
         {
             std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small{limit - 1, limit - 1};
+            rlimit small;
+            small.rlim_cur = small.rlim_max = limit - 1;
             setrlimit(RLIMIT_FSIZE, &small);
             ExtractFiles();
             std::exit(99);
@@ -113,7 +114,7 @@ TEST(TestDirectoryTest, FailsForEmptyPathsAndPathsThatCannotHoldAFile)
     EXPECT_FALSE(TestDirectory(""));
     EXPECT_FALSE(TestDirectory("/nonexistent-directory-for-the-test/a"));
     EXPECT_FALSE(TestDirectory("/etc/passwd/a"));
-    EXPECT_TRUE(TestDirectory("/tmp/a") || fs::exists("/tmp/a"));
+    EXPECT_TRUE(TestDirectory("/tmp/a"));
 }
 
 }  // namespace

@@ -150,10 +150,13 @@ TEST_F(OptionLoop, OverlongDirectoryIsCutBeforeItIsTested)
     std::string path = "T/" + std::string(298, 'y');
     EXPECT_EXIT(
         {
+            AddExitHandler([] {
+                std::fprintf(stderr, "[%zu %.3s]", TempDir.size(), TempDir.view().data());
+            });
             RunOptionLoop({"-D", path});
             std::exit(99);
         },
-        ::testing::ExitedWithCode(200), "^T/y{253}\nBiip");
+        ::testing::ExitedWithCode(200), "Biip.*\\[255 T/y");
 }
 
 TEST_F(OptionLoop, ErrorClearsTheScreenFirst)
