@@ -16,8 +16,8 @@ void ReadPalette(std::uint8_t* buffer)
 
 void SetPaletteScaled(const std::uint8_t* palette, std::uint16_t scale, std::uint8_t first, std::uint8_t last)
 {
-    // A 32-bit product: 255 * 65535 fits, and the quotient's low byte is
-    // what reaches SetColour, as the byte store did.
+    // A 32-bit product: 255 * 65535 fits; the quotient's low byte is what
+    // reaches SetColour.
     auto scaled = [scale](std::uint8_t c) { return static_cast<std::uint8_t>(std::uint32_t{c} * scale / 64); };
     for (std::uint32_t index = first; index <= last; ++index) {
         const std::uint8_t* entry = palette + 3 * index;

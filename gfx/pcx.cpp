@@ -29,6 +29,8 @@ void DecodePcxChunk(Page& page, const std::uint8_t* buffer, std::size_t length)
         }
         const auto count = static_cast<std::uint8_t>(b - 192);
         if (i == length) {
+            // A count of 0 left here opens no run: the next chunk's first
+            // byte is read as a byte of its own.
             PcxDecoder.pending = count;
             return;
         }
