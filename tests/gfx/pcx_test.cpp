@@ -201,3 +201,26 @@ TEST(DecodePcxChunk, CarriesThePendingCountAndTheOffsetBetweenChunks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DecodePcxChunk, ZeroCountAtAChunkEndOpensNoRun)
+{
+    // Whole, the 0 count takes the 5 with it; split after the count, the
+    // decoder holds no open run and the 5 is a pixel of its own.
+    const std::uint8_t stream[] = {192, 5, 6};
+    auto whole = FilledPage(Untouched);
+    PcxDecoder = {};
+    DecodePcxChunk(*whole, stream, 3);
+    EXPECT_EQ(whole->bytes[0], 6);
+    EXPECT_EQ(whole->bytes[1], Untouched);
+
+    auto split = FilledPage(Untouched);
+    PcxDecoder = {};
+    DecodePcxChunk(*split, stream, 1);
+    DecodePcxChunk(*split, stream + 1, 2);
+    EXPECT_EQ(split->bytes[0], 5);
+    EXPECT_EQ(split->bytes[1], 6);
+}
+
+}  // namespace
