@@ -57,9 +57,9 @@ void KitFreeModule();
 // does nothing.
 void KitRelease();
 
-// One line that tells the user why the last KitStart failed and what to do
-// (it names --audio=none when the device could not be opened); empty after
-// a success.
+// Lines (split at '\n') that tell the user why the last KitStart failed and
+// what to do (they name --audio=none when the device could not be opened);
+// empty after a success.
 std::string_view KitErrorDetail();
 
 // For tests and the audio output: how many kit operations were called,

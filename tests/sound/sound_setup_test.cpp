@@ -311,7 +311,10 @@ TEST_F(SoundSetupDeathTest, NoSoundDeviceNamesTheSilentOption)
         SoundSetup();
         std::exit(98);
     };
-    EXPECT_EXIT(chooseGravisWithoutDevice(), testing::ExitedWithCode(0), "\n\nSound device does not respond\nNo sound device could be opened .*--audio=none");
+    EXPECT_EXIT(chooseGravisWithoutDevice(), testing::ExitedWithCode(0),
+                "\n\nSound device does not respond\n"
+                "No sound device could be opened: .*\n"
+                "Start the demo with --audio=none to watch it without sound.\n$");
 }
 
 TEST_F(SoundSetupDeathTest, EndOfInputInAMenuIsAnyOtherKey)
