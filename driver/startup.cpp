@@ -60,7 +60,10 @@ void RunDemo(int argc, char** argv)
     StartPlatform(ReadLongOptions(argc, argv));
     NoSound = false;
     InitEngine();
-    if (Options().stats) AddExitHandler(ReportPartStats);
+    if (Options().stats) {
+        EnablePartStats();
+        AddExitHandler(ReportPartStats);
+    }
 
     WriteArgumentCount(argc);
     ReadOptions(argc, argv);

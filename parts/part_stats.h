@@ -1,12 +1,19 @@
 // A timedemo-like report: per effect, frames shown, seconds, frames per
-// second and the mean cost of computing a frame (without presenting it).
+// second, the mean cost of computing a frame (without presenting it) and a
+// checksum of every frame shown, so that two runs can be compared.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
+// Frames are checksummed only while the report is wanted.
+void EnablePartStats();
 void RecordPartFrame(std::string_view effect, double frameCostSeconds);
 void RecordPartSeconds(std::string_view effect, double seconds);
 // One line per effect, in the order they first ran.
 void WritePartStats(std::FILE* to);
 void ClearPartStats();
+
+// FNV-1a over the Screen and the palette as the display holds them.
+std::uint64_t FrameChecksum(std::uint64_t previous);
