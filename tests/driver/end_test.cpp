@@ -71,6 +71,9 @@ std::vector<std::string> EndRows(int warnings)
     for (int i = 0; i < warnings; ++i) rows.push_back("Yo XmS is out of BaLaNcE!!!");
     rows.push_back("");
     rows.push_back("");
+    // The cursor row below the last must fit on the 25-row console: the
+    // rows above scroll away.
+    while (rows.size() > ConsoleRows - 1) rows.erase(rows.begin());
     return rows;
 }
 
@@ -138,7 +141,7 @@ TEST_F(EndTest, EveryBlockThatCannotBeFreedWarnsOnItsOwnLine)
         ::testing::ExitedWithCode(0), "end screen as expected");
 }
 
-TEST_F(EndTest, NoBlocksAtAllGiveTwelveWarnings)
+TEST_F(EndTest, NoBlocksAtAllGiveTwelveWarningsAndTheTitleScrollsAway)
 {
     ExpectedRows = EndRows(12);
     EXPECT_EXIT(

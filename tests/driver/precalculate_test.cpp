@@ -5,13 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "driver/builtin_files.h"
+#include "driver/command_line.h"
 #include "driver/precalc_maps.h"
 #include "driver/precalc_tables.h"
+#include "driver/run_setup.h"
 #include "engine/engine_settings.h"
+#include "engine/texture.h"
+#include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "platform/console.h"
+#include "platform/system.h"
+#include "platform/xms_manager.h"
 
 namespace {
 
@@ -68,7 +79,9 @@ TEST_F(MapTest, InverseDistanceMapHolds117NearTheCentre)
     InverseDistanceMap(160, 100, *page_, 2700);
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
-            if (FoldedDistance(dx, dy) <= 2) EXPECT_EQ(At(160 + dx, 100 + dy), 117) << dx << "," << dy;
+            if (FoldedDistance(dx, dy) <= 2) {
+                EXPECT_EQ(At(160 + dx, 100 + dy), 117) << dx << "," << dy;
+            }
         }
     }
     EXPECT_EQ(At(163, 100), 117);  // r = 3: also 2700 div 23
@@ -264,6 +277,131 @@ TEST(CpuNames, ElevenNamesOfTenCharacters)
     for (std::string_view name : CpuNames) EXPECT_EQ(name.size(), 10u) << name;
     EXPECT_EQ(CpuNames[0], "686 613Mhz");
     EXPECT_EQ(CpuNames[10], "586 114Mhz");
+}
+
+// The whole pass, from the state that the run's set-up leaves.
+class PassTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetConsoleMirror(ConsoleMirror::None, 2);
+        InitEngine();
+        SetFreeMemory(400000);
+        SetXmsPoolKb(16384);
+        char pattern[] = "/tmp/precalc-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        TempDir = ShortString(root_ + "/");
+        ExtractFiles();
+        BuildRowOffsets(RowOffset, 320);
+        for (std::uint16_t* block : TableBlocks) *block = XmsAlloc(65);
+        AllocPage(PageD);
+        AllocPage(PageC);
+        AllocPage(PageB);
+        AllocPage(PageA);
+        AllocTexture(TexPage);
+    }
+    static void TearDownTestSuite()
+    {
+        FreeTexture(TexPage);
+        for (Page** page : {&PageD, &PageC, &PageB, &PageA}) FreePage(*page);
+        for (std::uint16_t* block : TableBlocks) XmsFree(*block);
+        std::filesystem::remove_all(root_);
+    }
+
+    std::vector<std::uint8_t> Pulled(std::uint16_t block, std::uint32_t length = PageBytes)
+    {
+        PullPage(block, *page_, length);
+        return {page_->data(), page_->data() + length};
+    }
+    std::uint8_t At(int x, int y) const { return (*page_)[static_cast<std::uint16_t>(y * 320 + x)]; }
+
+    static std::string root_;
+    std::unique_ptr<Page> page_ = std::make_unique<Page>();
+};
+
+std::string PassTest::root_;
+
+TEST_F(PassTest, ScreenShowsTheMachineAndTheOverflowingBar)
+{
+    Randomize(7);
+    Precalculate();
+    const std::string_view detection = ConsoleRowText(1);
+    const std::string_view lead = "Yo FaNzY machine has been DeTecTeD: ";
+    ASSERT_EQ(detection.substr(0, lead.size()), lead);
+    EXPECT_NE(std::find(std::begin(CpuNames), std::end(CpuNames), detection.substr(lead.size())), std::end(CpuNames));
+    EXPECT_EQ(ConsoleRowText(2), "");
+    EXPECT_EQ(ConsoleRowText(3), "32vare inflation [" + std::string(17, 'o') + "]");
+    EXPECT_EQ(ConsoleCell(18, 3), '[');
+    EXPECT_EQ(ConsoleCell(36, 3), ']');
+    EXPECT_EQ(CursorRow(), 4);
+    EXPECT_EQ(CursorColumn(), 1);
+}
+
+TEST_F(PassTest, BlocksHoldTheMaps)
+{
+    Randomize(7);
+    Precalculate();
+    PullPage(Table1, *page_, PictureBytes);
+    EXPECT_EQ(At(161, 100), (160 * 3) & 0xff);
+    PullPage(Table2, *page_, PictureBytes);
+    EXPECT_EQ(At(160, 100), 117);
+    EXPECT_EQ(At(0, 0), 13);
+    PullPage(Table3, *page_, PictureBytes);
+    EXPECT_EQ(At(161, 100), (255 - 160) * 2);
+    PullPage(Table4, *page_, PictureBytes);
+    EXPECT_EQ(At(0, 0), 173);
+    EXPECT_EQ(At(159, 99), 1);
+    PullPage(Table9, *page_, PictureBytes);
+    EXPECT_EQ(At(159, 99), 0);
+    EXPECT_EQ(At(319, 199), 102);
+    PullPage(Table10, *page_, PictureBytes);
+    EXPECT_EQ(At(161, 100), 160);
+    PullPage(Table11, *page_, PictureBytes);
+    EXPECT_EQ(At(160, 100), 1);
+    EXPECT_EQ(At(172, 100), 32);
+
+    // The plasma floored at 15, and the relief marked where it was lower.
+    const std::vector<std::uint8_t> plasma = Pulled(Table6);
+    EXPECT_EQ(*std::min_element(plasma.begin(), plasma.end()), 15);
+    // The font image stays in PageD; the group name glows in Table12.
+    EXPECT_NE(std::count(PageD->data(), PageD->data() + 25600, 15), 0);
+    const std::vector<std::uint8_t> name = Pulled(Table12);
+    EXPECT_EQ(name, std::vector<std::uint8_t>(PageC->data(), PageC->data() + PageBytes));
+    const auto mean = [&](int top, int bottom, int left, int right) {
+        long sum = 0;
+        for (int row = top; row < bottom; ++row) {
+            for (int column = left; column < right; ++column) sum += name[row * 256 + column];
+        }
+        return sum / ((bottom - top) * (right - left));
+    };
+    EXPECT_GT(mean(119, 131, 40, 216), mean(0, 100, 0, 256) + 20);
+}
+
+TEST_F(PassTest, OneSeedGivesTheSameTables)
+{
+    const std::uint16_t* noisy[] = {&Table5, &Table6, &Table7, &Table8, &Table12};
+    std::vector<std::vector<std::uint8_t>> first;
+    Randomize(1234);
+    Precalculate();
+    for (const std::uint16_t* block : noisy) first.push_back(Pulled(*block));
+    Randomize(1234);
+    Precalculate();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Pulled(*noisy[i]), first[i]) << i;
+    Randomize(4321);
+    Precalculate();
+    for (int i = 0; i < 5; ++i) EXPECT_NE(Pulled(*noisy[i]), first[i]) << i;
+}
+
+TEST_F(PassTest, WithoutBlocksTheFirstPushEndsTheProgram)
+{
+    EXPECT_EXIT(
+        {
+            SetConsoleMirror(ConsoleMirror::Stream, 2);
+            for (std::uint16_t* block : TableBlocks) *block = 0;
+            Precalculate();
+        },
+        ::testing::ExitedWithCode(0), "Yo XmS isn't feeling very well \\(ai ai ai\\)\n\\.\\.\\.\n");
 }
 
 }  // namespace

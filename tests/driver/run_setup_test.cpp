@@ -133,6 +133,7 @@ TEST_F(RunSetupTest, MissingObjectFileEndsAfterBlocksAndPagesWereTaken)
 {
     fs::remove(root_ / "kule.vex");
     const std::string path = root_.string() + "/kule.vex";
+    SetConsoleMirror(ConsoleMirror::Stream, 2);
     EXPECT_EXIT(RunSetup(), ::testing::ExitedWithCode(1), "File not found " + path + "\n");
     EXPECT_EXIT(
         {
