@@ -13,9 +13,6 @@
 #include "platform/files.h"
 #include "platform/halt.h"
 
-ShortString TempDir;
-bool AutoDetect = true;
-
 namespace {
 
 bool privateTempDir = false;

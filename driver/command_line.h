@@ -1,13 +1,7 @@
-// The program-wide settings that the command line gives, and reading them.
+// Reading the command line into the program's settings.
 #pragma once
 
-#include "platform/short_string.h"
-
-// Directory of the temporary files, ending with the path separator; every
-// temporary file is TempDir followed directly by its name.
-extern ShortString TempDir;
-// False when the user asked to choose base address, IRQ and DMA by hand.
-extern bool AutoDetect;
+#include "platform/program_settings.h"
 
 // Writes the number of arguments on a line of its own.
 void WriteArgumentCount(int argc);

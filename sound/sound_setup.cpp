@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "driver/command_line.h"
+#include "platform/program_settings.h"
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/command_line.h"
+#include "platform/program_settings.h"
 #include "gdm/test_modules.h"
 #include "platform/kit.h"
 #include "platform/timer.h"

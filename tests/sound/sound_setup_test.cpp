@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "driver/command_line.h"
+#include "platform/program_settings.h"
 #include "platform/kit.h"
 #include "platform/options.h"
 #include "sound/music.h"

@@ -8,17 +8,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/command_line.h"
 #include "platform/console.h"
 #include "platform/driver_file_format.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
+#include "platform/program_settings.h"
 #include "platform/timer.h"
-
-// The sound library takes these from the driver's command line; the tests
-// link the sound and platform libraries only, so they are defined here.
-ShortString TempDir;
-bool AutoDetect = true;
 
 namespace {
 

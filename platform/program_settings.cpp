@@ -1,0 +1,4 @@
+#include "platform/program_settings.h"
+
+ShortString TempDir;
+bool AutoDetect = true;
