@@ -42,8 +42,8 @@ protected:
         char clock[] = "--clock=virtual";
         char* argv[] = {program, video, audio, clock, nullptr};
         StartPlatform(ParsePlatformOptions(4, argv));
-        AllocPage(PageD);
-        AllocPage(PageC);
+        if (!PageD) AllocPage(PageD);
+        if (!PageC) AllocPage(PageC);
     }
     void SetUp() override
     {
