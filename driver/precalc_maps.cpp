@@ -1,6 +1,8 @@
 #include "driver/precalc_maps.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "engine/real_math.h"
 
@@ -13,18 +15,53 @@ std::int16_t Wrap16(std::int32_t v) { return static_cast<std::int16_t>(static_ca
 
 std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v); }
 
+// Round(arctan(dx / q) * 256 / pi). The arctangent and the rounding are odd
+// functions and dx / q only changes sign with dx or q, so each magnitude of
+// the picture's offsets is worked out once.
+class AngleRounder {
+public:
+    std::int32_t operator()(std::int32_t dx, std::int32_t q)
+    {
+        const std::int32_t adx = dx < 0 ? -dx : dx;
+        const std::int32_t aq = q < 0 ? -q : q;
+        std::int32_t magnitude;
+        if (adx < Columns && aq < Rows) {
+            std::int32_t& cached = magnitudes_[static_cast<std::size_t>(aq * Columns + adx)];
+            if (cached < 0) cached = Round(std::atan(static_cast<long double>(adx) / aq) * AngleFactor);
+            magnitude = cached;
+        } else {
+            magnitude = Round(std::atan(static_cast<long double>(adx) / aq) * AngleFactor);
+        }
+        return (dx < 0) != (q < 0) ? -magnitude : magnitude;
+    }
+
+private:
+    static constexpr std::int32_t Columns = 321;
+    static constexpr std::int32_t Rows = 201;
+    std::vector<std::int32_t> magnitudes_ = std::vector<std::int32_t>(Columns * Rows, -1);
+};
+
 // The angle byte before scaling: 0 .. 127 on the left half, 128 .. 255 on
 // the right; the column x = cx counts as right below the centre only.
-std::uint8_t AngleByte(std::int32_t x, std::int32_t y, std::int16_t cx, std::int16_t cy)
+std::uint8_t AngleByte(AngleRounder& rounder, std::int32_t x, std::int32_t y, std::int16_t cx, std::int16_t cy)
 {
     const std::int32_t dx = x - cx;
     const std::int32_t dy = y - cy;
-    const long double q = dy == 0 ? 1 : dy;
-    const std::int32_t a = Round(std::atan(dx / q) * AngleFactor);
+    const std::int32_t a = rounder(dx, dy == 0 ? 1 : dy);
     std::uint8_t b = static_cast<std::uint8_t>(Byte(a) >> 1);
     if (x > cx || (x == cx && y > cy)) b = Byte(b + 128);
     return b;
 }
+
+// The ripple of RippleDistanceMap, for every distance FoldedDistance gives
+// (|s| is at most 32768, so at most 181).
+struct RippleTerms {
+    std::int32_t term[182];
+    RippleTerms()
+    {
+        for (std::int32_t r = 0; r < 182; ++r) term[r] = Round(20 * std::sin(Pi * r / 24));
+    }
+};
 
 template <typename PixelOf>
 void FillMap(Page& page, PixelOf pixelOf)
@@ -46,13 +83,15 @@ std::int32_t FoldedDistance(std::int16_t dx, std::int16_t dy)
 
 void AngleMap(std::int16_t cx, std::int16_t cy, Page& page, std::uint16_t scale)
 {
-    FillMap(page, [=](std::int32_t x, std::int32_t y) { return Byte(AngleByte(x, y, cx, cy) * scale); });
+    AngleRounder rounder;
+    FillMap(page, [&](std::int32_t x, std::int32_t y) { return Byte(AngleByte(rounder, x, y, cx, cy) * scale); });
 }
 
 void MirroredAngleMap(std::int16_t cx, std::int16_t cy, Page& page, std::uint16_t scale)
 {
-    FillMap(page, [=](std::int32_t x, std::int32_t y) {
-        std::uint8_t b = AngleByte(x, y, cx, cy);
+    AngleRounder rounder;
+    FillMap(page, [&](std::int32_t x, std::int32_t y) {
+        std::uint8_t b = AngleByte(rounder, x, y, cx, cy);
         if (b > 127) b = static_cast<std::uint8_t>(255 - b);
         return Byte(b * scale);
     });
@@ -69,9 +108,10 @@ void InverseDistanceMap(std::int16_t cx, std::int16_t cy, Page& page, std::int16
 
 void RippleDistanceMap(std::int16_t cx, std::int16_t cy, Page& page)
 {
+    static const RippleTerms ripple;
     FillMap(page, [=](std::int32_t x, std::int32_t y) {
         const std::int32_t r = FoldedDistance(Wrap16(x - cx), Wrap16(y - cy));
-        std::int32_t v = r + Round(20 * std::sin(Pi * r / 24));
+        std::int32_t v = r + ripple.term[r];
         if (v == 0) v = 1;
         return Byte(v);
     });

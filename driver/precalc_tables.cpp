@@ -1,7 +1,9 @@
 #include "driver/precalc_tables.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 #include "driver/precalc_maps.h"
 #include "engine/engine_settings.h"
@@ -148,13 +150,21 @@ void FoldNegate(Page& texture)
 
 void RadialSineBowl(Page& page)
 {
-    for (std::int32_t i = 0; i < 320; ++i) {
-        const std::int32_t b = ((i - 159) * 4) / 5;
-        for (std::int32_t j = 0; j < 200; ++j) {
-            const std::int32_t a = ((j - 99) * 4) / 5;
+    // a lies in -79 .. 80 and b in -127 .. 128, and s only sees their
+    // magnitudes: work out each pair once.
+    std::vector<std::uint8_t> bowl(81 * 129);
+    for (std::int32_t a = 0; a <= 80; ++a) {
+        for (std::int32_t b = 0; b <= 128; ++b) {
             const std::int32_t s = a * a + b * b;
-            const std::int32_t v = Round(127 * std::sin(Pi * std::sqrt(static_cast<long double>(s)) / 512));
-            page[static_cast<std::uint16_t>(j * 320 + i)] = Byte(v);
+            bowl[static_cast<std::size_t>(a * 129 + b)] =
+                Byte(Round(127 * std::sin(Pi * std::sqrt(static_cast<long double>(s)) / 512)));
+        }
+    }
+    for (std::int32_t i = 0; i < 320; ++i) {
+        const std::int32_t b = std::abs(((i - 159) * 4) / 5);
+        for (std::int32_t j = 0; j < 200; ++j) {
+            const std::int32_t a = std::abs(((j - 99) * 4) / 5);
+            page[static_cast<std::uint16_t>(j * 320 + i)] = bowl[static_cast<std::size_t>(a * 129 + b)];
         }
     }
 }
