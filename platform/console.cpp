@@ -52,7 +52,7 @@ void Put(std::uint8_t c)
         return;
     case '\n':
         LineFeed(console);
-        MirrorLineEnd();
+        MirrorLineEnd(false, console.row);
         return;
     case '\b':
         if (console.column > 0) --console.column;
@@ -67,7 +67,7 @@ void Put(std::uint8_t c)
     if (++console.column == ConsoleColumns) {
         console.column = 0;
         LineFeed(console);
-        MirrorLineEnd();
+        MirrorLineEnd(true, console.row);
     }
 }
 

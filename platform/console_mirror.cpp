@@ -2,10 +2,11 @@
 // cell for cell; on a pipe or file as a plain stream of what was written.
 //
 // The stream keeps the characters in the order they were written and ends
-// a line with "\n" on a line feed and on a wrap at the last column. A move
-// of the cursor to another row writes a "\n" only when the line written so
-// far is not yet ended, so that two rows never run together; moves within
-// a row write nothing, and the characters simply follow.
+// a line with "\n" on a line feed. A wrap at the last column goes on in the
+// same line, so that a long message stays whole. A move of the cursor to
+// another row writes a "\n" only when the line written so far is not yet
+// ended, so that two rows never run together; moves within a row write
+// nothing, and the characters simply follow.
 #include <cerrno>
 #include <string>
 #include <unistd.h>
@@ -76,12 +77,16 @@ void MirrorGlyph(int column, int row, std::uint8_t c)
     }
 }
 
-void MirrorLineEnd()
+void MirrorLineEnd(bool wrapped, int row)
 {
     MirrorState& m = Mirror();
     if (m.mirror != ConsoleMirror::Stream) return;
-    m.pending += '\n';
-    m.lineOpen = false;
+    if (wrapped) {
+        m.streamRow = row;
+    } else {
+        m.pending += '\n';
+        m.lineOpen = false;
+    }
 }
 
 void MirrorScroll()

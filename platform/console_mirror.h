@@ -5,9 +5,9 @@
 
 // A character was put into the cell (column, row), both counted from 0.
 void MirrorGlyph(int column, int row, std::uint8_t c);
-// The cursor went down to the start of a row: a line feed, or a character
-// written into the last column.
-void MirrorLineEnd();
+// The cursor went down to the start of a row (counted from 0): by a line
+// feed, or wrapped after a character written into the last column.
+void MirrorLineEnd(bool wrapped, int row);
 // Every row moved up one; the bottom row is blank.
 void MirrorScroll();
 void MirrorClear();

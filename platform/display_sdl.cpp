@@ -259,3 +259,26 @@ bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& heigh
     return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                 width * static_cast<int>(sizeof(std::uint32_t))) == 0;
 }
+
+void SendWindowTestEvent(WindowTestEvent kind)
+{
+    SDL_Event event{};
+    if (kind == WindowTestEvent::Close) {
+        event.type = SDL_QUIT;
+    } else {
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = kind == WindowTestEvent::F11       ? SDLK_F11
+                               : kind == WindowTestEvent::Escape  ? SDLK_ESCAPE
+                                                                  : SDLK_RETURN;
+        event.key.keysym.mod = kind == WindowTestEvent::AltEnter ? KMOD_LALT : KMOD_NONE;
+    }
+    SDL_PushEvent(&event);
+}
+
+void SendWindowTestText(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
+    SDL_PushEvent(&event);
+}

@@ -36,3 +36,7 @@ void AllowHeadlessSdlVideo(bool allow);
 // present would show, read back from the renderer.
 void SetInitialWindowSize(int width, int height);
 bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
+// For tests: events queued as the window system would send them.
+enum class WindowTestEvent { AltEnter, F11, Enter, Escape, Close };
+void SendWindowTestEvent(WindowTestEvent event);
+void SendWindowTestText(const char* utf8);

@@ -1,0 +1,98 @@
+// The display without a window: palette store, conversion, present.
+#include "platform/display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/timer.h"
+#include "platform/video_driver.h"
+
+namespace {
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { SelectVideoDriver(NoVideo); }
+    void TearDown() override
+    {
+        SetPresentObserver(nullptr, nullptr);
+        UseRealClock();
+    }
+};
+
+TEST_F(DisplayTest, PaletteKeepsWhatWasSetAndShowsOnlyTheLowSixBits)
+{
+    SetColour(0, 0, 0, 0);
+    SetColour(7, 63, 32, 1);
+    SetColour(255, 66, 64, 127);
+    EXPECT_EQ(GetColour(7).r, 63);
+    EXPECT_EQ(GetColour(7).g, 32);
+    EXPECT_EQ(GetColour(7).b, 1);
+    EXPECT_EQ(GetColour(255).r, 66);
+    EXPECT_EQ(GetColour(255).b, 127);
+
+    const std::pair<int, int> expand[] = {{0, 0}, {1, 4}, {16, 65}, {32, 130}, {63, 255}, {64, 0}, {66, 8}, {127, 255}, {255, 255}};
+    for (auto [in, out] : expand) EXPECT_EQ(ExpandComponent(static_cast<std::uint8_t>(in)), out) << in;
+
+    std::memset(Screen, 0, sizeof Screen);
+    Screen[1] = 7;
+    Screen[ScreenBytes - 1] = 255;
+    std::vector<std::uint32_t> pixels(ScreenBytes, 0xDEADBEEF);
+    ConvertScreen(pixels.data());
+    EXPECT_EQ(pixels[0], 0x000000u);
+    EXPECT_EQ(pixels[1], 0xFF8204u);
+    EXPECT_EQ(pixels[ScreenBytes - 1], 0x0800FFu);
+}
+
+TEST_F(DisplayTest, ModeSwitchesClearScreenAndConsole)
+{
+    std::memset(Screen, 9, sizeof Screen);
+    SetGraphicsMode();
+    EXPECT_TRUE(InGraphicsMode());
+    EXPECT_FALSE(WindowIsOpen());
+    for (int i = 0; i < ScreenBytes; ++i) ASSERT_EQ(Screen[i], 0) << i;
+    WriteText("left over");
+    SetTextMode();
+    EXPECT_FALSE(InGraphicsMode());
+    EXPECT_EQ(ConsoleRowText(1), "");
+    EXPECT_EQ(CursorRow(), 1);
+}
+
+struct Seen {
+    int frames = 0;
+    std::uint8_t pixel = 0;
+    std::uint8_t red = 0;
+    double seconds = 0;
+};
+
+TEST_F(DisplayTest, PresentShowsTheObserverEachFrameAndMovesTheVirtualClock)
+{
+    UseVirtualClock(70);
+    Seen seen;
+    SetPresentObserver(
+        [](const std::uint8_t* screen, const std::uint8_t* palette, void* context) {
+            Seen& s = *static_cast<Seen*>(context);
+            ++s.frames;
+            s.pixel = screen[123];
+            s.red = palette[3 * 5];
+            s.seconds = ClockSeconds();
+        },
+        &seen);
+    Screen[123] = 5;
+    SetColour(5, 40, 0, 0);
+    Present();
+    EXPECT_EQ(seen.frames, 1);
+    EXPECT_EQ(seen.pixel, 5);
+    EXPECT_EQ(seen.red, 40);
+    EXPECT_DOUBLE_EQ(seen.seconds, 0.0) << "the frame is seen at the time it was drawn for";
+    Present();
+    EXPECT_EQ(seen.frames, 2);
+    EXPECT_DOUBLE_EQ(ClockSeconds(), 2.0 / 70.0);
+    SetPresentObserver(nullptr, nullptr);
+    Present();
+    EXPECT_EQ(seen.frames, 2);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Ending the program: exit handlers, runtime errors, the terminal restored.
+#include "platform/halt.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/terminal.h"
+
+namespace {
+
+class HaltTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetConsoleMirror(ConsoleMirror::Stream, 2); }
+    void TearDown() override { SetConsoleMirror(ConsoleMirror::None, -1); }
+};
+
+TEST_F(HaltTest, ExitHandlersRunLastFirstAndOnce)
+{
+    EXPECT_EXIT(
+        {
+            AddExitHandler([] { std::fputs("first ", stderr); });
+            AddExitHandler([] { std::fputs("second ", stderr); });
+            AddExitHandler([] { Halt(9); });  // a handler that ends again
+            Halt(7);
+        },
+        ::testing::ExitedWithCode(9), "^second first $");
+}
+
+TEST_F(HaltTest, HaltWritesWhatTheConsoleHeld)
+{
+    EXPECT_EXIT(
+        {
+            WriteText("no line end yet");
+            Halt(3);
+        },
+        ::testing::ExitedWithCode(3), "^no line end yet$");
+}
+
+struct RuntimeCase {
+    int code;
+    const char* message;
+};
+
+TEST_F(HaltTest, RuntimeErrorWritesOneLineAndExitsWithItsNumber)
+{
+    const RuntimeCase cases[] = {
+        {2, "^Runtime error 2: /tmp/x/module\\.tmp: No such file or directory\n$"},
+        {28, "^Runtime error 28: /tmp/x/module\\.tmp: No space left on device\n$"},
+        {100, "^Runtime error 100: /tmp/x/module\\.tmp: Disk read error\n$"},
+    };
+    for (const RuntimeCase& c : cases) {
+        EXPECT_EXIT(RuntimeError(c.code, "/tmp/x/module.tmp"), ::testing::ExitedWithCode(c.code), c.message);
+    }
+}
+
+// A child on a pseudo-terminal takes raw input and ends as told; the parent
+// then reads the terminal's settings.
+termios SettingsAfterChild(void (*end)(), int& status)
+{
+    int master = -1;
+    int slave = -1;
+    termios before{};
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    tcgetattr(slave, &before);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, STDIN_FILENO);
+        EnterRawInput();
+        termios raw{};
+        tcgetattr(STDIN_FILENO, &raw);
+        if ((raw.c_lflag & (ICANON | ECHO)) != 0 || (raw.c_lflag & ISIG) == 0) _exit(99);
+        end();
+        _exit(98);
+    }
+    waitpid(child, &status, 0);
+    termios after{};
+    tcgetattr(slave, &after);
+    close(master);
+    close(slave);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    return after;
+}
+
+TEST(TerminalRestoreTest, HaltRestoresTheTerminal)
+{
+    int status = 0;
+    const termios after = SettingsAfterChild([] { Halt(5); }, status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+}
+
+TEST(TerminalRestoreTest, NormalExitRestoresTheTerminal)
+{
+    int status = 0;
+    SettingsAfterChild([] { std::exit(0); }, status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalRestoreTest, SignalsRestoreTheTerminalAndExitWith128PlusTheSignal)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        static int raised;
+        raised = signal;
+        int status = 0;
+        SettingsAfterChild([] { std::raise(raised); }, status);
+        ASSERT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    }
+}
+
+}  // namespace
