@@ -8,7 +8,6 @@
 
 #include "driver/builtin_data.h"
 #include "gdm/test_modules.h"
-#include "gfx/font.h"
 #include "gfx/pages.h"
 #include "parts/glowing_title.h"
 #include "platform/keyboard.h"
@@ -18,33 +17,13 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "title_frames.h"
 
 namespace {
 
 void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
-// The frame at T = 0 in one arrangement of the title lines.
-Page ExpectedFrame(bool swapped)
-{
-    Page page{};
-    DrawText("INTRO", 106, 40, *PageD, page, 127);
-    if (swapped) {
-        DrawText("  KALVERN", 61, 130, *PageD, page, 127);
-        DrawText("GRAVOSPLINE 32", 43, 110, *PageD, page, 127);
-    } else {
-        DrawText("  KALVERN", 61, 110, *PageD, page, 127);
-        DrawText("GRAVOSPLINE", 61, 130, *PageD, page, 127);
-    }
-    BlurPage8(page);
-    return page;
-}
-
-bool Shows(const Page& expected)
-{
-    return std::equal(expected.data(), expected.data() + PictureBytes, PageC->data());
 }
 
 TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
@@ -55,15 +34,9 @@ TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
     if (!PageD) AllocPage(PageD);
     if (!PageC) AllocPage(PageC);
     PageC->bytes.fill(0);
-    // Any font will do: a block of ink in every glyph's ink area.
-    FillPage(*PageD, 0);
-    for (int row : {2, 8, 14, 18, 24, 30, 34, 40, 46, 50, 56, 63}) {
-        for (int column = 0; column < 300; ++column) {
-            if (column % 30 >= 5 && column % 30 <= 24) (*PageD)[static_cast<std::uint16_t>(320 * row + column)] = 15;
-        }
-    }
-    const Page plain = ExpectedFrame(false), swapped = ExpectedFrame(true);
-    ASSERT_FALSE(Shows(plain) && Shows(swapped));
+    MakeBlockFont(*PageD);
+    const Page plain = ExpectedTitleFrame(*PageD, false), swapped = ExpectedTitleFrame(*PageD, true);
+    ASSERT_FALSE(SamePicture(plain, swapped));
 
     char dir[] = "/tmp/title-music-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -83,7 +56,7 @@ TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
         GlowingTitleFrame();
         const std::uint8_t order = MusicOrder(), row = MusicRow();
         const bool shouldSwap = order > 0 && (row & 8) == 0;
-        ASSERT_TRUE(Shows(shouldSwap ? swapped : plain))
+        ASSERT_TRUE(SamePicture(*PageC, shouldSwap ? swapped : plain))
             << "order " << int(order) << " row " << int(row) << " at " << ClockSeconds() << " s";
         ++(shouldSwap ? swappedFrames : plainFrames);
         AdvanceVirtualClock();

@@ -14,23 +14,9 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
+#include "title_frames.h"
 
 namespace {
-
-// A font page whose glyphs are solid blocks of ink over their whole ink
-// area, so that every character leaves a mark.
-void MakeBlockFont(Page& font)
-{
-    FillPage(font, 0);
-    const int inkRows[4][2] = {{2, 14}, {18, 30}, {34, 46}, {50, 63}};
-    for (int band = 0; band < 4; ++band) {
-        for (int cell = 0; cell < 10; ++cell) {
-            for (int row = inkRows[band][0]; row <= inkRows[band][1]; ++row) {
-                for (int column = 5; column <= 24; ++column) font[static_cast<std::uint16_t>(320 * row + 30 * cell + column)] = 15;
-            }
-        }
-    }
-}
 
 class GlowingTitleTest : public ::testing::Test {
 protected:
@@ -59,31 +45,12 @@ protected:
 
 TEST_F(GlowingTitleTest, AtTickZeroTheTextsStandOnTheirPathAndTheBottomLineIsBelowTheScreen)
 {
+    // Without music the lines keep their first arrangement.
     GlowingTitleFrame();
-
-    // dx = 0 and dy = 30 at T = 0: the pens stand 30 rows lower.
-    Page expected{};
-    DrawText("INTRO", 106, 40, *PageD, expected, 127);
-    DrawText("  KALVERN", 61, 110, *PageD, expected, 127);
-    DrawText("GRAVOSPLINE", 61, 130, *PageD, expected, 127);
-    BlurPage8(expected);
-    EXPECT_TRUE(std::equal(expected.data(), expected.data() + PictureBytes, PageC->data()));
+    EXPECT_TRUE(SamePicture(*PageC, ExpectedTitleFrame(*PageD, false)));
 
     // "K77k" at (115, 200) lies wholly below the drawable rows.
     EXPECT_TRUE(std::all_of(PageC->data() + 320 * 160, PageC->data() + PictureBytes, [](auto b) { return b == 0; }));
-}
-
-TEST_F(GlowingTitleTest, WithoutMusicTheLinesNeverTradePlaces)
-{
-    // Without music the row reads 0 (bit 3 clear) but the order test keeps
-    // the first arrangement; the frame at T = 0 shows "GRAVOSPLINE" below.
-    GlowingTitleFrame();
-    Page swapped{};
-    DrawText("INTRO", 106, 40, *PageD, swapped, 127);
-    DrawText("  KALVERN", 61, 130, *PageD, swapped, 127);
-    DrawText("GRAVOSPLINE 32", 43, 110, *PageD, swapped, 127);
-    BlurPage8(swapped);
-    EXPECT_FALSE(std::equal(swapped.data(), swapped.data() + PictureBytes, PageC->data()));
 }
 
 TEST_F(GlowingTitleTest, TheGlowIsSoftWithTheLettersBrightest)
