@@ -24,6 +24,10 @@ protected:
     static void SetUpTestSuite()
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Software rendering throughout: there is no GPU to test here, and the
+        // GL libraries SDL would load leak under LeakSanitizer.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         AllowHeadlessSdlVideo(true);
     }
     static void TearDownTestSuite()
@@ -32,6 +36,8 @@ protected:
         ShutDownVideo();
         AllowHeadlessSdlVideo(false);
         unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_RENDER_DRIVER");
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     }
     void SetUp() override
     {
