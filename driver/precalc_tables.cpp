@@ -9,8 +9,6 @@
 #include "engine/engine_settings.h"
 #include "engine/real_math.h"
 
-std::int16_t SinInt[2048];
-std::int16_t CosInt[2048];
 
 namespace {
 

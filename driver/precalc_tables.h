@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "gfx/page.h"
+#include "parts/run_data.h"
 
-// 128 * sin and 128 * cos of i * pi / 1024, rounded, from SinTable.
-extern std::int16_t SinInt[2048];
-extern std::int16_t CosInt[2048];
+// Fills SinInt and CosInt.
 void BuildIntSines();
 
 // Random(n) of the program, or a fixed sequence in the tests.

@@ -13,11 +13,6 @@
 #include "platform/display.h"
 #include "platform/system.h"
 
-const std::string_view CpuNames[CpuNameCount] = {
-    "686 613Mhz", "786 521Mhz", "586 327Mhz", "786 234Mhz", "886 365Mhz", "986 662Mhz",
-    "686 479Mhz", "786 198Mhz", "886 3117Mh", "986 2132Mh", "586 114Mhz",
-};
-
 namespace {
 
 void ProgressScreen()

@@ -10,15 +10,6 @@
 #include "platform/options.h"
 #include "platform/system.h"
 
-std::uint16_t Table1, Table2, Table3, Table4, Table5, Table6;
-std::uint16_t Table7, Table8, Table9, Table10, Table11, Table12;
-
-std::uint16_t* const TableBlocks[TableBlockCount] = {
-    &Table2, &Table3, &Table4, &Table1, &Table5, &Table6, &Table7, &Table8, &Table9, &Table10, &Table11, &Table12,
-};
-
-Mesh Ball;
-
 void RunSetup()
 {
     Randomize(Options().seed ? *Options().seed : TimeOfDaySeed());

@@ -37,9 +37,11 @@ std::vector<std::string> ChecksumLines(const std::string& report)
     return lines;
 }
 
+// As a plain stream: the first line fills the console's row, which on a
+// terminal leaves one more blank row; a stream just ends the line.
 const char* const EndScreen =
     "Kalvern Gravospline 32VaRe                                            Lumina-K77\n"
-    "\n\n\n"
+    "\n\n"
     "32VaRe Kalvern bug at E019:1234    (ai ai ai)\n"
     "\n"
     "Debug information:\n"
