@@ -9,6 +9,9 @@ constexpr int ConsoleColumns = 80;
 constexpr int ConsoleRows = 25;
 
 // Characters are code page 437 bytes; the mirror writes them as UTF-8.
+// Carriage return, line feed and backspace move the cursor; every other
+// byte is a glyph. Writing the last column moves the cursor to the next
+// row, and going past row 25 scrolls the screen up.
 void WriteText(std::string_view text);
 void WriteText(char c);
 void WriteText(long long value);
@@ -19,7 +22,8 @@ void WriteText(unsigned long value);
 void WriteLine();
 void WriteLine(std::string_view text);
 void WriteLine(long long value);
-void SetCursor(int column, int row);  // counted from 1
+// Counted from 1; like the PC's GotoXY, a position off the screen is ignored.
+void SetCursor(int column, int row);
 int CursorColumn();
 int CursorRow();
 void ClearText();
@@ -29,6 +33,11 @@ std::string_view ConsoleRowText(int row);  // row counted from 1
 char ConsoleCell(int column, int row);
 
 // How the console is mirrored: to a terminal, as a plain stream, or nowhere.
+// Terminal: ANSI cursor control, written as it changes. Stream: the
+// characters in the order written, "\n" for each line feed (a wrap at the
+// last column continues the line), and a "\n" before writing on another row
+// when the current line is not yet ended. The stream is written out at each
+// line end, before a wait for a key and at the end of the program.
 enum class ConsoleMirror { Terminal, Stream, None };
 void SetConsoleMirror(ConsoleMirror mirror, int fd);
 void FlushConsole();

@@ -1,5 +1,6 @@
 // File operations on the host. Names are found without regard to case:
-// an exact match first, then a case-insensitive match in the directory.
+// an exact match first, then a case-insensitive match of the last part of
+// the name in its directory (the directories themselves must match exactly).
 // Failures of the *OrHalt forms end the program through RuntimeError.
 #pragma once
 

@@ -29,6 +29,7 @@ void RestoreNow()
     }
     if (AnsiFd >= 0) {
         [[maybe_unused]] ssize_t ignored = write(AnsiFd, AnsiReset, sizeof AnsiReset - 1);
+        AnsiFd = -1;
     }
 }
 
