@@ -157,15 +157,19 @@ TEST_F(MusicDeathTest, BadModulesEndWithTheirMessageAndLeaveTheFile)
 
 TEST_F(MusicDeathTest, AModuleThatCannotBeDeletedIsARuntimeError)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may delete from a read-only directory";
-    }
+    // A directory its user may read but not change; root, who may change
+    // anything, plays the part of an ordinary user in the dying child.
     std::string locked = dir_ + "locked/";
     ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);
     WriteBytes(locked + "module.tmp", WriteGdm(FourteenChannelModule()));
-    ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    ASSERT_EQ(chmod((locked + "module.tmp").c_str(), 0444), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    }
     EXPECT_EXIT(
         {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(97);
             ConsoleToStandardError();
             LoadMusic(locked + "module.tmp");
             std::exit(98);
