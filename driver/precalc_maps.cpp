@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/real_math.h"
+#include "gfx/real_math.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "driver/precalc_maps.h"
 #include "engine/engine_settings.h"
-#include "engine/real_math.h"
+#include "gfx/real_math.h"
 
 
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/engine_settings.h"
 
-#include "engine/real_math.h"
+#include "gfx/real_math.h"
 #include "platform/console.h"
 #include "platform/display.h"
 

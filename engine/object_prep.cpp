@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/engine_settings.h"
-#include "engine/real_math.h"
+#include "gfx/real_math.h"
 #include "engine/scene_arrays.h"
 #include "platform/console.h"
 #include "platform/display.h"

@@ -1,20 +1,17 @@
 #include <cmath>
-#include <numbers>
 
 #include "gfx/palette.h"
-#include "gfx/round.h"
+#include "gfx/real_math.h"
 #include "platform/display.h"
 
 namespace {
-
-constexpr long double Pi = std::numbers::pi_v<long double>;
 
 std::uint8_t At(std::uint8_t base, std::uint32_t i) { return static_cast<std::uint8_t>(base + i); }
 
 // The rising half of a sine over the ramp: 63 at its end.
 std::uint8_t SineLevel(std::uint32_t i)
 {
-    const long double s = RoundHalfEven(63 * std::sin(Pi * i / 255));
+    const std::int32_t s = Round(63 * std::sin(Pi * i / 255));
     return s > 63 ? std::uint8_t{63} : static_cast<std::uint8_t>(s);
 }
 
@@ -46,9 +43,8 @@ void RampWarm(std::uint8_t base)
     for (std::uint32_t i = 0; i <= 127; ++i) {
         // The angle is i / 127 radians, not a fraction of pi, so red and
         // green stop short of full brightness.
-        long double d = RoundHalfEven(63 * std::sin(static_cast<long double>(i) / 127));
-        d = d < 0 ? 0 : (d > 63 ? 63 : d);
-        const auto red = static_cast<std::uint8_t>(d);
+        const std::int32_t d = Round(63 * std::sin(static_cast<long double>(i) / 127));
+        const auto red = static_cast<std::uint8_t>(d < 0 ? 0 : (d > 63 ? 63 : d));
         const auto blue = static_cast<std::uint8_t>(i >= 64 ? i - 64 : 0);
         const auto green = static_cast<std::uint8_t>((3 * red + blue) / 4);
         SetColour(At(base, i), red, green, blue);

@@ -1,12 +1,11 @@
 #include "parts/glowing_title.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "gfx/font.h"
 #include "gfx/page.h"
 #include "gfx/pages.h"
-#include "gfx/round.h"
+#include "gfx/real_math.h"
 #include "parts/frame_loop.h"
 #include "platform/system.h"
 #include "sound/music.h"
@@ -25,9 +24,8 @@ void CopyShifted(const std::uint8_t* page, std::uint8_t* screen, std::uint16_t m
 void GlowingTitleFrame()
 {
     FillPage(*PageC, 0);
-    const long double pi = std::numbers::pi_v<long double>;
-    const auto dx = static_cast<std::int16_t>(RoundHalfEven(30 * std::sin(pi * Ticks() / 60)));
-    const auto dy = static_cast<std::int16_t>(RoundHalfEven(30 * std::cos(pi * Ticks() / 55)));
+    const auto dx = static_cast<std::int16_t>(Round(30 * std::sin(Pi * Ticks() / 60)));
+    const auto dy = static_cast<std::int16_t>(Round(30 * std::cos(Pi * Ticks() / 55)));
     DrawText("INTRO", 106 + dx, 10 + dy, *PageD, PageC->data(), TitleInk);
     DrawText("K77k", 115 + dx, 170 + dy, *PageD, PageC->data(), TitleInk);
 

@@ -1,4 +1,4 @@
-// The engine's real arithmetic: extended precision (long double, a 64-bit
+// The program's real arithmetic: extended precision (long double, a 64-bit
 // mantissa on this machine) and rounding to the nearest integer with a half
 // going to the even neighbour.
 #pragma once
