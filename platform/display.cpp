@@ -94,8 +94,10 @@ void SetColour(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t 
 
 Colour GetColour(std::uint8_t index)
 {
+    // Like the VGA's colour registers, which hold six bits a component.
     const std::uint8_t* entry = &Display().palette[index * 3];
-    return {entry[0], entry[1], entry[2]};
+    return {static_cast<std::uint8_t>(entry[0] & 63), static_cast<std::uint8_t>(entry[1] & 63),
+            static_cast<std::uint8_t>(entry[2] & 63)};
 }
 
 std::uint8_t ExpandComponent(std::uint8_t component)

@@ -16,8 +16,8 @@ void SetGraphicsMode();
 void SetTextMode();
 bool InGraphicsMode();
 
-// Palette entries hold what was set; only the low 6 bits of a component
-// reach the display.
+// Of each component set, only the low 6 bits count: they are what the
+// display shows and what GetColour reads back.
 void SetColour(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 struct Colour {
     std::uint8_t r, g, b;

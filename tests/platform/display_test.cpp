@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(DisplayTest, PaletteKeepsWhatWasSetAndShowsOnlyTheLowSixBits)
+TEST_F(DisplayTest, PaletteKeepsAndShowsOnlyTheLowSixBitsOfWhatWasSet)
 {
     SetColour(0, 0, 0, 0);
     SetColour(7, 63, 32, 1);
@@ -30,8 +30,9 @@ TEST_F(DisplayTest, PaletteKeepsWhatWasSetAndShowsOnlyTheLowSixBits)
     EXPECT_EQ(GetColour(7).r, 63);
     EXPECT_EQ(GetColour(7).g, 32);
     EXPECT_EQ(GetColour(7).b, 1);
-    EXPECT_EQ(GetColour(255).r, 66);
-    EXPECT_EQ(GetColour(255).b, 127);
+    EXPECT_EQ(GetColour(255).r, 2);
+    EXPECT_EQ(GetColour(255).g, 0);
+    EXPECT_EQ(GetColour(255).b, 63);
 
     const std::pair<int, int> expand[] = {{0, 0}, {1, 4}, {16, 65}, {32, 130}, {63, 255}, {64, 0}, {66, 8}, {127, 255}, {255, 255}};
     for (auto [in, out] : expand) EXPECT_EQ(ExpandComponent(static_cast<std::uint8_t>(in)), out) << in;
