@@ -1,0 +1,37 @@
+// One frame of the glowing title with the program's own font, without
+// music: fill, four texts, the 8-sample glow and the shaken copy.
+#include <benchmark/benchmark.h>
+
+#include "driver/builtin_data.h"
+#include "gfx/pages.h"
+#include "gfx/pcx.h"
+#include "parts/glowing_title.h"
+#include "platform/options.h"
+#include "platform/timer.h"
+#include "sound/sound_setup.h"
+
+namespace {
+
+void GlowingTitleFrameBench(benchmark::State& state)
+{
+    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
+    char* argv[] = {program, video, audio, clock, nullptr};
+    StartPlatform(ParsePlatformOptions(4, argv));
+    if (!PageC) AllocPage(PageC);
+    if (!PageD) AllocPage(PageD);
+    const BuiltinFile& font = BuiltinFiles[2];
+    PcxDecoder = {};
+    DecodePcxChunk(*PageD, font.bytes + PcxHeaderBytes, font.size - PcxHeaderBytes - PcxTrailerBytes);
+    NoSound = true;
+    SetTimerRate(80);
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        // The texts move along their path from frame to frame.
+        SetTicks(frame++);
+        GlowingTitleFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(GlowingTitleFrameBench);
+
+}  // namespace
