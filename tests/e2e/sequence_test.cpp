@@ -70,6 +70,16 @@ TEST(Sequence, WithoutSoundEveryStageRunsOnceAndOnlyTheModuleStays)
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"module.tmp"});
 }
 
+TEST(Sequence, OnTheRealClockWithoutSoundTheRunIsJustAsShort)
+{
+    ScratchDirectory dir;
+    DemoRun run = RunDemo({"--video=none", "--audio=none", "--seed=1", "-D", dir.path()}, "7");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" Select Your 32VaRe Sound Card: \n"), std::string::npos);
+    EXPECT_NE(run.out.find(EndScreen), std::string::npos) << run.out;
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"module.tmp"});
+}
+
 TEST(Sequence, TitlePlaysUntilTheMusicPassesOrderOne)
 {
     ScratchDirectory dir;
