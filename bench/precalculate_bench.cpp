@@ -44,12 +44,7 @@ void SetUpRun()
     ExtractFiles();
     Randomize(1);
     BuildRowOffsets(RowOffset, 320);
-    for (std::uint16_t* block : TableBlocks) *block = XmsAlloc(65);
-    AllocPage(PageD);
-    AllocPage(PageC);
-    AllocPage(PageB);
-    AllocPage(PageA);
-    AllocTexture(TexPage);
+    TakeRunMemory();
 }
 
 void BM_Precalculate(benchmark::State& state)

@@ -10,11 +10,8 @@
 #include "platform/options.h"
 #include "platform/system.h"
 
-void RunSetup()
+void TakeRunMemory()
 {
-    Randomize(Options().seed ? *Options().seed : TimeOfDaySeed());
-    BuildRowOffsets(RowOffset, 320);
-
     // The handles are not tested here: the first push into a missing block
     // ends the program.
     for (std::uint16_t* block : TableBlocks) *block = XmsAlloc(65);
@@ -24,7 +21,13 @@ void RunSetup()
     AllocPage(PageB);
     AllocPage(PageA);
     AllocTexture(TexPage);
+}
 
+void RunSetup()
+{
+    Randomize(Options().seed ? *Options().seed : TimeOfDaySeed());
+    BuildRowOffsets(RowOffset, 320);
+    TakeRunMemory();
     InstallEngine(450, 240);
     LoadObject(TempDir + "kule.vex", Ball);
     CentreObject(Ball);

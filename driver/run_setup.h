@@ -7,3 +7,5 @@
 #include "parts/run_data.h"
 
 void RunSetup();
+// Its memory steps alone: the twelve blocks, the four pages and TexPage.
+void TakeRunMemory();

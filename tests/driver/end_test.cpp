@@ -97,12 +97,7 @@ protected:
         SetConsoleMirror(ConsoleMirror::None, 2);
         InitEngine();
         SetFreeMemory(600000);
-        for (std::uint16_t* block : TableBlocks) *block = XmsAlloc(65);
-        AllocPage(PageD);
-        AllocPage(PageC);
-        AllocPage(PageB);
-        AllocPage(PageA);
-        AllocTexture(TexPage);
+        TakeRunMemory();
         InstallEngine(450, 240);
         NoSound = true;
         AddExitHandler(CompareConsoleAtExit);

@@ -294,12 +294,7 @@ protected:
         TempDir = ShortString(root_ + "/");
         ExtractFiles();
         BuildRowOffsets(RowOffset, 320);
-        for (std::uint16_t* block : TableBlocks) *block = XmsAlloc(65);
-        AllocPage(PageD);
-        AllocPage(PageC);
-        AllocPage(PageB);
-        AllocPage(PageA);
-        AllocTexture(TexPage);
+        TakeRunMemory();
     }
     static void TearDownTestSuite()
     {
