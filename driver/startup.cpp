@@ -11,6 +11,7 @@
 #include "driver/precalculate.h"
 #include "driver/run_setup.h"
 #include "engine/engine_settings.h"
+#include "gfx/block_store.h"
 #include "parts/part_stats.h"
 #include "platform/halt.h"
 #include "platform/options.h"
@@ -60,6 +61,7 @@ void RunDemo(int argc, char** argv)
     StartPlatform(ReadLongOptions(argc, argv));
     NoSound = false;
     InitEngine();
+    ForgetXmsManager();
     if (Options().stats) {
         EnablePartStats();
         AddExitHandler(ReportPartStats);
