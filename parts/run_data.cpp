@@ -16,3 +16,5 @@ const std::string_view CpuNames[CpuNameCount] = {
 };
 
 Mesh Ball;
+
+std::int8_t WaveTable[256];

@@ -1,6 +1,7 @@
-// What the run's set-up and precalculation leave for the effects: the
-// blocks that hold the precalculated tables, the integer sines, the machine
-// names and the one 3D object.
+// What the run's set-up and precalculation leave for the effects, and what
+// the effects hand on to each other: the blocks that hold the precalculated
+// tables, the integer sines, the machine names, the one 3D object and the
+// shared wave table.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +26,7 @@ extern const std::string_view CpuNames[CpuNameCount];
 
 // The one 3D object, loaded and prepared by the set-up.
 extern Mesh Ball;
+
+// The per-frame lookup table that the tunnels rebuild every frame; the
+// diamond tunnel starts from what the sector tunnel left in it.
+extern std::int8_t WaveTable[256];
