@@ -5,6 +5,7 @@
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
 #include "parts/glowing_title.h"
+#include "parts/logo_zoom.h"
 #include "platform/display.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
@@ -17,4 +18,8 @@ void RunPartSequence()
     if (!NoSound) LoadMusic(TempDir + "module.tmp");
     RampBlue(0);
     GlowingTitle(1);
+    PrepareLogoZoom();
+    LogoZoom(2);
+    LogoZoom(3);
+    LogoZoom(4);
 }

@@ -1,0 +1,135 @@
+#include "parts/logo_zoom.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/texture.h"
+#include "gfx/pages.h"
+#include "gfx/palette.h"
+#include "gfx/real_math.h"
+#include "parts/frame_loop.h"
+#include "parts/run_data.h"
+#include "platform/display.h"
+#include "sound/music.h"
+
+namespace {
+
+constexpr std::int32_t BeatWidth = 74;
+constexpr std::int32_t WidestZoom = 511;
+
+}  // namespace
+
+std::int16_t FadeAdd(std::uint32_t t)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(63 - t));
+}
+
+std::uint16_t BreathingScale(std::uint32_t cosTicks, std::uint32_t sinTicks)
+{
+    return static_cast<std::uint16_t>(56 + Round(8 * std::cos(Pi * cosTicks / 63)) +
+                                      Round(4 * std::sin(Pi * sinTicks / 32)));
+}
+
+std::int32_t ZoomWidth(std::uint32_t t) { return 200 + Round(70 * std::sin(Pi * t / 128)); }
+
+std::int32_t WaveA(std::uint32_t t) { return Round(5 * std::cos(Pi * t / 63)) + 7; }
+
+std::int32_t WaveB(std::uint32_t t) { return Round(2 * std::sin(Pi * t / 63)) + 3; }
+
+std::uint8_t RingShift(std::uint32_t t) { return static_cast<std::uint8_t>(Round(6 * std::cos(Pi * t / 63))); }
+
+std::uint8_t RingTurn(std::uint32_t t) { return static_cast<std::uint8_t>(0u - t / 3); }
+
+std::uint8_t WaveTurn(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
+
+std::uint16_t ZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8_t secondRow)
+{
+    if ((secondRow & 0xFC) == firstRow) width = BeatWidth;
+    return static_cast<std::uint16_t>(std::clamp(width, 0, WidestZoom) / 2);
+}
+
+void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
+{
+    for (int y = 0; y <= 99; ++y) {
+        const int sy = 100 + step * (y + 1) / 64;
+        if (sy >= 200) continue;
+        const std::uint16_t above = RowOffset[200 - sy], below = RowOffset[sy];
+        for (int x = 0; x <= 159; ++x) {
+            const int sx = 160 + step * (x + 1) / 64;
+            if (sx >= 320) continue;
+            const auto right = static_cast<std::uint16_t>(sx), left = static_cast<std::uint16_t>(319 - sx);
+            // The upper half climbs from row 98 and the lower descends from
+            // row 99, so the upper one's last row (y = 99) would be row -1,
+            // above the picture: it is not drawn.
+            if (y <= 98) {
+                const std::uint16_t row = RowOffset[98 - y];
+                frame[static_cast<std::uint16_t>(row + 160 + x)] = logo[static_cast<std::uint16_t>(above + right)];
+                frame[static_cast<std::uint16_t>(row + 159 - x)] = logo[static_cast<std::uint16_t>(above + left)];
+            }
+            const std::uint16_t row = RowOffset[99 + y];
+            frame[static_cast<std::uint16_t>(row + 160 + x)] = logo[static_cast<std::uint16_t>(below + right)];
+            frame[static_cast<std::uint16_t>(row + 159 - x)] = logo[static_cast<std::uint16_t>(below + left)];
+        }
+    }
+}
+
+void BuildRingWave(std::int32_t a, std::int32_t b)
+{
+    for (int i = 0; i <= 255; ++i) {
+        const long double v = -std::fabs(a * std::cos(Pi * i / 64) + 3) - std::fabs(b * std::sin(Pi * i / 32)) -
+                              std::fabs(2 * std::sin(Pi * i / 16));
+        WaveTable[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v)));
+    }
+}
+
+void DrawRings(Page& frame, const Page& angles, const Page& distances, const Page& texture, std::uint8_t shift,
+               std::uint8_t turn, std::uint8_t waveTurn)
+{
+    // The distance picks the texture row, the angle the column; the carry
+    // of angle + turn moves on to the row.
+    const auto base = static_cast<std::uint16_t>(256 * shift + turn);
+    for (int o = static_cast<int>(PictureBytes) - 1; o >= 1; --o) {
+        const auto offset = static_cast<std::uint16_t>(o);
+        if (frame[offset] != 0) continue;
+        const std::uint8_t u = angles[offset], v = distances[offset];
+        const auto r = static_cast<std::uint8_t>(v + WaveTable[static_cast<std::uint8_t>(u + waveTurn)]);
+        frame[offset] = texture[static_cast<std::uint16_t>(256 * r + u + base)];
+    }
+}
+
+void LogoZoomFrame()
+{
+    FillPage(*PageD, 0);
+
+    const std::int16_t add = FadeAdd(Ticks());
+    if (add > 0) {
+        SetPaletteAdded(SavedPalette, static_cast<std::uint16_t>(add), 0, 255);
+    } else {
+        const std::uint32_t cosTicks = Ticks();
+        const std::uint32_t sinTicks = Ticks();
+        SetPaletteScaled(SavedPalette, BreathingScale(cosTicks, sinTicks), 0, 255);
+    }
+
+    const std::int32_t width = ZoomWidth(Ticks());
+    const std::uint8_t firstRow = MusicRow();
+    const std::uint8_t secondRow = MusicRow();
+    ZoomLogo(*PageC, *PageD, ZoomStep(width, firstRow, secondRow));
+
+    const std::int32_t a = WaveA(Ticks());
+    const std::int32_t b = WaveB(Ticks());
+    BuildRingWave(a, b);
+
+    const std::uint8_t shift = RingShift(Ticks());
+    const std::uint8_t turn = RingTurn(Ticks());
+    const std::uint8_t waveTurn = WaveTurn(Ticks());
+    DrawRings(*PageD, *PageA, *PageB, *TexPage, shift, turn, waveTurn);
+
+    CopyPage(*PageD, Screen);
+}
+
+void LogoZoom(std::int16_t endPosition)
+{
+    SetTimerRate(40);
+    SetTicks(0);
+    RunFrames("logo zoom", endPosition, LogoZoomFrame);
+}
