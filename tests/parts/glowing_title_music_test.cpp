@@ -11,6 +11,7 @@
 #include "gfx/pages.h"
 #include "parts/glowing_title.h"
 #include "platform/keyboard.h"
+#include "platform/kit.h"
 #include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/system.h"
@@ -44,6 +45,7 @@ TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
     WriteFile(TempDir.str() + "GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
     const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
     WriteFile(TempDir.str() + "module.tmp", module.data(), module.size());
+    NoSound = false;
     PushKey('1');
     SoundSetup();
     ASSERT_FALSE(NoSound);
@@ -53,9 +55,13 @@ TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
     while (ClockSeconds() < 2 * kFixturePatternSeconds) {
         SetTicks(0);
         Randomize(1);
+        const std::uint32_t callsBefore = KitCallCount();
         GlowingTitleFrame();
+        const std::uint32_t calls = KitCallCount() - callsBefore;
         const std::uint8_t order = MusicOrder(), row = MusicRow();
         const bool shouldSwap = order > 0 && (row & 8) == 0;
+        // The row is read twice; the order only when the row test passes.
+        ASSERT_EQ(calls, (row & 8) == 0 ? 3u : 2u) << "order " << int(order) << " row " << int(row);
         ASSERT_TRUE(SamePicture(*PageC, shouldSwap ? swapped : plain))
             << "order " << int(order) << " row " << int(row) << " at " << ClockSeconds() << " s";
         ++(shouldSwap ? swappedFrames : plainFrames);

@@ -41,6 +41,7 @@ protected:
         SetTicks(0);
         Randomize(1);
     }
+    void TearDown() override { NoSound = false; }
 };
 
 TEST_F(GlowingTitleTest, AtTickZeroTheTextsStandOnTheirPathAndTheBottomLineIsBelowTheScreen)
@@ -51,6 +52,54 @@ TEST_F(GlowingTitleTest, AtTickZeroTheTextsStandOnTheirPathAndTheBottomLineIsBel
 
     // "K77k" at (115, 200) lies wholly below the drawable rows.
     EXPECT_TRUE(std::all_of(PageC->data() + 320 * 160, PageC->data() + PictureBytes, [](auto b) { return b == 0; }));
+}
+
+TEST_F(GlowingTitleTest, TextsFollowTheLoopingPathRoundedToTheNearest)
+{
+    // dx = Round(30 sin(pi T / 60)), dy = Round(30 cos(pi T / 55)), worked
+    // out by hand: each case tells rounding from cutting off, and sine
+    // from cosine and 60 from 55.
+    struct Case {
+        std::uint32_t ticks;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {5, 8, 29},     // 7.765, 28.785
+        {53, 11, -30},  // 10.751, -29.804
+        {75, -21, -12}, // -21.213, -12.462
+        {89, -30, 11},  // -29.959, 10.884
+        {115, -8, 29},  // -7.765, 28.785
+    };
+    for (const Case& c : cases) {
+        PageC->bytes.fill(0);
+        SetTicks(c.ticks);
+        GlowingTitleFrame();
+        EXPECT_TRUE(SamePicture(*PageC, ExpectedTitleFrame(*PageD, false, c.dx, c.dy))) << "T = " << c.ticks;
+    }
+}
+
+TEST_F(GlowingTitleTest, ShakeTakesTheRowsFromTheFirstDrawAndTheColumnsFromTheSecond)
+{
+    std::vector<std::uint8_t> before(ScreenBytes);
+    for (std::size_t o = 0; o < before.size(); ++o) before[o] = static_cast<std::uint8_t>(200 + o % 7);
+    bool orderMatters = false;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        Randomize(seed);
+        const std::uint32_t first = Random(4), second = Random(3);
+        const auto m = static_cast<std::uint16_t>(320 * first + second);
+        Randomize(seed);
+        const std::uint32_t otherFirst = Random(3), otherSecond = Random(4);
+        orderMatters = orderMatters || 320 * otherSecond + otherFirst != m;
+
+        std::copy(before.begin(), before.end(), Screen);
+        PageC->bytes.fill(0);
+        Randomize(seed);
+        GlowingTitleFrame();
+        std::vector<std::uint8_t> expected = before;
+        CopyShifted(PageC->data(), expected.data(), m);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen)) << "seed " << seed << ", m " << m;
+    }
+    EXPECT_TRUE(orderMatters) << "the seeds must tell the two orders of drawing apart";
 }
 
 TEST_F(GlowingTitleTest, TheGlowIsSoftWithTheLettersBrightest)

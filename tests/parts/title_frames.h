@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gfx/font.h"
 #include "gfx/pages.h"
@@ -22,17 +23,19 @@ inline void MakeBlockFont(Page& font)
     }
 }
 
-// At T = 0, dx = 0 and dy = 30: every pen stands 30 rows lower.
-inline Page ExpectedTitleFrame(const Page& font, bool swapped)
+// The frame with every pen moved by (dx, dy); at T = 0, dx = 0 and dy = 30.
+inline Page ExpectedTitleFrame(const Page& font, bool swapped, int dx = 0, int dy = 30)
 {
     Page page{};
-    DrawText("INTRO", 106, 40, font, page, 127);
+    auto at = [](int v) { return static_cast<std::int16_t>(v); };
+    DrawText("INTRO", at(106 + dx), at(10 + dy), font, page, 127);
+    DrawText("K77k", at(115 + dx), at(170 + dy), font, page, 127);
     if (swapped) {
-        DrawText("  KALVERN", 61, 130, font, page, 127);
-        DrawText("GRAVOSPLINE 32", 43, 110, font, page, 127);
+        DrawText("  KALVERN", at(61 + dx), at(100 + dy), font, page, 127);
+        DrawText("GRAVOSPLINE 32", at(43 + dx), at(80 + dy), font, page, 127);
     } else {
-        DrawText("  KALVERN", 61, 110, font, page, 127);
-        DrawText("GRAVOSPLINE", 61, 130, font, page, 127);
+        DrawText("  KALVERN", at(61 + dx), at(80 + dy), font, page, 127);
+        DrawText("GRAVOSPLINE", at(61 + dx), at(100 + dy), font, page, 127);
     }
     BlurPage8(page);
     return page;
