@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "driver/precalc_maps.h"
 #include "driver/precalc_tables.h"
 #include "driver/run_setup.h"
+#include "gfx/font.h"
 #include "engine/engine_settings.h"
 #include "engine/texture.h"
 #include "gfx/block_store.h"
@@ -272,6 +274,68 @@ TEST_F(MapTest, NoiseWrapsInAByte)
     EXPECT_EQ((*page_)[65535], (250 + 259) & 0xff);
 }
 
+// Random(n) that gives n - 1 on one draw (counted from 0) and 0 on all
+// others: shows which pixel takes which draw, and how many draws a step takes.
+std::uint32_t MarkedDraw = 0;
+std::uint32_t Draws = 0;
+std::uint32_t RandomMarked(std::uint32_t n) { return Draws++ == MarkedDraw ? n - 1 : 0; }
+
+struct DrawOrderCase {
+    const char* name;
+    void (*fill)(Page& page, RandomSource random);
+    std::uint32_t markedDraw;
+    std::uint32_t draws;
+    std::vector<std::uint16_t> changed;  // offsets that the marked draw changes
+    std::uint8_t value;                  // what the first of them then holds
+};
+
+// The texture steps draw column by column (i outer, j inner) and the noise
+// offset by offset; the plasma grid draws once per 2 x 2 cell.
+const DrawOrderCase DrawOrderCases[] = {
+    // Draw 3 * 128 + 5: cell i = 3, j = 5 at 5 * 512 + 2 * 3; 45 cos(3 pi / 32)
+    // + 45 cos(5 pi / 64) + 35 = 121.7.
+    {"PlasmaGrid", PlasmaGrid, 3 * 128 + 5, 128 * 128, {2566, 2567, 2822, 2823}, 132},
+    // Draw 2 * 256 + 7: column 2, row 7; a flat plasma gives 63 + 22.
+    {"PlasmaRelief",
+     [](Page& page, RandomSource random) {
+         Page flat{};
+         flat.bytes.fill(40);
+         PlasmaRelief(flat, page, random);
+     },
+     2 * 256 + 7, 65536, {7 * 256 + 2}, 85},
+    // Column 2 draws Random(64): 63 + 127 - |7 - 127| = 70.
+    {"NoiseRamp", NoiseRamp, 2 * 256 + 7, 65536, {7 * 256 + 2}, 70},
+    // Round(40 cos(9 pi / 63)) = 36, plus 127, clamps.
+    {"StripeNoise", StripeNoise, 2 * 256 + 7, 65536, {7 * 256 + 2}, 127},
+    {"AddNoise", AddNoise, 1000, 65536, {1000}, 3},
+};
+
+void PrintTo(const DrawOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawOrderTest : public MapTest, public ::testing::WithParamInterface<DrawOrderCase> {};
+
+TEST_P(DrawOrderTest, EachPixelTakesItsOwnDrawInLoopOrder)
+{
+    const DrawOrderCase& c = GetParam();
+    page_->bytes.fill(0);
+    c.fill(*page_, RandomZero);
+    const Page plain = *page_;
+    page_->bytes.fill(0);
+    MarkedDraw = c.markedDraw;
+    Draws = 0;
+    c.fill(*page_, RandomMarked);
+    EXPECT_EQ(Draws, c.draws);
+    std::vector<std::uint16_t> changed;
+    for (std::uint32_t o = 0; o < PageBytes; ++o) {
+        if (page_->bytes[o] != plain.bytes[o]) changed.push_back(static_cast<std::uint16_t>(o));
+    }
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ((*page_)[c.changed[0]], c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoisySteps, DrawOrderTest, ::testing::ValuesIn(DrawOrderCases),
+                         [](const ::testing::TestParamInfo<DrawOrderCase>& info) { return info.param.name; });
+
 TEST(CpuNames, ElevenNamesOfTenCharacters)
 {
     for (std::string_view name : CpuNames) EXPECT_EQ(name.size(), 10u) << name;
@@ -371,6 +435,75 @@ TEST_F(PassTest, BlocksHoldTheMaps)
         return sum / ((bottom - top) * (right - left));
     };
     EXPECT_GT(mean(119, 131, 40, 216), mean(0, 100, 0, 256) + 20);
+}
+
+// The pass replayed step by step from one seed: the machine name takes the
+// first draw, then the plasma, the ramp, the stripes and the group name's
+// ground draw in this order, with their smoothing passes in between.
+TEST_F(PassTest, TablesFollowTheStepsAndTheirDrawsInOrder)
+{
+    Randomize(99);
+    Precalculate();
+    const std::string_view lead = "Yo FaNzY machine has been DeTecTeD: ";
+    const std::string machine(ConsoleRowText(1).substr(lead.size()));
+
+    Randomize(99);
+    EXPECT_EQ(machine, CpuNames[Random(CpuNameCount)]);
+    const auto bytes = [](const Page& page, std::uint32_t length = PageBytes) {
+        return std::vector<std::uint8_t>(page.data(), page.data() + length);
+    };
+    const auto smooth = [](Page& page, int passes) {
+        for (int k = 0; k < passes; ++k) BlurTexture(page);
+    };
+    auto texture = std::make_unique<Page>();
+    auto page = std::make_unique<Page>();
+
+    PlasmaGrid(*texture, Random);
+    smooth(*texture, 9);
+    PlasmaRelief(*texture, *page, Random);
+    smooth(*page, 4);
+    FloorPlasma(*texture, *page);
+    EXPECT_EQ(Pulled(Table5), bytes(*page));
+    EXPECT_EQ(Pulled(Table6), bytes(*texture));
+
+    NoiseRamp(*texture, Random);
+    smooth(*texture, 3);
+    EXPECT_EQ(Pulled(Table7), bytes(*texture));
+
+    StripeNoise(*texture, Random);
+    FoldAboutMiddle(*texture);
+    smooth(*texture, 3);
+    FoldNegate(*texture);
+    EXPECT_EQ(Pulled(Table8), bytes(*texture));
+
+    // PageC's bytes behind the picture still hold Table5's when the group
+    // name's ground is laid; the font image is still in PageD.
+    PullPage(Table5, *page, PageBytes);
+    FillPage(*page, 0);
+    AddNoise(*page, Random);
+    for (int k = 0; k < 5; ++k) {
+        DrawText256("LUMINA K77", 38, 117, *PageD, *page, 255);
+        BlurTexture(*page);
+    }
+    EXPECT_EQ(Pulled(Table12), bytes(*page));
+
+    // The maps without noise, whole.
+    const struct {
+        std::uint16_t block;
+        void (*build)(Page& page);
+    } maps[] = {
+        {Table1, [](Page& p) { AngleMap(160, 100, p, 3); }},
+        {Table2, [](Page& p) { InverseDistanceMap(160, 100, p, 2700); }},
+        {Table3, [](Page& p) { MirroredAngleMap(160, 100, p, 2); }},
+        {Table4, FourFoldDistanceMap},
+        {Table9, RadialSineBowl},
+        {Table10, [](Page& p) { AngleMap(160, 100, p, 1); }},
+        {Table11, [](Page& p) { RippleDistanceMap(160, 100, p); }},
+    };
+    for (const auto& map : maps) {
+        map.build(*page);
+        EXPECT_EQ(Pulled(map.block, PictureBytes), bytes(*page, PictureBytes)) << map.block;
+    }
 }
 
 TEST_F(PassTest, OneSeedGivesTheSameTables)
