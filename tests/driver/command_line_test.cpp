@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -159,22 +160,63 @@ TEST_F(OptionLoop, OverlongDirectoryIsCutBeforeItIsTested)
         ::testing::ExitedWithCode(200), "Biip.*\\[255 T/y");
 }
 
-TEST_F(OptionLoop, ErrorClearsTheScreenFirst)
+// An existing directory below the test's own whose relative name is
+// exactly length characters long.
+std::string MakeDirectoryOfLength(std::size_t length)
 {
-    // The exit handler reports the console's first two rows: the banner and
-    // the count are gone, the directory stands on the first row.
+    std::string path = "T";
+    while (path.size() < length) {
+        const std::size_t part = std::min<std::size_t>(100, length - path.size() - 1);
+        path += "/" + std::string(part == 0 ? 1 : part, 'd');
+    }
+    fs::create_directories(path);
+    return path;
+}
+
+TEST_F(OptionLoop, ExistingDirectoryPassesOnlyWhileTheLongestFileNameFits)
+{
+    // TempDir + "module.tmp" must fit in 255 characters: the directory and
+    // its separator in 245.
+    const std::string fits = MakeDirectoryOfLength(244);
+    ASSERT_EQ(fits.size(), 244u);
+    RunOptionLoop({"-D", fits});
+    EXPECT_EQ(TempDir.str(), fits + "/");
+    EXPECT_EQ(TempDir.size() + std::string("module.tmp").size(), 255u);
+
+    const std::string tooLong = MakeDirectoryOfLength(245);
+    ASSERT_EQ(tooLong.size(), 245u);
+    ASSERT_TRUE(fs::is_directory(tooLong));
     EXPECT_EXIT(
         {
-            SetConsoleMirror(ConsoleMirror::None, -1);
-            WriteLine("banner");
-            WriteLine("2");
-            AddExitHandler([] {
-                std::fprintf(stderr, "[%s][%s]", std::string(ConsoleRowText(1)).c_str(),
-                             std::string(ConsoleRowText(2)).c_str());
-            });
-            RunOptionLoop({"-D", "NOWHERE"});
+            RunOptionLoop({"-D", tooLong});
+            std::exit(99);
         },
-        ::testing::ExitedWithCode(200), "^\\[NOWHERE/\\]\\[Biip\\.\\.\\.\\. wRoNg!");
+        ::testing::ExitedWithCode(200), "^" + tooLong + "/\nBiip");
+}
+
+TEST_F(OptionLoop, ErrorsClearTheScreenFirst)
+{
+    // The exit handler reports the console's first two rows: the banner and
+    // the count are gone, the message stands on the first row.
+    const EndCase cases[] = {
+        {{"-D", "NOWHERE"}, 200, "^\\[NOWHERE/\\]\\[Biip\\.\\.\\.\\. wRoNg!"},
+        {{"-D", "T", "-D"}, 100, "^\\[You must spesify where temporary files should be stored!!\\]\\[\\]$"},
+    };
+    for (const EndCase& c : cases) {
+        EXPECT_EXIT(
+            {
+                SetConsoleMirror(ConsoleMirror::None, -1);
+                WriteLine("banner");
+                WriteLine("3");
+                AddExitHandler([] {
+                    std::fprintf(stderr, "[%s][%s]", std::string(ConsoleRowText(1)).c_str(),
+                                 std::string(ConsoleRowText(2)).c_str());
+                });
+                RunOptionLoop(c.arguments);
+            },
+            ::testing::ExitedWithCode(c.code), c.output)
+            << "code " << c.code;
+    }
 }
 
 }  // namespace
