@@ -33,6 +33,8 @@ TEST_F(EngineTest, SineTableIsSinglePrecisionOfTheExtendedSine)
     // pi itself is rounded, so the half turn is a tiny value, not 0.
     EXPECT_NE(SinTable[1024], 0.0f);
     EXPECT_LT(std::fabs(SinTable[1024]), 1e-18f);
+    // sin of the extended pi, which lies just above pi, rounded to single.
+    EXPECT_EQ(SinTable[1024], -5.01655761266833202e-20f);
     EXPECT_NEAR(SinTable[2048], SinTable[0], 1e-18f);
     // A step of pi / 1024 everywhere, within single precision.
     for (int i = 0; i < SinTableSize; ++i) ASSERT_NEAR(SinTable[i], std::sin(i * 3.14159265358979 / 1024), 6e-8) << i;
@@ -108,6 +110,14 @@ TEST_F(EngineTest, DemandIsFormedInSixteenBits)
     SetFreeMemory(6711);
     EXPECT_EXIT(InstallEngine(6000, 1000), ::testing::ExitedWithCode(1),
                 "Free mem        : 6711\nDemanded memory : 6712\nMemory needed   : 1\n");
+}
+
+TEST_F(EngineTest, FreeMemoryIsComparedAsA32BitValue)
+{
+    // Only the low 16 bits of 65536 + 7627 would be too few.
+    SetFreeMemory(65536 + SystemDemand - 1);
+    InstallEngine(450, 240);
+    EXPECT_TRUE(Installed);
 }
 
 TEST_F(EngineTest, NoCheckWhenMemoryCheckIsOff)

@@ -125,6 +125,24 @@ TEST_F(LoadObjectTest, ExactlyEnoughMemoryLoads)
     EXPECT_EQ(mesh_.PointMax, 201);
 }
 
+TEST_F(LoadObjectTest, DemandIsFormedInSixteenBitsRightAfterTheHeader)
+{
+    // 12 * 5461 + 108 = 65640 wraps to 104; the check comes before any
+    // point is read, so the header alone reaches it.
+    SetFreeMemory(103);
+    const std::string path = dir_.Write("wide.vex", {0x55, 0x15, 0, 0});
+    EXPECT_EXIT(LoadObject(path, mesh_), ::testing::ExitedWithCode(1),
+                "Free mem        : 103\nDemanded memory : 104\nMemory needed   : 1\n");
+}
+
+TEST_F(LoadObjectTest, FreeMemoryIsComparedAsA32BitValue)
+{
+    // 65536 + 4913 bytes free: only its low 16 bits would be too few.
+    SetFreeMemory(65536 + 4913);
+    LoadObject(dir_.Write("ball.vex", BallSizedFile()), mesh_);
+    EXPECT_EQ(mesh_.FaceMax, 399);
+}
+
 TEST_F(LoadObjectTest, MissingFileNamesItAndUninstallsTheEngine)
 {
     InstallEngine(450, 240);

@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         CentreCase{"AlreadyCentred", {{-10, 4, -3}, {10, -4, 3}, {0, 0, 0}}, {0, 0, 0}},
         CentreCase{"MinusFiveToTwo", {{-5, 2, 1}, {2, -5, 1}}, {1, 1, -1}},
         // The extremes start from point 0, which is not the least.
-        CentreCase{"FirstPointInside", {{3, 3, 3}, {-9, -9, -9}, {9, 9, 9}}, {0, 0, 0}}),
+        CentreCase{"FirstPointInside", {{3, 3, 3}, {-9, -9, -9}, {9, 9, 9}}, {0, 0, 0}},
+        // least + greatest is formed in 32 bits: 50000 and 65534 do not wrap.
+        CentreCase{"FarFromTheOrigin", {{30000, -30000, 32767}, {20000, -20000, 32767}}, {-25000, 25000, -32767}}),
     [](const ::testing::TestParamInfo<CentreCase>& info) { return info.param.name; });
 
 // A right triangle in the plane z = 0 (corners listed counter-clockwise
@@ -119,6 +121,24 @@ TEST_F(PrepTest, ScalingStepsDependOnTheFaceSize)
     EXPECT_EQ(t.mesh.NZ[0], 127 + 124);
     EXPECT_EQ(t.mesh.NZ[3], 127 + 117);
     EXPECT_EQ(t.mesh.NX[3], 127);
+}
+
+TEST_F(PrepTest, CountsAndSumsAtAPointWrapLikeTheirBytesAndWords)
+{
+    InstallEngine(450, 240);
+    // Each face adds 124 to the z sums of points 0, 1 and 2. Counts are 8
+    // bits (256 faces count as 0, then 1 is used) and sums 16 bits
+    // (265 * 124 = 32860 wraps to -32676, divided by 265 - 256 = 9).
+    const struct {
+        std::size_t faces;
+        std::uint8_t nz;
+    } cases[] = {{255, 127 + 124}, {256, (31744 + 127) & 0xff}, {265, (-32676 / 9 + 127) & 0xff}};
+    for (const auto& c : cases) {
+        TestMesh t(Corner, std::vector<Face16>(c.faces, Face16{0, 1, 2}));
+        Calcnormals(t.mesh);
+        EXPECT_EQ(t.mesh.NZ[0], c.nz) << c.faces;
+        EXPECT_EQ(t.mesh.NX[0], 127) << c.faces;
+    }
 }
 
 TEST_F(PrepTest, VerboseCounterOverwritesItselfAndEndsTwice)
@@ -199,6 +219,17 @@ TEST_F(PrepTest, DeformUsesOneSumForAllThreeAndRoundsHalvesToEven)
     EXPECT_EQ(t.mesh.X[2], 3);  // 0.5 rounds to 0
     EXPECT_EQ(t.mesh.X[3], -70);
     EXPECT_EQ(t.mesh.Z[3], 0);
+}
+
+TEST_F(PrepTest, DeformSumWrapsInSixteenBits)
+{
+    // f = 20000 + 20000 wraps to -25536: x grows by Round(3016.09) and y
+    // shrinks by Round(3170.19); the unwrapped 40000 would leave x alone.
+    TestMesh t({{20000, 20000, 0}}, {{0, 0, 0}});
+    DeformObject(t.mesh, 100, 140, 100, 0);
+    EXPECT_EQ(t.mesh.X[0], 23016);
+    EXPECT_EQ(t.mesh.Y[0], 16830);
+    EXPECT_EQ(t.mesh.Z[0], 0);
 }
 
 TEST_F(PrepTest, DeformPhaseShiftsTheBands)
