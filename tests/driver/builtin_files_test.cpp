@@ -109,6 +109,29 @@ TEST_F(BuiltinFilesTest, FullDiskEndsWithTheRuntimeErrorAndKeepsWhatWasWritten)
     }
 }
 
+TEST_F(BuiltinFilesTest, FirstFailureStopsTheWritingAndKeepsTheFilesBeforeIt)
+{
+    // A directory where the third file should go: the files before it are
+    // written whole, the one after it is never begun.
+    fs::create_directory(root_ / "font2.pcx");
+    EXPECT_EXIT(
+        {
+            ExtractFiles();
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(EISDIR), "Runtime error 21\\b.*font2\\.pcx");
+    for (int i = 0; i < 2; ++i) {
+        const BuiltinFile& file = BuiltinFiles[i];
+        EXPECT_EQ(ReadAll(root_ / file.name), std::vector<std::uint8_t>(file.bytes, file.bytes + file.size))
+            << file.name;
+    }
+    EXPECT_TRUE(fs::is_directory(root_ / "font2.pcx"));
+    EXPECT_FALSE(fs::exists(root_ / "kule.vex"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_)) ++entries;
+    EXPECT_EQ(entries, 3u) << "no half-written file is left beside them";
+}
+
 TEST(TestDirectoryTest, FailsForEmptyPathsAndPathsThatCannotHoldAFile)
 {
     EXPECT_FALSE(TestDirectory(""));

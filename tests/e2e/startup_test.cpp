@@ -2,6 +2,7 @@
 // and the check for a display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,44 @@ TEST(Startup, NoDisplayIsReportedAfterTheOptionsAndBeforeTheFiles)
     // The option loop's own ends come first.
     run = RunDemo({"--audio=none", "-D"}, "7", noDisplay);
     EXPECT_EQ(run.exitCode, 100);
+}
+
+TEST(Startup, NoArgumentsCountZeroAndNoDirectoryIsMadeBeforeTheDisplayCheck)
+{
+    ScratchDirectory tmp;
+    DemoRun run = RunDemo({}, "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "TMPDIR=" + tmp.path()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.rfind("Vortan PI-mode V3.1415\n0\n", 0), 0u) << run.out;
+    EXPECT_TRUE(tmp.Files().empty());
+}
+
+TEST(Startup, WithoutDirectoryOptionAPrivateDirectoryIsUsedAndGoesWhenEmpty)
+{
+    struct Case {
+        const char* keys;
+        std::vector<std::string> left;  // in the private directory after the end
+    };
+    const Case cases[] = {
+        {"1", {}},
+        {"7", {"module.tmp"}},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory tmp;
+        DemoRun run = RunDemo(Headless, c.keys, {"TMPDIR=" + tmp.path()});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::vector<std::string> made = tmp.Files();
+        if (c.left.empty()) {
+            EXPECT_TRUE(made.empty()) << "keys " << c.keys;
+            continue;
+        }
+        ASSERT_EQ(made.size(), 1u) << "keys " << c.keys;
+        EXPECT_EQ(made[0].rfind("demo-", 0), 0u) << made[0];
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path() + "/" + made[0])) {
+            left.push_back(entry.path().filename());
+        }
+        EXPECT_EQ(left, c.left) << "keys " << c.keys;
+    }
 }
 
 TEST(Startup, LongOptionsForHelpVersionAndMistakes)
