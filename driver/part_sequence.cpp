@@ -4,6 +4,7 @@
 #include "gfx/page.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
+#include "parts/credits.h"
 #include "parts/glowing_title.h"
 #include "parts/logo_zoom.h"
 #include "platform/display.h"
@@ -22,4 +23,8 @@ void RunPartSequence()
     LogoZoom(2);
     LogoZoom(3);
     LogoZoom(4);
+    PrepareCredits();
+    Credits(5, 1);
+    Credits(6, 2);
+    Credits(7, 3);
 }

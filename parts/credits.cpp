@@ -1,0 +1,146 @@
+#include "parts/credits.h"
+
+#include <cmath>
+
+#include "engine/texture.h"
+#include "gfx/font.h"
+#include "gfx/pages.h"
+#include "gfx/palette.h"
+#include "gfx/real_math.h"
+#include "parts/frame_loop.h"
+#include "parts/run_data.h"
+#include "platform/display.h"
+#include "platform/timer.h"
+
+std::uint32_t CarryTicks;
+
+namespace {
+
+constexpr std::uint8_t CreditInk = 127;
+// Full brightness is 63 / 64 of the saved palette.
+constexpr std::uint16_t SteadyScale = 63;
+constexpr int FirstLitOffset = 4;
+
+constexpr CreditLine SetOne[] = {
+    {"JDruK77", 106, 10}, {"VIRTUAL", 52, 60}, {"MULTI", 52, 80}, {"og", 61, 100}, {"MEDIA", 52, 120},
+};
+constexpr CreditLine SetTwo[] = {
+    {"ZAZA77", 106, 10},        {"THE ULTIMATE", 52, 60}, {"32VARE elite", 52, 80},
+    {" multimedia", 52, 100}, {"   coder", 56, 120},
+};
+constexpr CreditLine SetThree[] = {
+    {"QUEL32", 106, 10},       {" the 32vare", 52, 60}, {"pcx and mcga", 52, 80},
+    {"   master", 52, 100}, {" ai ai ai", 56, 120},
+};
+
+std::uint32_t CarriedTicks()
+{
+    return Ticks() + CarryTicks;
+}
+
+}  // namespace
+
+std::uint8_t RingPhase(std::uint32_t carried)
+{
+    return static_cast<std::uint8_t>(255 - carried / 4);
+}
+
+std::int32_t LightU(std::uint32_t carried)
+{
+    return Round(40 * std::cos(Pi * carried / 128)) - 160;
+}
+
+std::int32_t LightV(std::uint32_t carried)
+{
+    return Round(40 * std::sin(Pi * carried / 128)) + 100;
+}
+
+std::int16_t CreditsFadeAdd(std::uint32_t t)
+{
+    return static_cast<std::int16_t>(63 - 2 * t);
+}
+
+std::int16_t SwayX(std::uint32_t t)
+{
+    return static_cast<std::int16_t>(Round(30 * std::sin(Pi * t / 60)));
+}
+
+std::int16_t SwayY(std::uint32_t t)
+{
+    return static_cast<std::int16_t>(Round(30 * std::cos(Pi * t / 55)));
+}
+
+void BuildRipples(std::uint8_t phase)
+{
+    for (int i = 0; i < 256; ++i) {
+        const long double amplitude = static_cast<long double>(i) / 6 + 6;
+        const std::int32_t ripple = Round(std::cos(Pi * (phase + i) / 16) * amplitude);
+        WaveTable[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(ripple + 32));
+    }
+}
+
+void LightRelief(Page& frame, const Page& relief, const Page& distances, const Page& spot, std::int32_t u,
+                 std::int32_t v)
+{
+    for (std::int32_t row = 0; row < 200; ++row) {
+        // v falls by one per row further from the bottom.
+        const std::int32_t rowV = v - (199 - row);
+        for (std::int32_t column = 0; column < 320; ++column) {
+            const std::int32_t o = 320 * row + column;
+            if (o < FirstLitOffset) continue;
+            const std::uint8_t s = relief[static_cast<std::uint16_t>(o - 3)];
+            const auto rippled =
+                static_cast<std::uint8_t>(WaveTable[distances[static_cast<std::uint16_t>(o)]] + s);
+            const std::int32_t tu = rippled + (column - 3) + u;
+            const std::int32_t tv = s + rowV;
+            const bool inside = tu >= 0 && tu <= 255 && tv >= 0 && tv <= 255;
+            frame[static_cast<std::uint16_t>(o)] = inside ? spot[static_cast<std::uint16_t>(256 * tv + tu)] : 0;
+        }
+    }
+}
+
+std::span<const CreditLine> CreditLines(std::uint8_t textSet)
+{
+    switch (textSet) {
+    case 1: return SetOne;
+    case 2: return SetTwo;
+    case 3: return SetThree;
+    default: return {};
+    }
+}
+
+void CreditsFrame(std::uint8_t textSet)
+{
+    FillPage(*PageA, 0);
+
+    BuildRipples(RingPhase(CarriedTicks()));
+    const std::int32_t u = LightU(CarriedTicks());
+    const std::int32_t v = LightV(CarriedTicks());
+    LightRelief(*PageA, *PageC, *PageD, *TexPage, u, v);
+
+    const std::int16_t add = CreditsFadeAdd(Ticks());
+    if (add > 0) {
+        SetPaletteAdded(SavedPalette, static_cast<std::uint16_t>(add), 0, 255);
+    } else {
+        SetPaletteScaled(SavedPalette, SteadyScale, 0, 255);
+    }
+
+    const std::int16_t dx = SwayX(Ticks());
+    const std::int16_t dy = SwayY(Ticks());
+    for (const CreditLine& line : CreditLines(textSet)) {
+        DrawText(line.text, static_cast<std::int16_t>(line.x + dx), static_cast<std::int16_t>(line.y + dy), *PageB,
+                 *PageA, CreditInk);
+    }
+
+    BlurPage8(*PageA);
+    CopyPage(*PageA, Screen);
+}
+
+void Credits(std::int16_t endPosition, std::uint8_t textSet)
+{
+    SetTimerRate(90);
+    SetTicks(0);
+    ReadPalette(SavedPalette);
+    RunFrames("credits", endPosition, [textSet] { CreditsFrame(textSet); });
+    CarryTicks = Ticks();
+}
