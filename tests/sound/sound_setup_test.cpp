@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "platform/program_settings.h"
+#include "platform/halt.h"
 #include "platform/kit.h"
 #include "platform/options.h"
 #include "sound/music.h"
@@ -296,6 +298,38 @@ TEST_F(SoundSetupDeathTest, KitStartFailuresEndWithTheirMessageAndCodeZero)
                 std::exit(98);
             },
             testing::ExitedWithCode(0), c.pattern);
+    }
+}
+
+std::uint32_t CallsAtStart = 0;
+
+void ReportKitCalls() { std::fprintf(stderr, "[kit calls %u]", KitCallCount() - CallsAtStart); }
+
+TEST_F(SoundSetupDeathTest, KitReleaseIsTheExitHandlerOnlyAfterAStart)
+{
+    struct Case {
+        const char* keys;
+        const char* pattern;
+    };
+    const Case cases[] = {
+        // KitStart, EmsPresent, then the release as the program ends.
+        {"1", "\\[kit calls 3\\]$"},
+        // KitStart fails: the end comes before anything is registered.
+        {"2", "MSE disk read failure\n\\[kit calls 1\\]$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                if (chdir(dir_.c_str()) != 0) std::exit(99);
+                ConsoleToStandardError();
+                AddExitHandler(ReportKitCalls);  // runs after any handler added later
+                QueueKeys(c.keys);
+                CallsAtStart = KitCallCount();
+                SoundSetup();
+                Halt(0);
+            },
+            testing::ExitedWithCode(0), c.pattern)
+            << "keys " << c.keys;
     }
 }
 
