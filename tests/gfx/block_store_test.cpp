@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "gfx_test_pages.h"
 #include "platform/console.h"
+#include "platform/display.h"
+#include "platform/halt.h"
 #include "platform/xms_manager.h"
 
 namespace {
@@ -110,6 +113,34 @@ TEST(BlockStoreDeathTest, FatalWritesItsTwoLinesAndEndsWithCodeZero)
     EXPECT_EXIT(
         {
             ConsoleToStderr();
+            XmsFatal();
+        },
+        ExitedWithCode(0), FatalLines);
+}
+
+// Run at the end of XmsFatal: exit code 3 (and a reason) unless the screen
+// was cleared and holds the two lines at the top, in text mode.
+void CheckFatalScreenAtExit()
+{
+    bool cleared = true;
+    for (int row = 3; row <= ConsoleRows; ++row) cleared = cleared && ConsoleRowText(row).empty();
+    if (InGraphicsMode() || !cleared || ConsoleRowText(1) != "Yo XmS isn't feeling very well (ai ai ai)" ||
+        ConsoleRowText(2) != "...") {
+        std::fputs("screen not cleared before the two lines\n", stderr);
+        std::_Exit(3);
+    }
+}
+
+TEST(BlockStoreDeathTest, FatalClearsTheScreenBeforeItsLines)
+{
+    // The precalculation's screen is up when a push fails; the graphics mode
+    // stands for any display state the text mode has to replace.
+    EXPECT_EXIT(
+        {
+            ConsoleToStderr();
+            for (int row = 1; row <= 6; ++row) WriteLine("32vare inflation [oooooooooo]");
+            SetGraphicsMode();
+            AddExitHandler(CheckFatalScreenAtExit);
             XmsFatal();
         },
         ExitedWithCode(0), FatalLines);

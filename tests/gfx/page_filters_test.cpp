@@ -44,11 +44,14 @@ TEST(BlurPageInto, AveragesFourNeighboursIntoTheDestination)
 
 TEST(BlurPageInto, WritesOffsets321To63680Only)
 {
-    auto source = FilledPage(40);
-    auto destination = FilledPage(7);
-    BlurPageInto(*source, *destination);
-    for (std::uint32_t o = 0; o < PageBytes; ++o) {
-        ASSERT_EQ(destination->bytes[o], (o >= 321 && o <= 63680) ? 40 : 7) << o;
+    // 255 everywhere needs the whole 16-bit sum (1020) to come out as 255.
+    for (const std::uint8_t value : {std::uint8_t{40}, std::uint8_t{255}}) {
+        auto source = FilledPage(value);
+        auto destination = FilledPage(7);
+        BlurPageInto(*source, *destination);
+        for (std::uint32_t o = 0; o < PageBytes; ++o) {
+            ASSERT_EQ(destination->bytes[o], (o >= 321 && o <= 63680) ? value : 7) << o << " value " << int{value};
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "gfx_test_pages.h"
+#include "platform/system.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +158,24 @@ TEST_F(PcxTest, FileWithoutRoomForPixelBytesDecodesNothing)
         LoadPcx(Write(file, "short" + std::to_string(size) + ".pcx"), *page_);
         ExpectUntouchedFrom(0);
     }
+}
+
+using PcxDeathTest = PcxTest;
+
+TEST_F(PcxDeathTest, NoHeapForTheChunkBufferEndsWith203AfterTheExistenceTest)
+{
+    const std::string name = Write(PcxFile({8, 9}));
+    const std::string absent = (directory_ / "absent.pcx").string();
+    EXPECT_EXIT(
+        {
+            ConsoleToStderr();
+            SetFreeMemory(static_cast<std::int32_t>(PcxChunkBytes) - 1);
+            // A missing file returns before the buffer is asked for.
+            LoadPcx(absent, *page_);
+            std::fputs("absent file returned\n", stderr);
+            LoadPcx(name, *page_);
+        },
+        ::testing::ExitedWithCode(203), "absent file returned\n(.|\n)*Runtime error 203");
 }
 
 TEST(DecodePcxChunk, SplittingTheStreamAnywhereGivesTheSameResult)
