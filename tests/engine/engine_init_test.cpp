@@ -140,6 +140,13 @@ TEST_F(EngineTest, SecondInstallKeepsCapacitiesAndArrays)
     EXPECT_EQ(FreeMemory(), afterFirst);
 }
 
+TEST_F(EngineTest, SecondInstallStillChecksTheMemoryFirst)
+{
+    InstallEngine(450, 240);
+    SetFreeMemory(SystemDemand - 1);
+    EXPECT_EXIT(InstallEngine(450, 240), ::testing::ExitedWithCode(1), "Demanded memory : 7628\n");
+}
+
 TEST_F(EngineTest, UninstallReleasesOnceAndGivesTheMemoryBack)
 {
     const std::int32_t before = FreeMemory();

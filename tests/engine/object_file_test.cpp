@@ -156,6 +156,13 @@ TEST_F(LoadObjectTest, MissingFileNamesItAndUninstallsTheEngine)
         ::testing::ExitedWithCode(1), "engine installed: 0");
 }
 
+TEST_F(LoadObjectTest, MissingFileIsReportedBeforeAnyMemoryCheck)
+{
+    SetFreeMemory(0);
+    const std::string path = dir_.Path() + "/none.vex";
+    EXPECT_EXIT(LoadObject(path, mesh_), ::testing::ExitedWithCode(1), "^File not found " + path + "\n$");
+}
+
 TEST_F(LoadObjectTest, EmptyNameIsAMissingFile)
 {
     EXPECT_EXIT(LoadObject("", mesh_), ::testing::ExitedWithCode(1), "File not found \n");

@@ -168,7 +168,8 @@ TEST_F(PrepTest, NotInstalledIsFatal)
 
 TEST_F(PrepTest, TooFewFacesIsFatal)
 {
-    InstallEngine(1, 240);
+    // Too few points as well: the faces are checked first.
+    InstallEngine(1, 3);
     TestMesh t(Corner, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
     EXPECT_EXIT(Calcnormals(t.mesh), ::testing::ExitedWithCode(1),
                 "Mega fatal error!!!!!\nNot enough -Engine \\*FACES\\*- installed to calculate normals!\n"
