@@ -250,6 +250,18 @@ TEST(GdmWriter, CheckNamesWhatBothLoadersWouldReadDifferently)
         {"257 orders", [](GdmModule& m) { m.orders.assign(257, 0); }, "order list"},
         {"no patterns", [](GdmModule& m) { m.patterns.clear(); }, "1 to 256 patterns"},
         {"order past the patterns", [](GdmModule& m) { m.orders.push_back(3); }, "order 4 names a missing pattern"},
+        {"order names pattern 254",
+         [](GdmModule& m) {
+             m.patterns.resize(256);
+             m.orders.push_back(254);
+         },
+         "order 4 names pattern 254"},
+        {"order names pattern 255",
+         [](GdmModule& m) {
+             m.patterns.resize(256);
+             m.orders.push_back(255);
+         },
+         "order 4 names pattern 255"},
         {"no samples", [](GdmModule& m) { m.samples.clear(); }, "samples"},
         {"master volume", [](GdmModule& m) { m.master_volume = 65; }, "master volume"},
         {"tempo 0", [](GdmModule& m) { m.tempo = 0; }, "tempo"},

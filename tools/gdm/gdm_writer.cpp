@@ -15,6 +15,9 @@ constexpr std::uint8_t kMaxVolume = 64;
 constexpr std::uint8_t kMaxPan = 16;    // 16 is surround
 constexpr std::uint8_t kMaxEffect = 0x1F;
 constexpr std::uint8_t kMinBpm = 0x20;
+// OpenMPT reads the order entries FEh and FFh as its skip and end markers,
+// libxmp as patterns 254 and 255.
+constexpr std::uint8_t kFirstOrderMarker = 0xFE;
 
 // Event byte bits.
 constexpr std::uint8_t kEventNoteSample = 0x20;
@@ -219,6 +222,10 @@ std::string CheckGdm(const GdmModule& module)
     for (std::size_t i = 0; i < module.orders.size(); ++i) {
         if (module.orders[i] >= module.patterns.size()) {
             return Where("order", i) + " names a missing pattern";
+        }
+        if (module.orders[i] >= kFirstOrderMarker) {
+            return Where("order", i) + " names pattern " + std::to_string(module.orders[i]) +
+                   ", which OpenMPT reads as an order list marker";
         }
     }
     int used = UsedChannels(module);

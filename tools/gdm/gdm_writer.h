@@ -92,9 +92,10 @@ struct GdmModule {
 };
 
 // What keeps the module from being written the same for both loaders, or
-// an empty string: counts out of range, an order naming a missing pattern,
-// an event in a channel marked unused or after the first unused one, a note,
-// sample, volume or effect slot out of range, a loop outside its sample.
+// an empty string: counts out of range, an order naming a missing pattern or
+// pattern 254 or 255 (markers to OpenMPT), an event in a channel marked
+// unused or after the first unused one, a note, sample, volume or effect
+// slot out of range, a loop outside its sample.
 std::string CheckGdm(const GdmModule& module);
 
 // The module's file bytes. Call CheckGdm first: values it rejects are
