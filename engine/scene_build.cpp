@@ -1,0 +1,226 @@
+#include "engine/scene_build.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/engine_settings.h"
+#include "engine/rotation.h"
+#include "engine/scene_arrays.h"
+#include "engine/scene_objects.h"
+#include "gfx/real_math.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/halt.h"
+
+namespace {
+
+// 16-bit wrapping sum, as the engine's integer arithmetic.
+std::int16_t Add16(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+[[noreturn]] void NotInstalled()
+{
+    SetTextMode();
+    WriteLine("Mega fatal error!!!!!!");
+    WriteLine("-Engine- was not installed!!! Exiting procedure ADDOBJECT");
+    Halt(1);
+}
+
+[[noreturn]] void TooLittleRoom(std::string_view what, std::string_view engineLabel, std::uint16_t engine,
+                                std::string_view objectLabel, std::uint16_t object)
+{
+    SetTextMode();
+    WriteLine("Mega fatal error!!!!!");
+    WriteLine(what);
+    WriteText(engineLabel);
+    WriteLine(engine);
+    WriteText(objectLabel);
+    WriteLine(object);
+    Halt(1);
+}
+
+// The slot table has room for MaxSceneObjects; one more would be written
+// past its end.
+[[noreturn]] void TooManyObjects()
+{
+    SetTextMode();
+    WriteLine("Mega fatal error!!!!!");
+    WriteLine("Too many objects in the scene to ADDOBJECT!");
+    WriteText("Scene objects :  ");
+    WriteLine(MaxSceneObjects);
+    Halt(1);
+}
+
+// The sums are taken in 32 bits so that a huge object cannot wrap past the
+// check.
+void CheckRoom(const Mesh& mesh)
+{
+    if (!Installed) NotInstalled();
+    if (std::uint32_t{mesh.FaceMax} + FaceTotal > MaxFaces) {
+        TooLittleRoom("Not enough -Engine *FACES*- installed to ADDOBJECT!", "Current engine faces :  ", MaxFaces,
+                      "Object faces         :  ", mesh.FaceMax);
+    }
+    if (std::uint32_t{mesh.PointMax} + PointTotal > MaxPoints) {
+        TooLittleRoom("Not enough -Engine *POINTS*- installed to ADD OBJECT!", "Current engine points :  ", MaxPoints,
+                      "Object points         :  ", mesh.PointMax);
+    }
+}
+
+long double Dot(const float row[3], long double x, long double y, long double z)
+{
+    return x * row[0] + y * row[1] + z * row[2];
+}
+
+std::int64_t Clamp(std::int64_t v, std::int64_t least, std::int64_t greatest)
+{
+    return v < least ? least : v > greatest ? greatest : v;
+}
+
+// Screen position and depth of every object point, at scene points
+// PointTotal onward.
+void ProjectPoints(const Mesh& mesh, const Rotation& r, std::int16_t centreX, std::int16_t centreY,
+                   std::int16_t depthOffset)
+{
+    for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
+        const long double x = Add16(mesh.X[i], ViewOffset.x);
+        const long double y = Add16(mesh.Y[i], ViewOffset.y);
+        const long double z = Add16(mesh.Z[i], ViewOffset.z);
+        const std::uint16_t s = static_cast<std::uint16_t>(PointTotal + i);
+
+        // Taken as 16 bits first, so that every stored depth is -3 or less.
+        std::int16_t depth = Add16(Round(Dot(r.m[2], x, y, z)), depthOffset);
+        if (depth >= -3) depth = -3;
+
+        const std::int32_t scaled =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(depth) * static_cast<std::uint32_t>(FovScale));
+        std::int16_t w = static_cast<std::int16_t>(scaled >> 5);
+        // A scale that is not positive, or one that wraps the 16 bits to 0,
+        // would divide by zero; the nearest divisor that a depth can give
+        // takes its place.
+        if (w == 0) w = -1;
+
+        // The products stay far inside 32 bits: coordinates are 16-bit and
+        // the rotation keeps lengths.
+        const std::int64_t px = std::int64_t{Round(Dot(r.m[0], x, y, z))} * 256;
+        const std::int64_t py = std::int64_t{Round(Dot(r.m[1], x, y, z))} * 256;
+        const std::int32_t sx = static_cast<std::int32_t>(Clamp(px / w, -16000, 16000));
+        const std::int32_t sy = static_cast<std::int32_t>(Clamp(py / w, -16000, 16000));
+
+        ScreenX[s] = Add16(sx, centreX);
+        ScreenY[s] = Add16(sy, centreY);
+        PointDepth[s] = depth;
+    }
+}
+
+// The screen cross product of a face. The edge vectors are halved while any
+// of them spans 127 pixels or more, so that the product fits in 16 bits for
+// triangles up to about that size.
+std::int16_t ScreenCross(std::uint16_t a, std::uint16_t b, std::uint16_t c)
+{
+    std::int16_t dx1 = static_cast<std::int16_t>(ScreenX[b] - ScreenX[c]);
+    std::int16_t dx2 = static_cast<std::int16_t>(ScreenX[b] - ScreenX[a]);
+    std::int16_t dy1 = static_cast<std::int16_t>(ScreenY[b] - ScreenY[c]);
+    std::int16_t dy2 = static_cast<std::int16_t>(ScreenY[b] - ScreenY[a]);
+    const auto halveIf = [&](bool test) {
+        if (!test) return;
+        dx1 = static_cast<std::int16_t>(dx1 >> 1);
+        dx2 = static_cast<std::int16_t>(dx2 >> 1);
+        dy1 = static_cast<std::int16_t>(dy1 >> 1);
+        dy2 = static_cast<std::int16_t>(dy2 >> 1);
+    };
+    // Each test sees the values that the tests before it left.
+    halveIf(dy2 < -127);
+    halveIf(dx2 < -127);
+    halveIf(dx1 < -127);
+    halveIf(dy1 < -127);
+    halveIf(dy2 >= 127);
+    halveIf(dx2 >= 127);
+    halveIf(dx1 >= 127);
+    halveIf(dy1 >= 127);
+    return static_cast<std::int16_t>(std::int32_t{dx1} * dy2 - std::int32_t{dy1} * dx2);
+}
+
+bool Shown(std::int16_t cross) { return (ShowNegative && cross < 0) || (ShowPositive && cross >= 0); }
+
+// Writes the object's visible faces from FaceTotal on; returns how many.
+std::uint16_t KeepVisibleFaces(const Mesh& mesh)
+{
+    std::uint16_t kept = 0;
+    for (std::uint32_t f = 0; f <= mesh.FaceMax; ++f) {
+        const std::uint16_t a = static_cast<std::uint16_t>(mesh.A[f] + PointTotal);
+        const std::uint16_t b = static_cast<std::uint16_t>(mesh.B[f] + PointTotal);
+        const std::uint16_t c = static_cast<std::uint16_t>(mesh.C[f] + PointTotal);
+        if (!Shown(ScreenCross(a, b, c))) continue;
+        const std::int16_t key = Add16(Add16(PointDepth[a], PointDepth[b]), PointDepth[c]);
+        if (!(DepthFarLimit < key && key < DepthNearLimit)) continue;
+
+        const std::uint16_t n = static_cast<std::uint16_t>(FaceTotal + kept);
+        FaceOrder[n] = n;
+        FaceA[n] = a;
+        FaceB[n] = b;
+        FaceC[n] = c;
+        FaceKey[n] = key;
+        ++kept;
+    }
+    return kept;
+}
+
+std::uint8_t TextureCoordinate(const float row[3], long double nx, long double ny, long double nz)
+{
+    return static_cast<std::uint8_t>(Clamp(Round(Dot(row, nx, ny, nz)) + 128, 0, 255));
+}
+
+// The normals, stored with a bias of 127, are read with a bias of 128.
+void MapNormals(const Mesh& mesh, const Rotation& n)
+{
+    for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
+        const long double nx = mesh.NX[i] - 128;
+        const long double ny = mesh.NY[i] - 128;
+        const long double nz = mesh.NZ[i] - 128;
+        const std::uint16_t s = static_cast<std::uint16_t>(PointTotal + i);
+        TexU[s] = TextureCoordinate(n.m[0], nx, ny, nz);
+        TexV[s] = TextureCoordinate(n.m[1], nx, ny, nz);
+    }
+}
+
+}  // namespace
+
+void ClearScene()
+{
+    ObjectCount = 0;
+    FaceTotal = 0;
+    PointTotal = 0;
+}
+
+void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma,
+               std::uint8_t colour, std::int16_t centreX, std::int16_t centreY, std::int16_t depthOffset,
+               std::uint8_t type, Page* texture, Page* destination)
+{
+    CheckRoom(mesh);
+    ProjectPoints(mesh, MakeRotation(alpha, beta, gamma), centreX, centreY, depthOffset);
+    const std::uint16_t kept = KeepVisibleFaces(mesh);
+    if (kept == 0) return;
+
+    std::uint16_t rho1 = alpha, rho2 = beta, rho3 = gamma;
+    if (UseNormalAngleOffset) {
+        rho1 = static_cast<std::uint16_t>(rho1 + NormalAngleOffset.x);
+        rho2 = static_cast<std::uint16_t>(rho2 + NormalAngleOffset.y);
+        rho3 = static_cast<std::uint16_t>(rho3 + NormalAngleOffset.z);
+    }
+    // Type 4 takes the object's own turn out again: the texture stays on the
+    // object. Other types turn the normals with it, like a reflection.
+    if (type == 4) {
+        rho1 = static_cast<std::uint16_t>(rho1 - alpha);
+        rho2 = static_cast<std::uint16_t>(rho2 - beta);
+        rho3 = static_cast<std::uint16_t>(rho3 - gamma);
+    }
+    MapNormals(mesh, MakeRotation(rho1, rho2, rho3));
+
+    if (ObjectCount >= MaxSceneObjects) TooManyObjects();
+    ++ObjectCount;
+    FaceTotal = static_cast<std::uint16_t>(FaceTotal + kept);
+    PointTotal = static_cast<std::uint16_t>(PointTotal + mesh.PointMax + 1);
+    ObjectSlot[ObjectCount] = SceneObject{FaceTotal, texture, destination, type, colour};
+}

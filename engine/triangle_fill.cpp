@@ -1,0 +1,228 @@
+#include "engine/triangle_fill.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+TriangleParamBlock TriangleParams;
+
+namespace {
+
+struct Vertex {
+    std::int16_t x, y, u, v;
+};
+
+// All fixed-point values are kept as unsigned 32-bit numbers, so that they
+// wrap as the machine's registers did. Edges are 16.16, spans 8.24.
+using Fixed = std::uint32_t;
+
+std::int16_t IntegerPart(Fixed value) { return static_cast<std::int16_t>(value >> 16); }
+Fixed FromInteger(std::int16_t value) { return static_cast<Fixed>(value) << 16; }
+
+// The 16.16 step per row of a 16-bit difference over h rows, truncated
+// toward zero.
+Fixed EdgeSlope(std::int32_t from, std::int32_t to, std::uint16_t rows)
+{
+    const std::int16_t difference = static_cast<std::int16_t>(to - from);
+    const Fixed magnitude = static_cast<Fixed>(std::abs(std::int32_t{difference})) << 16;
+    const Fixed quotient = magnitude / rows;
+    return difference < 0 ? 0u - quotient : quotient;
+}
+
+// Of a 16-bit difference only the low 8 bits matter, as texture
+// coordinates and colours wrap at 256.
+Fixed SpanGradient(std::int16_t difference, std::uint16_t width)
+{
+    const Fixed magnitude = (static_cast<Fixed>(std::abs(std::int32_t{difference})) % 256) << 24;
+    const Fixed quotient = magnitude / width;
+    return difference < 0 ? 0u - quotient : quotient;
+}
+
+std::uint16_t RowsOrOne(std::int32_t rows) { return rows == 0 ? 1 : static_cast<std::uint16_t>(rows); }
+
+struct Edge {
+    Fixed x, u, v;
+    Fixed dx, du, dv;
+
+    void Start(const Vertex& from, const Vertex& to, std::uint16_t rows)
+    {
+        x = FromInteger(from.x);
+        u = FromInteger(from.u);
+        v = FromInteger(from.v);
+        dx = EdgeSlope(from.x, to.x, rows);
+        du = EdgeSlope(from.u, to.u, rows);
+        dv = EdgeSlope(from.v, to.v, rows);
+    }
+    void Advance()
+    {
+        x += dx;
+        u += du;
+        v += dv;
+    }
+};
+
+struct Filler {
+    const Page* texture;
+    Page* destination;
+    Fixed du, dv;  // 8.24 per pixel, left to right
+    Edge shortEdge, longEdge;
+    Fixed rowOffset;
+};
+
+template <bool Textured>
+std::uint8_t Pixel(const Filler& f, Fixed u, Fixed v)
+{
+    if constexpr (Textured) {
+        return (*f.texture)[static_cast<std::uint16_t>((v >> 24) << 8 | (u >> 24))];
+    } else {
+        return static_cast<std::uint8_t>(v >> 24);
+    }
+}
+
+// One row between the two edges; the span starts one column left of its
+// left end.
+template <bool Textured>
+void DrawSpan(const Filler& f)
+{
+    const std::int16_t l = IntegerPart(f.longEdge.x);
+    const std::int16_t r = IntegerPart(f.shortEdge.x);
+    const Edge& from = l < r ? f.longEdge : f.shortEdge;
+    std::int32_t left = l < r ? l : r;
+    const std::int32_t right = l < r ? r : l;
+    Fixed u = from.u << 8;
+    Fixed v = from.v << 8;
+    if (left < 1) {
+        const Fixed steps = static_cast<Fixed>(-left);
+        u += f.du * steps;
+        v += f.dv * steps;
+        left = 1;
+    }
+    if (left >= 321) return;
+    const std::int32_t count = right >= 321 ? 320 - left : right - left;
+    if (count < 1) return;
+
+    std::uint8_t* out = f.destination->data() + f.rowOffset + static_cast<std::uint32_t>(left - 1);
+    const std::int32_t single = count % 4;
+    for (std::int32_t k = 0; k < single; ++k) {
+        *out++ = Pixel<Textured>(f, u, v);
+        u += f.du;
+        v += f.dv;
+    }
+    for (std::int32_t k = single; k < count; k += 4) {
+        std::uint8_t four[4];
+        for (std::uint8_t& p : four) {
+            p = Pixel<Textured>(f, u, v);
+            u += f.du;
+            v += f.dv;
+        }
+        std::memcpy(out, four, sizeof four);
+        out += 4;
+    }
+}
+
+// Rows above the page are stepped over one by one.
+template <bool Textured>
+void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
+{
+    for (std::int32_t y = first; y < end; ++y) {
+        if (y >= 0) DrawSpan<Textured>(f);
+        f.shortEdge.Advance();
+        f.longEdge.Advance();
+        f.rowOffset += 320;
+    }
+}
+
+template <bool Textured>
+void FillTriangle()
+{
+    const TriangleParamBlock& p = TriangleParams;
+    const Vertex vertex[3] = {{p.X1, p.Y1, p.U1, p.V1}, {p.X2, p.Y2, p.U2, p.V2}, {p.X3, p.Y3, p.U3, p.V3}};
+
+    if (p.X1 < 0 && p.X2 < 0 && p.X3 < 0) return;
+    if (p.X1 >= 319 && p.X2 >= 319 && p.X3 >= 319) return;
+
+    // Of equal rows the top is the lowest-numbered vertex and the bottom
+    // the highest-numbered.
+    int top = 0;
+    if (vertex[1].y < vertex[top].y) top = 1;
+    if (vertex[2].y < vertex[top].y) top = 2;
+    int bottom = 0;
+    if (vertex[1].y >= vertex[bottom].y) bottom = 1;
+    if (vertex[2].y >= vertex[bottom].y) bottom = 2;
+    int middle = 0;
+    if (top != 1 && bottom != 1) middle = 1;
+    if (top != 2 && bottom != 2) middle = 2;
+    const Vertex& t = vertex[top];
+    const Vertex& m = vertex[middle];
+    const Vertex& b = vertex[bottom];
+
+    if (t.y >= 199 || b.y < 0) return;
+
+    Filler f{p.Texture, p.Destination, 0, 0, {}, {}, 0};
+    const std::uint16_t upperRows = static_cast<std::uint16_t>(m.y - t.y);
+    f.shortEdge.Start(t, m, RowsOrOne(upperRows));
+    f.longEdge.Start(t, b, RowsOrOne(b.y - t.y));
+
+    // The gradients across the rows, measured once where the long edge
+    // passes the middle vertex's row.
+    const auto atMiddle = [upperRows](std::int16_t start, Fixed slope) {
+        const Fixed travelled = slope * upperRows;
+        return static_cast<std::int16_t>(start + static_cast<std::int16_t>(travelled >> 16));
+    };
+    const std::int16_t xS = atMiddle(t.x, f.longEdge.dx);
+    const std::int16_t uS = atMiddle(t.u, f.longEdge.du);
+    const std::int16_t vS = atMiddle(t.v, f.longEdge.dv);
+    const std::int16_t spanWidth = static_cast<std::int16_t>(m.x - xS);
+    const std::uint16_t width = RowsOrOne(std::abs(std::int32_t{spanWidth}));
+    const bool middleRight = m.x >= xS;
+    f.du = SpanGradient(static_cast<std::int16_t>(middleRight ? m.u - uS : uS - m.u), width);
+    f.dv = SpanGradient(static_cast<std::int16_t>(middleRight ? m.v - vS : vS - m.v), width);
+
+    const std::int32_t middleRow = m.y < 200 ? m.y : 200;
+    f.rowOffset = static_cast<Fixed>(std::int32_t{t.y} * 320);
+
+    DrawRows<Textured>(f, t.y, middleRow);
+    if (t.y == m.y) {
+        f.shortEdge.u += f.shortEdge.du;
+        f.shortEdge.v += f.shortEdge.dv;
+    }
+    if (middleRow == 200) return;
+
+    // The short edge turns at the middle vertex: x starts afresh, u and v
+    // go on from where they got to.
+    const std::uint16_t lowerRows = RowsOrOne(b.y - m.y);
+    f.shortEdge.x = FromInteger(m.x);
+    f.shortEdge.dx = EdgeSlope(m.x, b.x, lowerRows);
+    f.shortEdge.du = EdgeSlope(IntegerPart(f.shortEdge.u), b.u, lowerRows);
+    f.shortEdge.dv = EdgeSlope(IntegerPart(f.shortEdge.v), b.v, lowerRows);
+    const std::int32_t bottomRow = b.y < 199 ? b.y : 199;
+    DrawRows<Textured>(f, m.y, bottomRow + 1);
+}
+
+void StoreParams(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
+                 std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
+                 std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
+{
+    TriangleParams = {X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
+}
+
+}  // namespace
+
+void FillShadedTriangle() { FillTriangle<false>(); }
+void FillTexturedTriangle() { FillTriangle<true>(); }
+
+void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
+                        std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
+                        std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
+{
+    StoreParams(X1, Y1, X2, Y2, X3, Y3, U1, V1, U2, V2, U3, V3, texture, destination);
+    FillShadedTriangle();
+}
+
+void DrawTriangleTextured(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
+                          std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
+                          std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
+{
+    StoreParams(X1, Y1, X2, Y2, X3, Y3, U1, V1, U2, V2, U3, V3, texture, destination);
+    FillTexturedTriangle();
+}

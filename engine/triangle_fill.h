@@ -1,0 +1,36 @@
+// Scan-line triangle fillers into a 320 x 200 page: affine, one constant
+// gradient per triangle across the rows, clipped to the page. The shaded
+// filler writes an interpolated colour, the textured filler copies texels
+// from a 256 x 256 texture page. Columns 0 .. 318 of rows 0 .. 199 can be
+// drawn, column 319 never; nothing is written outside them, whatever the
+// coordinates.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/page.h"
+
+// The fillers' one parameter block; it stays set after a call.
+struct TriangleParamBlock {
+    // Page column and row, texture column and row of each vertex; for the
+    // shaded filler V is the colour.
+    std::int16_t X1, Y1, U1, V1;
+    std::int16_t X2, Y2, U2, V2;
+    std::int16_t X3, Y3, U3, V3;
+    Page* Texture;      // read by the textured filler only
+    Page* Destination;  // the page drawn into
+};
+extern TriangleParamBlock TriangleParams;
+
+// The fillers themselves, for callers that fill TriangleParams.
+void FillShadedTriangle();
+void FillTexturedTriangle();
+
+// Store the arguments in TriangleParams and run the shaded or the textured
+// filler.
+void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
+                        std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
+                        std::int16_t U3, std::int16_t V3, Page* texture, Page* destination);
+void DrawTriangleTextured(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
+                          std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
+                          std::int16_t U3, std::int16_t V3, Page* texture, Page* destination);

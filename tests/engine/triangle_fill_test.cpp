@@ -1,0 +1,287 @@
+// The triangle fillers: which pixels a triangle covers, the values written
+// into them, clipping, and the parameter block.
+#include "engine/triangle_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint8_t Untouched = 0xEE;
+
+class FillTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        page_->bytes.fill(Untouched);
+        // Texel (u, v) holds 16 * (v mod 16) + (u mod 16), so that a pixel
+        // tells which texel it came from.
+        for (int v = 0; v < 256; ++v) {
+            for (int u = 0; u < 256; ++u) texture_->bytes[256 * v + u] = static_cast<std::uint8_t>(16 * (v % 16) + u % 16);
+        }
+    }
+
+    std::uint8_t At(int column, int row) const { return page_->bytes[320 * row + column]; }
+
+    // Rows first .. last, columns 0 .. width - 1: '.' for untouched, '#'
+    // for anything written.
+    std::vector<std::string> Picture(int first, int last, int width) const
+    {
+        std::vector<std::string> rows;
+        for (int y = first; y <= last; ++y) {
+            std::string row;
+            for (int x = 0; x < width; ++x) row += At(x, y) == Untouched ? '.' : '#';
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    void Shaded(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t x3, std::int16_t y3,
+                std::int16_t v1 = 7, std::int16_t v2 = 7, std::int16_t v3 = 7)
+    {
+        DrawTriangleShaded(x1, y1, x2, y2, x3, y3, 0, v1, 0, v2, 0, v3, nullptr, page_.get());
+    }
+
+    std::unique_ptr<Page> page_ = std::make_unique<Page>();
+    std::unique_ptr<Page> texture_ = std::make_unique<Page>();
+};
+
+// The edges put row y at l = 2, r = 9 - y; a span from l to r fills
+// columns l - 1 .. r - 2. The row where both edges meet is empty.
+TEST_F(FillTest, RightTriangleCoversKnownPixels)
+{
+    Shaded(2, 1, 8, 1, 2, 7);
+    const std::vector<std::string> expected = {
+        "..........",
+        ".######...",
+        ".#####....",
+        ".####.....",
+        ".###......",
+        ".##.......",
+        ".#........",
+        "..........",
+        "..........",
+    };
+    EXPECT_EQ(Picture(0, 8, 10), expected);
+    EXPECT_EQ(At(1, 1), 7);
+}
+
+// Written at column c of row y is texel (c - 1, y - 1): the span starts one
+// column left of the edge, with u one texel a pixel and v one texel a row.
+TEST_F(FillTest, TexturedTriangleCopiesTheTexelsOfItsCoordinates)
+{
+    DrawTriangleTextured(2, 1, 8, 1, 2, 7, 0, 0, 6, 0, 0, 6, texture_.get(), page_.get());
+    for (int y = 1; y <= 6; ++y) {
+        for (int c = 1; c <= 7 - y; ++c) EXPECT_EQ(At(c, y), 16 * (y - 1) + (c - 1)) << c << ", " << y;
+        EXPECT_EQ(At(8 - y, y), Untouched) << y;
+    }
+}
+
+TEST_F(FillTest, ShadedColoursInterpolateBetweenTheCorners)
+{
+    Shaded(10, 0, 100, 40, 30, 90, 10, 20, 30);
+    int drawn = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (At(x, y) == Untouched) continue;
+            ++drawn;
+            ASSERT_GE(At(x, y), 10) << x << ", " << y;
+            ASSERT_LE(At(x, y), 30) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(drawn, 2000);
+}
+
+struct RowCase {
+    const char* name;
+    std::int16_t v1, v2;
+    std::vector<std::uint8_t> row;  // columns 9 .. 18 of row 0
+};
+
+class ColourRowTest : public FillTest, public ::testing::WithParamInterface<RowCase> {};
+
+// Vertex 1 at (10, 0), vertex 2 at (20, 0), vertex 3 below vertex 1.
+TEST_P(ColourRowTest, TopRowRunsFromVertexOneToVertexTwo)
+{
+    const RowCase& c = GetParam();
+    Shaded(10, 0, 20, 0, 10, 10, c.v1, c.v2, c.v1);
+    std::vector<std::uint8_t> row;
+    for (int x = 9; x <= 18; ++x) row.push_back(At(x, 0));
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(At(8, 0), Untouched);
+    EXPECT_EQ(At(19, 0), Untouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ColourRowTest,
+    ::testing::Values(RowCase{"OneAPixel", 10, 20, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+                      // Colours wrap modulo 256.
+                      RowCase{"WrapsPast255", 250, 260, {250, 251, 252, 253, 254, 255, 0, 1, 2, 3}},
+                      RowCase{"Falling", 30, 10, {30, 28, 26, 24, 22, 20, 18, 16, 14, 12}},
+                      // Of the difference only the low 8 bits count: 256 is
+                      // no change at all.
+                      RowCase{"DifferenceOf256IsFlat", 5, 261, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+
+// A span whose left end is at column -5 starts five gradient steps in and
+// is drawn from column 0: colour 5 there, one more per column.
+TEST_F(FillTest, SpanCutAtTheLeftEdgeStartsFurtherIn)
+{
+    Shaded(-5, 0, 15, 0, -5, 10, 0, 20, 0);
+    for (int x = 0; x <= 13; ++x) EXPECT_EQ(At(x, 0), 5 + x) << x;
+    EXPECT_EQ(At(14, 0), Untouched);
+}
+
+struct LineCase {
+    const char* name;
+    std::int16_t x1, x2, x3;
+    int first, last;  // columns drawn on the row
+};
+
+class FlatTriangleTest : public FillTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(FlatTriangleTest, DrawsBetweenVertexOneAndVertexTwo)
+{
+    const LineCase& c = GetParam();
+    Shaded(c.x1, 5, c.x2, 5, c.x3, 5);
+    for (int x = 0; x < 320; ++x) {
+        const bool inside = x >= c.first && x <= c.last;
+        EXPECT_EQ(At(x, 5) != Untouched, inside) << x;
+    }
+    EXPECT_EQ(Picture(4, 4, 320), Picture(6, 6, 320));
+    EXPECT_EQ(Picture(4, 4, 320)[0], std::string(320, '.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FlatTriangleTest,
+                         ::testing::Values(LineCase{"ThirdVertexFarRight", 10, 20, 40, 9, 18},
+                                           LineCase{"SecondVertexLeft", 20, 10, 40, 9, 18},
+                                           LineCase{"ThirdVertexBetween", 10, 40, 20, 9, 38}),
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+struct Corners {
+    const char* name;
+    std::int16_t x1, y1, x2, y2, x3, y3;
+    bool drawn;
+};
+
+class RejectTest : public FillTest, public ::testing::WithParamInterface<Corners> {};
+
+TEST_P(RejectTest, DrawsOrNot)
+{
+    const Corners& c = GetParam();
+    Shaded(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
+    bool any = false;
+    for (std::uint8_t b : page_->bytes) any = any || b != Untouched;
+    EXPECT_EQ(any, c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, RejectTest,
+    ::testing::Values(Corners{"AllRightOfColumn318", 319, 10, 30000, 20, 400, 180, false},
+                      Corners{"OneAtColumn318", 318, 10, 30000, 20, 400, 180, true},
+                      Corners{"AllLeftOfTheEdge", -1, 10, -30000, 20, -400, 180, false},
+                      Corners{"OneOnThePage", 10, 10, -30000, 20, -400, 180, true},
+                      Corners{"TopAtRow199", 10, 199, 300, 250, 20, 30000, false},
+                      Corners{"TopAtRow198", 10, 198, 300, 250, 20, 30000, true},
+                      Corners{"AllAboveThePage", 10, -1, 300, -200, 100, -1, false},
+                      Corners{"BottomAtRow0", 10, 0, 300, -200, 100, 0, true}),
+    [](const ::testing::TestParamInfo<Corners>& info) { return info.param.name; });
+
+TEST_F(FillTest, TriangleReachingBelowThePageIsCutAtRow199)
+{
+    Shaded(10, 190, 60, 190, 10, 250);
+    EXPECT_NE(At(9, 199), Untouched);
+    for (std::uint32_t offset = 64000; offset < 65536; ++offset) ASSERT_EQ(page_->bytes[offset], Untouched) << offset;
+}
+
+// Two triangles over the whole page fill columns 0 .. 318 of every row.
+TEST_F(FillTest, Column319IsNeverDrawn)
+{
+    Shaded(-100, -100, 1000, -100, -100, 1000);
+    Shaded(1000, -100, 1000, 1000, -100, 1000);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 319; ++x) ASSERT_NE(At(x, y), Untouched) << x << ", " << y;
+        ASSERT_EQ(At(319, y), Untouched) << y;
+    }
+}
+
+// The rows above the page are stepped through: what shows is what the same
+// triangle shows twenty rows lower.
+TEST_F(FillTest, RowsAboveThePageAreSteppedOver)
+{
+    Page lower;
+    lower.bytes.fill(Untouched);
+    DrawTriangleTextured(5, -10, 250, 30, 40, 80, 3, 200, 250, 7, 100, 90, texture_.get(), page_.get());
+    DrawTriangleTextured(5, 10, 250, 50, 40, 100, 3, 200, 250, 7, 100, 90, texture_.get(), &lower);
+    for (int y = 0; y < 180; ++y) {
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(At(x, y), lower.bytes[320 * (y + 20) + x]) << x << ", " << y;
+    }
+}
+
+// Whatever the coordinates, nothing lands in column 319 or beyond offset
+// 63998, and every texel read is inside the texture page.
+TEST_F(FillTest, WildCoordinatesStayInsideThePage)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> wide(-32768, 32767);
+    std::uniform_int_distribution<int> near(-400, 700);
+    for (int k = 0; k < 3000; ++k) {
+        auto& pick = k % 3 == 0 ? wide : near;
+        std::int16_t v[12];
+        for (std::int16_t& value : v) value = static_cast<std::int16_t>(pick(random));
+        if (k % 2 == 0) {
+            DrawTriangleTextured(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
+                                 texture_.get(), page_.get());
+        } else {
+            DrawTriangleShaded(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], nullptr,
+                               page_.get());
+        }
+    }
+    for (int y = 0; y < 200; ++y) ASSERT_EQ(At(319, y), Untouched) << y;
+    for (std::uint32_t offset = 63999; offset < 65536; ++offset) ASSERT_EQ(page_->bytes[offset], Untouched) << offset;
+    int drawn = 0;
+    for (std::uint32_t offset = 0; offset < 63999; ++offset) drawn += page_->bytes[offset] != Untouched;
+    EXPECT_GT(drawn, 30000);
+}
+
+TEST_F(FillTest, WrappersLeaveTheirArgumentsInTheParameterBlock)
+{
+    DrawTriangleTextured(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, texture_.get(), page_.get());
+    const TriangleParamBlock& p = TriangleParams;
+    const std::vector<std::int16_t> vertices = {p.X1, p.Y1, p.U1, p.V1, p.X2, p.Y2,
+                                                p.U2, p.V2, p.X3, p.Y3, p.U3, p.V3};
+    EXPECT_EQ(vertices, (std::vector<std::int16_t>{1, 2, 7, 8, 3, 4, 9, 10, 5, 6, 11, 12}));
+    EXPECT_EQ(p.Texture, texture_.get());
+    EXPECT_EQ(p.Destination, page_.get());
+
+    Shaded(-1, -2, -3, -4, -5, -6, 100, 101, 102);
+    EXPECT_EQ(TriangleParams.X3, -5);
+    EXPECT_EQ(TriangleParams.V2, 101);
+    EXPECT_EQ(TriangleParams.Texture, nullptr);
+}
+
+// The fillers read the block that the renderer fills: the same triangle as
+// through the wrappers.
+TEST_F(FillTest, FillersDrawWhatTheBlockHolds)
+{
+    Page viaWrapper;
+    viaWrapper.bytes.fill(Untouched);
+    DrawTriangleTextured(30, 20, 200, 60, 90, 150, 0, 0, 255, 40, 60, 255, texture_.get(), &viaWrapper);
+    TriangleParams = {30, 20, 0, 0, 200, 60, 255, 40, 90, 150, 60, 255, texture_.get(), page_.get()};
+    FillTexturedTriangle();
+    EXPECT_EQ(page_->bytes, viaWrapper.bytes);
+
+    viaWrapper.bytes.fill(Untouched);
+    page_->bytes.fill(Untouched);
+    DrawTriangleShaded(30, 20, 200, 60, 90, 150, 0, 10, 0, 50, 0, 90, nullptr, &viaWrapper);
+    TriangleParams = {30, 20, 0, 10, 200, 60, 0, 50, 90, 150, 0, 90, nullptr, page_.get()};
+    FillShadedTriangle();
+    EXPECT_EQ(page_->bytes, viaWrapper.bytes);
+    EXPECT_NE(At(100, 70), Untouched);
+}
+
+}  // namespace
