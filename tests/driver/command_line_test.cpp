@@ -129,6 +129,10 @@ TEST_F(OptionLoop, ErrorsAndTheGreetingEndTheProgram)
         {{"/TxVo"}, 0, "^TxVo32 sends his LoVe\n$"},
         {{"-D", "T", "-TxVo"}, 0, "^TxVo32 sends his LoVe\n$"},
         {{"-TxVo", "-D"}, 0, "TxVo32 sends his LoVe"},
+        // A consumed directory is neither a greeting nor another "-D".
+        {{"-D", "/TxVo"}, 200, "^/TxVo/\nBiip"},
+        {{"-D", "-TxVo"}, 200, "^-TxVo/\nBiip"},
+        {{"-D", "-D"}, 200, "^-D/\nBiip"},
         // A directory that leaves no room for the file names behind it.
         {{"-D", longName}, 200, "Biip"},
     };
