@@ -107,11 +107,15 @@ class DrawTextClipping : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(DrawTextClipping, DrawsTheVisiblePartOfTheGlyphOnly)
 {
+    // The additive drawer clips as the one-colour one does.
     const ClipCase& c = GetParam();
     auto font = BlockFont();
     auto page = FilledPage(0);
     DrawText("A", c.x, c.y, *font, *page, 200);
     ExpectSolid(*page, 0, 320, c.top, c.bottom, c.left, c.right);
+    auto added = FilledPage(0);
+    DrawTextAdd("A", c.x, c.y, *font, *added, 200);
+    ExpectSolid(*added, 0, 320, c.top, c.bottom, c.left, c.right);
 }
 
 INSTANTIATE_TEST_SUITE_P(
