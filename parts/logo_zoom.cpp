@@ -19,30 +19,30 @@ constexpr std::int32_t WidestZoom = 511;
 
 }  // namespace
 
-std::int16_t FadeAdd(std::uint32_t t)
+std::int16_t LogoFadeAdd(std::uint32_t t)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(63 - t));
 }
 
-std::uint16_t BreathingScale(std::uint32_t cosTicks, std::uint32_t sinTicks)
+std::uint16_t LogoBreathingScale(std::uint32_t cosTicks, std::uint32_t sinTicks)
 {
     return static_cast<std::uint16_t>(56 + Round(8 * std::cos(Pi * cosTicks / 63)) +
                                       Round(4 * std::sin(Pi * sinTicks / 32)));
 }
 
-std::int32_t ZoomWidth(std::uint32_t t) { return 200 + Round(70 * std::sin(Pi * t / 128)); }
+std::int32_t LogoZoomWidth(std::uint32_t t) { return 200 + Round(70 * std::sin(Pi * t / 128)); }
 
-std::int32_t WaveA(std::uint32_t t) { return Round(5 * std::cos(Pi * t / 63)) + 7; }
+std::int32_t LogoWaveA(std::uint32_t t) { return Round(5 * std::cos(Pi * t / 63)) + 7; }
 
-std::int32_t WaveB(std::uint32_t t) { return Round(2 * std::sin(Pi * t / 63)) + 3; }
+std::int32_t LogoWaveB(std::uint32_t t) { return Round(2 * std::sin(Pi * t / 63)) + 3; }
 
-std::uint8_t RingShift(std::uint32_t t) { return static_cast<std::uint8_t>(Round(6 * std::cos(Pi * t / 63))); }
+std::uint8_t LogoRingShift(std::uint32_t t) { return static_cast<std::uint8_t>(Round(6 * std::cos(Pi * t / 63))); }
 
-std::uint8_t RingTurn(std::uint32_t t) { return static_cast<std::uint8_t>(0u - t / 3); }
+std::uint8_t LogoRingTurn(std::uint32_t t) { return static_cast<std::uint8_t>(0u - t / 3); }
 
-std::uint8_t WaveTurn(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
+std::uint8_t LogoWaveTurn(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
 
-std::uint16_t ZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8_t secondRow)
+std::uint16_t LogoZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8_t secondRow)
 {
     if ((secondRow & 0xFC) == firstRow) width = BeatWidth;
     return static_cast<std::uint16_t>(std::clamp(width, 0, WidestZoom) / 2);
@@ -73,7 +73,7 @@ void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
     }
 }
 
-void BuildRingWave(std::int32_t a, std::int32_t b)
+void BuildLogoRingWave(std::int32_t a, std::int32_t b)
 {
     for (int i = 0; i <= 255; ++i) {
         const long double v = -std::fabs(a * std::cos(Pi * i / 64) + 3) - std::fabs(b * std::sin(Pi * i / 32)) -
@@ -82,7 +82,7 @@ void BuildRingWave(std::int32_t a, std::int32_t b)
     }
 }
 
-void DrawRings(Page& frame, const Page& angles, const Page& distances, const Page& texture, std::uint8_t shift,
+void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const Page& texture, std::uint8_t shift,
                std::uint8_t turn, std::uint8_t waveTurn)
 {
     // The distance picks the texture row, the angle the column; the carry
@@ -101,28 +101,28 @@ void LogoZoomFrame()
 {
     FillPage(*PageD, 0);
 
-    const std::int16_t add = FadeAdd(Ticks());
+    const std::int16_t add = LogoFadeAdd(Ticks());
     if (add > 0) {
         SetPaletteAdded(SavedPalette, static_cast<std::uint16_t>(add), 0, 255);
     } else {
         const std::uint32_t cosTicks = Ticks();
         const std::uint32_t sinTicks = Ticks();
-        SetPaletteScaled(SavedPalette, BreathingScale(cosTicks, sinTicks), 0, 255);
+        SetPaletteScaled(SavedPalette, LogoBreathingScale(cosTicks, sinTicks), 0, 255);
     }
 
-    const std::int32_t width = ZoomWidth(Ticks());
+    const std::int32_t width = LogoZoomWidth(Ticks());
     const std::uint8_t firstRow = MusicRow();
     const std::uint8_t secondRow = MusicRow();
-    ZoomLogo(*PageC, *PageD, ZoomStep(width, firstRow, secondRow));
+    ZoomLogo(*PageC, *PageD, LogoZoomStep(width, firstRow, secondRow));
 
-    const std::int32_t a = WaveA(Ticks());
-    const std::int32_t b = WaveB(Ticks());
-    BuildRingWave(a, b);
+    const std::int32_t a = LogoWaveA(Ticks());
+    const std::int32_t b = LogoWaveB(Ticks());
+    BuildLogoRingWave(a, b);
 
-    const std::uint8_t shift = RingShift(Ticks());
-    const std::uint8_t turn = RingTurn(Ticks());
-    const std::uint8_t waveTurn = WaveTurn(Ticks());
-    DrawRings(*PageD, *PageA, *PageB, *TexPage, shift, turn, waveTurn);
+    const std::uint8_t shift = LogoRingShift(Ticks());
+    const std::uint8_t turn = LogoRingTurn(Ticks());
+    const std::uint8_t waveTurn = LogoWaveTurn(Ticks());
+    DrawLogoRings(*PageD, *PageA, *PageB, *TexPage, shift, turn, waveTurn);
 
     CopyPage(*PageD, Screen);
 }

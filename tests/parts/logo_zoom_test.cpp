@@ -200,21 +200,21 @@ TEST(LogoZoomValues, EachFromTicks)
         {65546, 53, 61, 217, 8, 5, 2, 168, 10},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FadeAdd(c.t), c.add) << c.t;
-        EXPECT_EQ(BreathingScale(c.t, c.t), c.scale) << c.t;
-        EXPECT_EQ(ZoomWidth(c.t), c.width) << c.t;
-        EXPECT_EQ(WaveA(c.t), c.a) << c.t;
-        EXPECT_EQ(WaveB(c.t), c.b) << c.t;
-        EXPECT_EQ(RingShift(c.t), c.shift) << c.t;
-        EXPECT_EQ(RingTurn(c.t), c.turn) << c.t;
-        EXPECT_EQ(WaveTurn(c.t), c.waveTurn) << c.t;
+        EXPECT_EQ(LogoFadeAdd(c.t), c.add) << c.t;
+        EXPECT_EQ(LogoBreathingScale(c.t, c.t), c.scale) << c.t;
+        EXPECT_EQ(LogoZoomWidth(c.t), c.width) << c.t;
+        EXPECT_EQ(LogoWaveA(c.t), c.a) << c.t;
+        EXPECT_EQ(LogoWaveB(c.t), c.b) << c.t;
+        EXPECT_EQ(LogoRingShift(c.t), c.shift) << c.t;
+        EXPECT_EQ(LogoRingTurn(c.t), c.turn) << c.t;
+        EXPECT_EQ(LogoWaveTurn(c.t), c.waveTurn) << c.t;
     }
     // The cosine and the sine of the scale each have their own reading.
-    EXPECT_EQ(BreathingScale(0, 16), 68);
-    EXPECT_EQ(BreathingScale(63, 48), 44);
+    EXPECT_EQ(LogoBreathingScale(0, 16), 68);
+    EXPECT_EQ(LogoBreathingScale(63, 48), 44);
 }
 
-TEST(LogoZoomStep, TheBeatOnRowsThatAreMultiplesOfFourAndTheHold)
+TEST(LogoZoomSteps, TheBeatOnRowsThatAreMultiplesOfFourAndTheHold)
 {
     const struct {
         std::int32_t width;
@@ -232,7 +232,7 @@ TEST(LogoZoomStep, TheBeatOnRowsThatAreMultiplesOfFourAndTheHold)
         {-10, 1, 1, 0},    // held to 0
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ZoomStep(c.width, c.first, c.second), c.step)
+        EXPECT_EQ(LogoZoomStep(c.width, c.first, c.second), c.step)
             << c.width << " rows " << int(c.first) << ", " << int(c.second);
     }
 }
@@ -306,9 +306,9 @@ TEST_F(ZoomLogoTest, BeatStepCoversRowsZeroTo198WithoutWritingOutsideThePicture)
     EXPECT_TRUE(std::all_of(frame->data() + PictureBytes, frame->data() + PageBytes, [](auto b) { return b == 0xEE; }));
 }
 
-TEST(RingWave, ShapeFromAAndBAndNeverBelowMinus19)
+TEST(LogoRingWave, ShapeFromAAndBAndNeverBelowMinus19)
 {
-    BuildRingWave(12, 3);
+    BuildLogoRingWave(12, 3);
     const struct {
         int i, value;
     } entries[] = {{0, -15}, {8, -18}, {16, -14}, {32, -3}, {64, -9}, {128, -15}};
@@ -316,7 +316,7 @@ TEST(RingWave, ShapeFromAAndBAndNeverBelowMinus19)
 
     int lowest = 0, highest = -100;
     for (std::uint32_t t = 0; t < 126; ++t) {
-        BuildRingWave(WaveA(t), WaveB(t));
+        BuildLogoRingWave(LogoWaveA(t), LogoWaveB(t));
         lowest = std::min<int>(lowest, *std::min_element(WaveTable, WaveTable + 256));
         highest = std::max<int>(highest, *std::max_element(WaveTable, WaveTable + 256));
     }
@@ -324,7 +324,7 @@ TEST(RingWave, ShapeFromAAndBAndNeverBelowMinus19)
     EXPECT_EQ(highest, 0);
 }
 
-TEST(DrawRings, TextureRowFromDistanceWaveAndShiftColumnFromAngleAndTurn)
+TEST(LogoRings, TextureRowFromDistanceWaveAndShiftColumnFromAngleAndTurn)
 {
     auto angles = FilledPage(0), distances = FilledPage(0);
     const struct {
@@ -349,19 +349,19 @@ TEST(DrawRings, TextureRowFromDistanceWaveAndShiftColumnFromAngleAndTurn)
         (*distances)[o] = c.v;
         std::fill(WaveTable, WaveTable + 256, 0);
         WaveTable[static_cast<std::uint8_t>(c.u + c.waveTurn)] = c.wave;
-        DrawRings(*frame, *angles, *distances, *texture, c.shift, c.turn, c.waveTurn);
+        DrawLogoRings(*frame, *angles, *distances, *texture, c.shift, c.turn, c.waveTurn);
         EXPECT_EQ((*frame)[o], 77) << "u " << int(c.u) << " v " << int(c.v);
     }
 }
 
-TEST(DrawRings, FillOnlyTheEmptyPixelsAndNeverOffsetZero)
+TEST(LogoRings, FillOnlyTheEmptyPixelsAndNeverOffsetZero)
 {
     auto angles = FilledPage(0), distances = FilledPage(0), texture = FilledPage(77);
     auto frame = FilledPage(0);
     (*frame)[At(100, 100)] = 129;
     (*frame)[At(0, 5)] = 200;
     (*frame)[At(199, 319)] = 1;
-    DrawRings(*frame, *angles, *distances, *texture, 3, 4, 5);
+    DrawLogoRings(*frame, *angles, *distances, *texture, 3, 4, 5);
     EXPECT_EQ((*frame)[0], 0);
     EXPECT_EQ((*frame)[At(100, 100)], 129);
     EXPECT_EQ((*frame)[At(0, 5)], 200);
