@@ -80,6 +80,21 @@ TEST(Sequence, OnTheRealClockWithoutSoundTheRunIsJustAsShort)
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"module.tmp"});
 }
 
+TEST(Sequence, WithoutExtendedMemoryTheFirstPushEndsTheRunQuietly)
+{
+    ScratchDirectory dir;
+    std::vector<std::string> arguments = Headless(dir.path());
+    arguments.push_back("--xms=0");
+    DemoRun run = RunDemo(arguments, "7");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::size_t bar = run.out.find("32vare inflation [");
+    const std::size_t fatal = run.out.find("Yo XmS isn't feeling very well (ai ai ai)\n...\n");
+    EXPECT_NE(bar, std::string::npos) << run.out;
+    EXPECT_NE(fatal, std::string::npos) << run.out;
+    EXPECT_LT(bar, fatal);
+    EXPECT_EQ(run.out.find("Select Your 32VaRe Sound Card"), std::string::npos) << "nothing after the fatal end";
+}
+
 TEST(Sequence, TitlePlaysUntilTheMusicPassesOrderOne)
 {
     ScratchDirectory dir;
