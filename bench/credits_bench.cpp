@@ -1,0 +1,52 @@
+// One frame of the credits with the program's own font, a relief of the
+// usual slopes, a distance map and the spot, without music: fill, ripples,
+// the lit relief, the palette, five texts, the 8-sample glow and the copy.
+#include <benchmark/benchmark.h>
+
+#include "driver/builtin_data.h"
+#include "engine/radial_textures.h"
+#include "engine/texture.h"
+#include "gfx/pages.h"
+#include "gfx/pcx.h"
+#include "parts/credits.h"
+#include "platform/options.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "sound/sound_setup.h"
+
+namespace {
+
+void CreditsFrameBench(benchmark::State& state)
+{
+    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
+    char* argv[] = {program, video, audio, clock, nullptr};
+    StartPlatform(ParsePlatformOptions(4, argv));
+    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
+        if (!*page) AllocPage(*page);
+    }
+    if (!TexPage) AllocTexture(TexPage);
+    const BuiltinFile& font = BuiltinFiles[2];
+    PcxDecoder = {};
+    DecodePcxChunk(*PageB, font.bytes + PcxHeaderBytes, font.size - PcxHeaderBytes - PcxTrailerBytes);
+    Randomize(1);
+    for (std::uint32_t o = 0; o < PageBytes; ++o) {
+        const auto offset = static_cast<std::uint16_t>(o);
+        (*PageC)[offset] = static_cast<std::uint8_t>(118 + Random(21));
+        const int dx = static_cast<int>(o % 320) - 160, dy = static_cast<int>(o / 320) - 100;
+        (*PageD)[offset] = static_cast<std::uint8_t>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+    }
+    MakeSpotTexture(*TexPage, 0, 0);
+    NoSound = true;
+    SetTimerRate(90);
+    CarryTicks = 0;
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        // The light, the rings and the texts move from frame to frame.
+        SetTicks(frame++);
+        CreditsFrame(1);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CreditsFrameBench);
+
+}  // namespace
