@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{"QuickThree", 1, {-30, -90, -60}, {1, 2, 0}},
                       // Ties end as the partitioning leaves them.
                       SortCase{"QuickFiveEqual", 1, {-5, -5, -5, -5, -5}, {3, 4, 2, 0, 1}},
+                      SortCase{"QuickTiesAmongOthers", 1, {-1, -2, -1, -2, -1}, {3, 1, 4, 0, 2}},
                       SortCase{"QuickSignedKeys", 1, {100, -32768, 32767, -1, 0}, {1, 3, 4, 0, 2}},
                       SortCase{"ExchangeThree", 3, {-30, -90, -60}, {1, 2, 0}},
                       // Equal keys are never exchanged.

@@ -150,25 +150,53 @@ INSTANTIATE_TEST_SUITE_P(
                       FacingCase{"Neither", false, false, {}}),
     [](const ::testing::TestParamInfo<FacingCase>& info) { return info.param.name; });
 
-// Screen corners a (200, -50), b (200, 150), c (0, 150): dx1 = dy2 = 200,
-// whose product wraps negative in 16 bits; the first halving brings the
-// cross product to 100 * 100.
-TEST_F(SceneTest, WideFacesAreHalvedBeforeTheCrossProduct)
-{
-    TestMesh t({{-40, 150, 0}, {-40, -50, 0}, {160, -50, 0}}, {{0, 1, 2}});
-    ShowPositive = true;
-    ShowNegative = false;
-    Add(t.mesh, 0, 0, 0, -256);
-    ASSERT_EQ(ScreenX[0], 200);
-    ASSERT_EQ(ScreenY[0], -50);
-    EXPECT_EQ(FaceTotal, 1);
+// The cross product of a face with screen corners a, b, c is formed from
+// dx1 = xb - xc, dx2 = xb - xa, dy1 = yb - yc, dy2 = yb - ya after the
+// halving tests. Corners are given on the screen; with all angles 0 and
+// depth offset -256 the object point is (160 - x, 100 - y, 0).
+struct HalvingCase {
+    const char* name;
+    std::int16_t xa, ya, xb, yb, xc, yc;
+    bool negative;
+};
 
-    ClearScene();
+class HalvingTest : public SceneTest, public ::testing::WithParamInterface<HalvingCase> {};
+
+TEST_P(HalvingTest, SignOfTheHalvedCrossProduct)
+{
+    const HalvingCase& c = GetParam();
+    const auto point = [](std::int16_t x, std::int16_t y) {
+        return Point16{static_cast<std::int16_t>(160 - x), static_cast<std::int16_t>(100 - y), 0};
+    };
+    TestMesh t({point(c.xa, c.ya), point(c.xb, c.yb), point(c.xc, c.yc)}, {{0, 1, 2}});
     ShowPositive = false;
     ShowNegative = true;
     Add(t.mesh, 0, 0, 0, -256);
-    EXPECT_EQ(FaceTotal, 0);
+    ASSERT_EQ(ScreenX[0], c.xa);
+    ASSERT_EQ(ScreenY[0], c.ya);
+    EXPECT_EQ(FaceTotal, c.negative ? 1 : 0);
+
+    ClearScene();
+    ShowPositive = true;
+    ShowNegative = false;
+    Add(t.mesh, 0, 0, 0, -256);
+    EXPECT_EQ(FaceTotal, c.negative ? 0 : 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, HalvingTest,
+    ::testing::Values(
+        // dx1 = dy2 = 200: the product wraps negative in 16 bits; halved
+        // once it is 100 * 100.
+        HalvingCase{"WideFaceFitsAfterHalving", 200, -50, 200, 150, 0, 150, false},
+        // dx1 = 1, dx2 = -126, dy1 = -1, dy2 = 127: cross 1, but dy2 = 127
+        // halves everything, and the halves give 0 * 63 - (-1) * (-63).
+        HalvingCase{"HalvedAt127", 226, 23, 100, 150, 99, 151, true},
+        // dx1 = -1, dx2 = -130, dy1 = -6, dy2 = -300: the dy2 test halves
+        // once, after which dx2 = -65 passes its test; halved once the
+        // cross is -45, halved twice it would be 9.
+        HalvingCase{"EachTestSeesTheValuesBeforeIt", 180, 310, 50, 10, 51, 16, true}),
+    [](const ::testing::TestParamInfo<HalvingCase>& info) { return info.param.name; });
 
 struct DepthCase {
     const char* name;

@@ -81,6 +81,44 @@ TEST_F(FillTest, TexturedTriangleCopiesTheTexelsOfItsCoordinates)
     }
 }
 
+// The middle vertex left of the top: every span starts on the short edge.
+// Its u and v take one step at once, as the top and the middle share a
+// row, and then run to the bottom: again texel (c - 1, y - 1) at (c, y).
+TEST_F(FillTest, SpansStartOnTheShortEdgeWhenItIsOnTheLeft)
+{
+    DrawTriangleTextured(8, 1, 2, 1, 8, 7, 6, 0, 0, 0, 6, 6, texture_.get(), page_.get());
+    for (int y = 1; y <= 6; ++y) {
+        EXPECT_EQ(At(y - 1, y), Untouched) << y;
+        for (int c = y; c <= 6; ++c) EXPECT_EQ(At(c, y), 16 * (y - 1) + (c - 1)) << c << ", " << y;
+        EXPECT_EQ(At(7, y), Untouched) << y;
+    }
+}
+
+// Past the middle the short edge's u runs from where the upper part left
+// it, 9.99998 rather than 10, to the bottom's 5: -4/3 a row. On row 5 it
+// is at 7.33 and the span falls by 0.8 a pixel.
+TEST_F(FillTest, LowerShortEdgeGoesOnFromTheAccumulatedValue)
+{
+    DrawTriangleTextured(20, 0, 10, 3, 20, 6, 0, 0, 10, 0, 5, 0, texture_.get(), page_.get());
+    EXPECT_EQ(At(14, 5), Untouched);
+    EXPECT_EQ(At(15, 5), 7);
+    EXPECT_EQ(At(16, 5), 6);
+    EXPECT_EQ(At(17, 5), 5);
+    EXPECT_EQ(At(18, 5), 4);
+    EXPECT_EQ(At(19, 5), Untouched);
+}
+
+// Vertices 1 and 2 share the bottom row: vertex 2 is the bottom, so the
+// long edge runs from the top to it and arrives at 30.9999 on that row,
+// and the row is drawn from the middle vertex's column 10 to 30.
+TEST_F(FillTest, OfEqualRowsTheBottomIsTheHigherNumberedVertex)
+{
+    Shaded(10, 3, 31, 3, 20, 0);
+    EXPECT_EQ(At(8, 3), Untouched);
+    for (int x = 9; x <= 28; ++x) EXPECT_NE(At(x, 3), Untouched) << x;
+    EXPECT_EQ(At(29, 3), Untouched);
+}
+
 TEST_F(FillTest, ShadedColoursInterpolateBetweenTheCorners)
 {
     Shaded(10, 0, 100, 40, 30, 90, 10, 20, 30);
@@ -185,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Corners{"OneAtColumn318", 318, 10, 30000, 20, 400, 180, true},
                       Corners{"AllLeftOfTheEdge", -1, 10, -30000, 20, -400, 180, false},
                       Corners{"OneOnThePage", 10, 10, -30000, 20, -400, 180, true},
-                      Corners{"TopAtRow199", 10, 199, 300, 250, 20, 30000, false},
-                      Corners{"TopAtRow198", 10, 198, 300, 250, 20, 30000, true},
+                      Corners{"TopAtRow199", 10, 199, 300, 199, 20, 30000, false},
+                      Corners{"TopAtRow198", 10, 198, 300, 198, 20, 30000, true},
                       Corners{"AllAboveThePage", 10, -1, 300, -200, 100, -1, false},
                       Corners{"BottomAtRow0", 10, 0, 300, -200, 100, 0, true}),
     [](const ::testing::TestParamInfo<Corners>& info) { return info.param.name; });
