@@ -19,8 +19,8 @@ void ClearScene();
 // strictly between DepthFarLimit and DepthNearLimit are kept; an object
 // that keeps none is not registered. Type 4 keeps the texture fixed on the
 // object, every other type turns the normals with it. The engine not
-// installed, or too little room for the object's faces or points, ends the
-// program with code 1.
+// installed, too little room for the object's faces or points, or more than
+// MaxSceneObjects objects in one frame end the program with code 1.
 void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma,
                std::uint8_t colour, std::int16_t centreX, std::int16_t centreY, std::int16_t depthOffset,
                std::uint8_t type, Page* texture, Page* destination);
