@@ -7,6 +7,8 @@
 #include "parts/credits.h"
 #include "parts/glowing_title.h"
 #include "parts/logo_zoom.h"
+#include "parts/sector_tunnel.h"
+#include "parts/voxel_landscape.h"
 #include "platform/display.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
@@ -27,4 +29,6 @@ void RunPartSequence()
     Credits(5, 1);
     Credits(6, 2);
     Credits(7, 3);
+    SectorTunnel(9);
+    VoxelLandscape(16);
 }

@@ -1,0 +1,79 @@
+// One frame of the sector tunnel with the program's own angle and distance
+// maps, without music: the blend and the pulse of the palette, the wave,
+// the per-pixel shade lookup and the copy to the Screen. The wave and the
+// lookup are also measured alone.
+#include <benchmark/benchmark.h>
+
+#include "driver/precalc_maps.h"
+#include "driver/run_setup.h"
+#include "engine/texture.h"
+#include "gfx/block_store.h"
+#include "gfx/pages.h"
+#include "parts/sector_tunnel.h"
+#include "platform/options.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "sound/sound_setup.h"
+
+namespace {
+
+// The pages, blocks, maps and set-up, made once for all the runs.
+void SetUpOnce()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
+    char* argv[] = {program, video, audio, clock, nullptr};
+    StartPlatform(ParsePlatformOptions(4, argv));
+    Randomize(1);
+    BuildRowOffsets(RowOffset, 320);
+    TakeRunMemory();
+    InverseDistanceMap(160, 100, *PageC, 2700);
+    PushPage(*PageC, PageBytes, Table2);
+    MirroredAngleMap(160, 100, *PageC, 2);
+    PushPage(*PageC, PageBytes, Table3);
+    NoSound = true;
+    SetTimerRate(45);
+    PrepareSectorTunnel();
+}
+
+void SectorTunnelFrameBench(benchmark::State& state)
+{
+    SetUpOnce();
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        // The wave, the depth and the palettes move from frame to frame.
+        SetTicks(frame++);
+        SectorTunnelFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SectorTunnelFrameBench);
+
+void SectorWaveBench(benchmark::State& state)
+{
+    SetUpOnce();
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        BuildSectorWave(SectorWaveA(frame), SectorWaveB(frame));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SectorWaveBench);
+
+void DrawSectorsBench(benchmark::State& state)
+{
+    SetUpOnce();
+    BuildSectorWave(11, 4);
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        DrawSectors(*PageD, *PageC, *PageB, *TexPage, -5, static_cast<std::uint8_t>(frame));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(DrawSectorsBench);
+
+}  // namespace
