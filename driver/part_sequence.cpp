@@ -8,6 +8,7 @@
 #include "parts/glowing_title.h"
 #include "parts/logo_zoom.h"
 #include "parts/sector_tunnel.h"
+#include "parts/twisting_tube.h"
 #include "parts/voxel_landscape.h"
 #include "platform/display.h"
 #include "sound/music.h"
@@ -30,5 +31,6 @@ void RunPartSequence()
     Credits(6, 2);
     Credits(7, 3);
     SectorTunnel(9);
+    TwistingTube(13);
     VoxelLandscape(16);
 }

@@ -1,0 +1,124 @@
+#include "parts/tube_geometry.h"
+
+#include <cmath>
+
+#include "engine/rotation.h"
+#include "engine/triangle_fill.h"
+#include "gfx/real_math.h"
+
+namespace {
+
+constexpr long double RingRadius = 270;
+constexpr long double SwayStep = 8;
+constexpr std::int32_t Focal = 1024;
+constexpr std::int32_t CentreColumn = 160;
+constexpr std::int32_t CentreRow = 100;
+constexpr int LastQuadRing = TubeRings - 2;
+constexpr std::int16_t FogDepthStep = 80;
+constexpr std::int16_t FogOffset = 50;
+constexpr std::int16_t TextureEnd = 255;
+constexpr std::uint8_t BrightestShown = 128;
+
+// (r 1024) div d + centre in 32-bit two's complement, low 16 bits; d >= 1.
+std::int16_t ScreenCoordinate(std::int32_t r, std::int16_t d, std::int32_t centre)
+{
+    const auto scaled = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) * static_cast<std::uint32_t>(Focal));
+    const std::int32_t quotient = scaled / d;
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(quotient) + static_cast<std::uint32_t>(centre));
+}
+
+std::int16_t FogShade(std::int16_t depth) { return static_cast<std::int16_t>(depth / FogDepthStep - FogOffset); }
+
+}  // namespace
+
+void BuildRingCircle(std::int16_t* circle)
+{
+    for (int k = 0; k < RingCircleEntries; ++k) {
+        circle[k] = static_cast<std::int16_t>(Round(RingRadius * std::sin(Pi * k / 128)));
+    }
+}
+
+void BuildTubeSway(std::uint32_t q, std::int16_t* sway)
+{
+    // q stays far below 2^31 (it counts 800-unit steps of 4 T), so the
+    // difference is an ordinary signed one.
+    const auto steps = static_cast<std::int32_t>(q);
+    for (int n = 0; n < TubeRings; ++n) {
+        const std::int32_t u = (n - steps) % 256;
+        sway[n] = static_cast<std::int16_t>(Round(SwayStep * n * std::sin(Pi * u / 5)));
+    }
+}
+
+TubeMatrix MakeTubeMatrix(std::uint16_t a1, std::uint16_t a2, std::uint16_t a3)
+{
+    const long double a = AngleSin(a1), A = AngleNegCos(a1);
+    const long double b = AngleSin(a2), B = AngleNegCos(a2);
+    const long double c = AngleSin(a3), C = AngleNegCos(a3);
+    TubeMatrix t;
+    t.M[0] = static_cast<float>(B * A + b * c * a);
+    t.M[1] = static_cast<float>(-B * a + A * b * c);
+    t.M[2] = static_cast<float>(C * b);
+    t.M[3] = static_cast<float>(C * a);
+    t.M[4] = static_cast<float>(C * A);
+    t.M[5] = static_cast<float>(-c);
+    t.M[6] = static_cast<float>(-A * b + B * c * a);
+    t.M[7] = static_cast<float>(b * a + B * A * c);
+    t.M[8] = static_cast<float>(B * C);
+    return t;
+}
+
+TubeVertex ProjectTubePoint(std::int16_t x, std::int16_t y, std::int16_t z, const TubeMatrix& matrix)
+{
+    const float* M = matrix.M;
+    const long double px = x, py = y, pz = z;
+    auto d = static_cast<std::int16_t>(Round(px * M[6] + py * M[7] + pz * M[8]));
+    if (d <= 0) d = 1;
+    const std::int32_t sx = Round(px * M[0] + py * M[1] + pz * M[2]);
+    const std::int32_t sy = Round(px * M[3] + py * M[4] + pz * M[5]);
+    return {ScreenCoordinate(sx, d, CentreColumn), ScreenCoordinate(sy, d, CentreRow), d};
+}
+
+void DrawTubeTextured(const TubeRow* vertices, int segments, Page& texture, Page& destination)
+{
+    for (int n = LastQuadRing; n >= 0; --n) {
+        for (int m = segments - 1; m >= 0; --m) {
+            const TubeVertex& p = vertices[m][n];
+            if (p.D <= TubeNearDepth) continue;
+            const int next = (m + 1) % segments;
+            const TubeVertex& q = vertices[next][n];
+            const TubeVertex& r = vertices[next][n + 1];
+            const TubeVertex& s = vertices[m][n + 1];
+            DrawTriangleTextured(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd, &texture,
+                                 &destination);
+            DrawTriangleTextured(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd, &texture,
+                                 &destination);
+        }
+    }
+}
+
+void DrawTubeFog(const TubeRow* vertices, int segments, Page& texture, Page& destination)
+{
+    for (int n = LastQuadRing; n >= FirstFogRing; --n) {
+        for (int m = segments - 1; m >= 0; --m) {
+            const TubeVertex& p = vertices[m][n];
+            if (p.D <= TubeNearDepth) continue;
+            const int next = (m + 1) % segments;
+            const TubeVertex& q = vertices[next][n];
+            const TubeVertex& r = vertices[next][n + 1];
+            const TubeVertex& s = vertices[m][n + 1];
+            DrawTriangleShaded(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, FogShade(p.D), 0, FogShade(q.D), 0, FogShade(r.D),
+                               &texture, &destination);
+            DrawTriangleShaded(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, FogShade(p.D), 0, FogShade(s.D), 0, FogShade(r.D),
+                               &texture, &destination);
+        }
+    }
+}
+
+void CompositeTube(const Page& tube, const Page& fog, std::uint8_t* screen)
+{
+    for (int o = static_cast<int>(PictureBytes) - 1; o >= 1; --o) {
+        const auto offset = static_cast<std::uint16_t>(o);
+        const auto v = static_cast<std::uint8_t>(tube[offset] - fog[offset]);
+        screen[o] = v > BrightestShown ? 0 : v;
+    }
+}

@@ -1,0 +1,100 @@
+#include "parts/twisting_tube.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/texture.h"
+#include "gfx/block_store.h"
+#include "gfx/font.h"
+#include "gfx/pages.h"
+#include "gfx/palette.h"
+#include "gfx/pcx.h"
+#include "gfx/real_math.h"
+#include "parts/frame_loop.h"
+#include "parts/run_data.h"
+#include "parts/voxel_landscape.h"
+#include "platform/display.h"
+#include "platform/program_settings.h"
+#include "platform/timer.h"
+#include "sound/music.h"
+
+std::int16_t TwistCircle[RingCircleEntries];
+std::int16_t TwistSway[TubeRings];
+TubeMatrix TwistMatrix;
+TubeVertex TwistPoints[TwistSegments][TubeRings];
+
+namespace {
+
+constexpr std::int16_t RingSpacing = 800;
+// Rings 0 .. 3 lie at or behind the viewer.
+constexpr int RingsBehind = 4;
+constexpr int SegmentAngle = RingCircleEntries / TwistSegments;
+constexpr int QuarterCircle = RingCircleEntries / 4;
+// Full brightness less one at the first row of a pattern.
+constexpr std::uint16_t TopScale = 63;
+// The additive drawer does not use its colour.
+constexpr std::uint8_t NameColour = 46;
+
+}  // namespace
+
+std::uint16_t TwistRoll(std::uint32_t t) { return static_cast<std::uint16_t>(8 * t); }
+
+std::uint16_t TwistTilt(std::uint32_t t) { return static_cast<std::uint16_t>(Round(512 * std::cos(Pi * t / 256))); }
+
+std::uint16_t TwistTumble(std::uint32_t t) { return static_cast<std::uint16_t>(Round(900 * std::sin(Pi * t / 512))); }
+
+std::int16_t TwistSlide(std::uint32_t t) { return static_cast<std::int16_t>(4 * t % RingSpacing); }
+
+std::uint32_t TwistRingStep(std::uint32_t t) { return 4 * t / RingSpacing; }
+
+void ProjectTwistingTube(std::int16_t slide)
+{
+    for (int n = TubeRings - 1; n >= 0; --n) {
+        const auto z = static_cast<std::int16_t>((n - RingsBehind) * RingSpacing + slide);
+        for (int m = TwistSegments - 1; m >= 0; --m) {
+            const auto x = static_cast<std::int16_t>(TwistSway[n] + TwistCircle[(SegmentAngle * m) % RingCircleEntries]);
+            const std::int16_t y = TwistCircle[(SegmentAngle * m + QuarterCircle) % RingCircleEntries];
+            TwistPoints[m][n] = ProjectTubePoint(x, y, z, TwistMatrix);
+        }
+    }
+}
+
+void SetUpTwistingTube()
+{
+    std::fill(Screen, Screen + ScreenBytes, 0);
+    SetTimerRate(10);
+    SetTicks(0);
+    PullPage(Table7, *TexPage, PageBytes);
+    LoadPcx(TempDir + "font2.pcx", *PageB);
+    MakeGlyphMask(*PageB);
+    RampBlue(0);
+    BuildRingCircle(TwistCircle);
+    ReadPalette(SavedPalette);
+}
+
+void TwistingTubeFrame()
+{
+    SetPaletteScaled(SavedPalette, static_cast<std::uint16_t>(TopScale - MusicRow()), 0, 255);
+    FillPage(*PageD, 0);
+    FillPage(*PageC, 0);
+
+    const std::uint16_t a1 = TwistRoll(Ticks());
+    const std::uint16_t a3 = TwistTumble(Ticks());
+    const std::uint16_t a2 = TwistTilt(Ticks());
+    const std::int16_t slide = TwistSlide(Ticks());
+    const std::uint32_t q = TwistRingStep(Ticks());
+
+    BuildTubeSway(q, TwistSway);
+    TwistMatrix = MakeTubeMatrix(a1, a2, a3);
+    ProjectTwistingTube(slide);
+    DrawTubeTextured(TwistPoints, TwistSegments, *TexPage, *PageD);
+    DrawTubeFog(TwistPoints, TwistSegments, *TexPage, *PageC);
+    DrawTextAdd("LuMiNa K77", 140, 180, *PageB, *PageD, NameColour);
+    CompositeTube(*PageD, *PageC, Screen);
+}
+
+void TwistingTube(std::int16_t endPosition)
+{
+    SetUpTwistingTube();
+    RunFrames("twisting tube", endPosition, TwistingTubeFrame);
+}
