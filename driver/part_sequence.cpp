@@ -4,6 +4,7 @@
 #include "gfx/page.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
+#include "parts/bump_object.h"
 #include "parts/credits.h"
 #include "parts/glowing_title.h"
 #include "parts/logo_zoom.h"
@@ -33,4 +34,5 @@ void RunPartSequence()
     SectorTunnel(9);
     TwistingTube(13);
     VoxelLandscape(16);
+    BumpObject(30);
 }
