@@ -6,6 +6,7 @@
 #include "gfx/pcx.h"
 #include "parts/bump_object.h"
 #include "parts/credits.h"
+#include "parts/diamond_tunnel.h"
 #include "parts/glowing_title.h"
 #include "parts/logo_zoom.h"
 #include "parts/sector_tunnel.h"
@@ -34,5 +35,6 @@ void RunPartSequence()
     SectorTunnel(9);
     TwistingTube(13);
     VoxelLandscape(16);
+    DiamondTunnel(23);
     BumpObject(30);
 }

@@ -1,0 +1,156 @@
+#include "parts/diamond_tunnel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/texture.h"
+#include "gfx/block_store.h"
+#include "gfx/pages.h"
+#include "gfx/palette.h"
+#include "gfx/real_math.h"
+#include "parts/frame_loop.h"
+#include "parts/run_data.h"
+#include "parts/voxel_landscape.h"
+#include "platform/display.h"
+#include "platform/timer.h"
+#include "sound/music.h"
+
+namespace {
+
+constexpr std::uint32_t DiamondTimerRate = 40;
+// The wave is first rebuilt once Ticks has passed this; until then it is
+// the sector tunnel's.
+constexpr std::uint32_t InheritedWaveTicks = 256;
+constexpr std::uint8_t RedRampBase = 128;
+// The last offset drawn; 0 and the three after it keep the previous part's.
+constexpr std::uint32_t LastDrawnOffset = 63996;
+
+std::int8_t WaveByte(long double v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v))); }
+
+// swing + i runs over 0 .. 510.
+constexpr int WaveArguments = 511;
+
+// The four cosines of the wave at every swing + i, made once in extended
+// precision: the values that evaluating them per frame gives, without up
+// to 256 calls a frame.
+struct WaveCosines {
+    long double over42[WaveArguments];  // cos(pi n / 42.5)
+    long double over16[WaveArguments];
+    long double over32[WaveArguments];
+    long double over64[WaveArguments];
+};
+
+const WaveCosines& Cosines()
+{
+    static const WaveCosines cosines = [] {
+        WaveCosines c{};
+        for (int n = 0; n < WaveArguments; ++n) {
+            c.over42[n] = std::cos(Pi * n / 42.5L);
+            c.over16[n] = std::cos(Pi * n / 16);
+            c.over32[n] = std::cos(Pi * n / 32);
+            c.over64[n] = std::cos(Pi * n / 64);
+        }
+        return c;
+    }();
+    return cosines;
+}
+
+}  // namespace
+
+std::uint8_t DiamondSwing(std::uint32_t t) { return static_cast<std::uint8_t>(Round(100 * std::cos(Pi * t / 510))); }
+
+std::uint16_t DiamondWavePhase(std::uint32_t t) { return static_cast<std::uint16_t>(t / 2 % 384); }
+
+std::int32_t DiamondWaveAmplitude(std::uint32_t t) { return Round(40 * std::sin(Pi * t / 128)); }
+
+std::uint8_t DiamondStream(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
+
+void BuildDiamondWave(std::int32_t amplitude, std::uint16_t phase, std::uint8_t swing)
+{
+    const WaveCosines& c = Cosines();
+    const long double a = amplitude;
+    for (int i = 0; i < 256; ++i) {
+        const int n = swing + i;
+        long double v;
+        if (phase < 128) {
+            v = amplitude > 0 ? 2 * a * c.over42[n] : a * c.over16[n];
+        } else if (phase < 256) {
+            v = amplitude > 0 ? std::fabs(2 * a * c.over42[n]) : a * c.over32[n];
+        } else {
+            v = amplitude > 0 ? -std::fabs(a * c.over32[n]) : 2 * a * c.over64[n];
+        }
+        WaveTable[i] = WaveByte(v);
+    }
+}
+
+void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, const Page& bowl,
+                  const Page& texture, std::uint8_t swing, std::uint8_t stream)
+{
+    // The wave, the stream and the swing depend on the angle alone, so each
+    // angle gets one texel offset: the row in the high byte, the column in
+    // the low, where a + swing carries into the row. Adding depth * 256 in
+    // 16 bits wraps the row and leaves the column.
+    std::uint16_t angleBase[256];
+    for (int a = 0; a < 256; ++a) {
+        const auto row = static_cast<std::uint8_t>(WaveTable[a] + stream);
+        angleBase[a] = static_cast<std::uint16_t>(256 * row + a + swing);
+    }
+    const std::uint8_t* angle = angles.data();
+    const std::uint8_t* depth = depths.data();
+    const std::uint8_t* shade = bowl.data();
+    const std::uint8_t* texel = texture.data();
+    // Every pixel reads only the pages, so the order of the writes does not
+    // change the picture. The texels of a run of pixels are fetched first;
+    // the shading of the run then goes many bytes at a time.
+    constexpr std::uint32_t Run = 256;
+    std::uint8_t fetched[Run];
+    for (std::uint32_t start = 1; start <= LastDrawnOffset; start += Run) {
+        const std::uint32_t count = std::min(Run, LastDrawnOffset + 1 - start);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t o = start + k;
+            fetched[k] = texel[static_cast<std::uint16_t>(angleBase[angle[o]] + 256 * depth[o])];
+        }
+        std::uint8_t* out = screen + start;
+        const std::uint8_t* dark = shade + start;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint8_t t = fetched[k];
+            // t mod 128 is at most 127, so only the lower bound can be
+            // reached; the top bit keeps the texel's ramp.
+            const int lit = (t & 127) - (dark[k] >> 1);
+            out[k] = static_cast<std::uint8_t>((lit > 0 ? lit : 0) | (t & 128));
+        }
+    }
+}
+
+void DiamondTunnelFrame()
+{
+    const std::uint8_t beatRow = MusicRow();
+    SetPaletteAdded(SavedPalette, BeatFlashAdd(beatRow), 0, 255);
+
+    const std::uint8_t swing = DiamondSwing(Ticks());
+    const std::uint16_t phase = DiamondWavePhase(Ticks());
+    if (Ticks() > InheritedWaveTicks) BuildDiamondWave(DiamondWaveAmplitude(Ticks()), phase, swing);
+
+    const std::uint8_t stream = DiamondStream(Ticks());
+    DrawDiamonds(Screen, *PageC, *PageB, *PageA, *TexPage, swing, stream);
+}
+
+void SetUpDiamondTunnel()
+{
+    SetTicks(0);
+    SetTimerRate(DiamondTimerRate);
+    RampGreen(0);
+    RampRed(RedRampBase);
+    PullPage(Table8, *TexPage, PageBytes);
+    PullPage(Table9, *PageA, PictureBytes);
+    PullPage(Table10, *PageC, PictureBytes);
+    PullPage(Table11, *PageB, PictureBytes);
+    ReadPalette(SavedPalette);
+    FillPage(*PageD, 0);
+}
+
+void DiamondTunnel(std::int16_t endPosition)
+{
+    SetUpDiamondTunnel();
+    RunFrames("diamond tunnel", endPosition, DiamondTunnelFrame);
+}
