@@ -188,6 +188,10 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
+        ResetPages();
+    }
+    void ResetPages()
+    {
         page_->bytes.fill(Untouched);
         other_->bytes.fill(Untouched);
         for (int o = 0; o < static_cast<int>(PageBytes); ++o) {
@@ -286,7 +290,7 @@ TEST_F(RenderTest, TypeNineDrawsASpriteAtCornerASizedByItsDepth)
     // 10560 / 1000 = 10.56, truncated to 10: an 11-pixel square.
     for (const Case c : {Case{-1000, 11}, Case{-100, 106}, Case{-66, 161}, Case{-41, 0}, Case{-3, 0},
                          Case{-10561, 0}, Case{-32768, 0}}) {
-        SetUp();
+        ResetPages();
         texture_.bytes.fill(1);
         page_->bytes.fill(0);
         Point(0, 170, 180, c.depth);
@@ -310,7 +314,7 @@ TEST_F(RenderTest, TypeNineDrawsASpriteAtCornerASizedByItsDepth)
 TEST_F(RenderTest, TypesThreeAndFourDrawTheTexturedTriangleOfTheCornersCoordinates)
 {
     for (int type : {3, 4}) {
-        SetUp();
+        ResetPages();
         Point(4, 30, 20, -10, 5, 200);
         Point(5, 150, 60, -10, 90, 10);
         Point(6, 50, 150, -10, 250, 128);

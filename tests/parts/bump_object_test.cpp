@@ -180,6 +180,7 @@ protected:
     {
         SetConsoleMirror(ConsoleMirror::Stream, 2);
         SetFreeMemory(300000);
+        UninstallEngine();
         InitEngine();
         InstallEngine(450, 240);
         char pattern[] = "/tmp/bump-object-XXXXXX";
@@ -212,6 +213,7 @@ protected:
     {
         SetPresentObserver(nullptr, nullptr);
         std::filesystem::remove_all(dir_);
+        UninstallEngine();
         InitEngine();
         UseVirtualClock(70);
     }
