@@ -115,9 +115,11 @@ void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, 
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint8_t t = fetched[k];
             // t mod 128 is at most 127, so only the lower bound can be
-            // reached; the top bit keeps the texel's ramp.
-            const int lit = (t & 127) - (dark[k] >> 1);
-            out[k] = static_cast<std::uint8_t>((lit > 0 ? lit : 0) | (t & 128));
+            // reached: a subtraction that stops at 0. The top bit keeps the
+            // texel's ramp.
+            const auto low = static_cast<std::uint8_t>(t & 127);
+            const auto half = static_cast<std::uint8_t>(dark[k] >> 1);
+            out[k] = static_cast<std::uint8_t>((low > half ? low - half : 0) | (t & 128));
         }
     }
 }
