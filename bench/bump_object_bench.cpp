@@ -4,11 +4,10 @@
 // and the drawing of the scene are also measured alone.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "driver/builtin_files.h"
+#include "bench/bench_support.h"
 #include "driver/command_line.h"
 #include "engine/engine_settings.h"
 #include "engine/face_order.h"
@@ -17,13 +16,11 @@
 #include "engine/scene_arrays.h"
 #include "engine/scene_build.h"
 #include "engine/scene_render.h"
-#include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "parts/bump_object.h"
 #include "parts/run_data.h"
 #include "platform/console.h"
-#include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
@@ -37,24 +34,18 @@ void PrepareRun()
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
+    StartHeadless();
     SetConsoleMirror(ConsoleMirror::None, 2);
     InitEngine();
     SetFreeMemory(1 << 20);
-    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) AllocPage(*page);
-    AllocTexture(TexPage);
-    char pattern[] = "/tmp/bump-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    TempDir = ShortString(std::string(pattern) + "/");
-    ExtractFiles();
+    TakePages();
+    const std::string dir = ExtractFilesToTempDir("bump-bench");
     InstallEngine(450, 240);
     LoadObject(TempDir + "kule.vex", Ball);
     CentreObject(Ball);
     Calcnormals(Ball);
     DeformObject(Ball, 100, 140, 100, 0);
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(dir);
 
     Randomize(1);
     for (std::uint32_t o = 0; o < PageBytes; ++o) (*PageC)[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(Random(40));

@@ -1,11 +1,10 @@
 // Normals of the program's own object (202 points, 400 faces).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "driver/builtin_files.h"
+#include "bench/bench_support.h"
 #include "driver/command_line.h"
 #include "engine/engine_settings.h"
 #include "engine/object_file.h"
@@ -21,10 +20,7 @@ void BM_Calcnormals(benchmark::State& state)
     SetConsoleMirror(ConsoleMirror::None, 2);
     InitEngine();
     SetFreeMemory(1 << 20);
-    char pattern[] = "/tmp/normals-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    TempDir = ShortString(std::string(pattern) + "/");
-    ExtractFiles();
+    const std::string dir = ExtractFilesToTempDir("normals-bench");
     InstallEngine(450, 240);
     Mesh ball;
     LoadObject(TempDir + "kule.vex", ball);
@@ -35,7 +31,7 @@ void BM_Calcnormals(benchmark::State& state)
     }
     FreeObject(ball);
     UninstallEngine();
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Calcnormals)->Unit(benchmark::kMicrosecond);
 

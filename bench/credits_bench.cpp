@@ -3,13 +3,12 @@
 // the lit relief, the palette, five texts, the 8-sample glow and the copy.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "driver/builtin_data.h"
 #include "engine/radial_textures.h"
-#include "engine/texture.h"
 #include "gfx/pages.h"
 #include "gfx/pcx.h"
 #include "parts/credits.h"
-#include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
@@ -18,13 +17,8 @@ namespace {
 
 void CreditsFrameBench(benchmark::State& state)
 {
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
-    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-        if (!*page) AllocPage(*page);
-    }
-    if (!TexPage) AllocTexture(TexPage);
+    StartHeadless();
+    TakePages();
     const BuiltinFile& font = BuiltinFiles[2];
     PcxDecoder = {};
     DecodePcxChunk(*PageB, font.bytes + PcxHeaderBytes, font.size - PcxHeaderBytes - PcxTrailerBytes);

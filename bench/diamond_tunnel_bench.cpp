@@ -4,17 +4,13 @@
 // measured alone.
 #include <benchmark/benchmark.h>
 
-#include "driver/precalc_maps.h"
-#include "driver/precalc_tables.h"
-#include "driver/run_setup.h"
+#include "bench/bench_support.h"
 #include "engine/engine_settings.h"
-#include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "parts/diamond_tunnel.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
-#include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
@@ -28,24 +24,7 @@ void SetUpOnce()
     static bool done = false;
     if (done) return;
     done = true;
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
-    InitEngine();
-    Randomize(1);
-    BuildRowOffsets(RowOffset, 320);
-    TakeRunMemory();
-    StripeNoise(*TexPage, Random);
-    FoldAboutMiddle(*TexPage);
-    for (int k = 0; k < 3; ++k) BlurTexture(*TexPage);
-    FoldNegate(*TexPage);
-    PushPage(*TexPage, PageBytes, Table8);
-    RadialSineBowl(*PageA);
-    PushPage(*PageA, PictureBytes, Table9);
-    AngleMap(160, 100, *PageC, 1);
-    PushPage(*PageC, PictureBytes, Table10);
-    RippleDistanceMap(160, 100, *PageB);
-    PushPage(*PageB, PictureBytes, Table11);
+    MakeRunTables();
     NoSound = true;
     SetUpDiamondTunnel();
 }

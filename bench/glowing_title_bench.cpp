@@ -2,11 +2,11 @@
 // music: fill, four texts, the 8-sample glow and the shaken copy.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "driver/builtin_data.h"
 #include "gfx/pages.h"
 #include "gfx/pcx.h"
 #include "parts/glowing_title.h"
-#include "platform/options.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
 
@@ -14,9 +14,7 @@ namespace {
 
 void GlowingTitleFrameBench(benchmark::State& state)
 {
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
+    StartHeadless();
     if (!PageC) AllocPage(PageC);
     if (!PageD) AllocPage(PageD);
     const BuiltinFile& font = BuiltinFiles[2];

@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/builtin_files.h"
+#include "bench/bench_support.h"
 #include "driver/command_line.h"
 #include "driver/precalc_maps.h"
 #include "driver/precalc_tables.h"
 #include "driver/precalculate.h"
 #include "driver/run_setup.h"
 #include "engine/engine_settings.h"
-#include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "platform/console.h"
@@ -36,12 +35,8 @@ void SetUpRun()
     InitEngine();
     SetFreeMemory(1 << 20);
     SetXmsPoolKb(16384);
-    char pattern[] = "/tmp/precalc-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    BenchDir = pattern;
+    BenchDir = ExtractFilesToTempDir("precalc-bench");
     std::atexit(RemoveBenchDir);
-    TempDir = ShortString(BenchDir + "/");
-    ExtractFiles();
     Randomize(1);
     BuildRowOffsets(RowOffset, 320);
     TakeRunMemory();

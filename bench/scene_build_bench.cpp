@@ -2,11 +2,10 @@
 // the 3D object part does every frame, with and without the face sort.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "driver/builtin_files.h"
+#include "bench/bench_support.h"
 #include "driver/command_line.h"
 #include "engine/engine_settings.h"
 #include "engine/face_order.h"
@@ -29,11 +28,7 @@ public:
         SetConsoleMirror(ConsoleMirror::None, 2);
         InitEngine();
         SetFreeMemory(1 << 20);
-        char pattern[] = "/tmp/scene-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        dir_ = pattern;
-        TempDir = ShortString(dir_ + "/");
-        ExtractFiles();
+        dir_ = ExtractFilesToTempDir("scene-bench");
         InstallEngine(450, 240);
         LoadObject(TempDir + "kule.vex", ball);
         CentreObject(ball);

@@ -4,35 +4,24 @@
 // lookup are also measured alone.
 #include <benchmark/benchmark.h>
 
-#include "driver/precalc_maps.h"
-#include "driver/run_setup.h"
-#include "engine/texture.h"
+#include "bench/bench_support.h"
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "parts/sector_tunnel.h"
-#include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
 
 namespace {
 
-// The pages, blocks, maps and set-up, made once for all the runs.
+// The pages, blocks and maps as the precalculation makes them, and the
+// set-up, made once for all the runs.
 void SetUpOnce()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
-    Randomize(1);
-    BuildRowOffsets(RowOffset, 320);
-    TakeRunMemory();
-    InverseDistanceMap(160, 100, *PageC, 2700);
-    PushPage(*PageC, PageBytes, Table2);
-    MirroredAngleMap(160, 100, *PageC, 2);
-    PushPage(*PageC, PageBytes, Table3);
+    MakeRunTables();
     NoSound = true;
     SetTimerRate(45);
     PrepareSectorTunnel();

@@ -4,18 +4,13 @@
 // The two passes and the composite are also measured alone.
 #include <benchmark/benchmark.h>
 
-#include "driver/builtin_data.h"
-#include "driver/precalc_tables.h"
-#include "driver/run_setup.h"
+#include "bench/bench_support.h"
 #include "engine/engine_settings.h"
-#include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
-#include "gfx/pcx.h"
 #include "parts/twisting_tube.h"
 #include "parts/voxel_landscape.h"
 #include "platform/display.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -23,30 +18,16 @@
 
 namespace {
 
-// Table7 as the precalculation makes it and the glyph mask in PageB, made
-// once for all the runs.
+// Table7 as the precalculation makes it and the set-up, which makes the
+// glyph mask in PageB from the font file in TempDir, made once for all the
+// runs.
 void SetUpOnce()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
-    InitEngine();
-    Randomize(1);
-    BuildRowOffsets(RowOffset, 320);
-    TakeRunMemory();
-    NoiseRamp(*TexPage, Random);
-    for (int k = 0; k < 3; ++k) BlurTexture(*TexPage);
-    PushPage(*TexPage, PageBytes, Table7);
+    MakeRunTables();
     NoSound = true;
-    // No font file where the set-up looks: the mask is made here from the
-    // built-in image instead.
-    TempDir = "/nonexistent-tube-bench/";
-    const BuiltinFile& font = BuiltinFiles[2];
-    PcxDecoder = {};
-    DecodePcxChunk(*PageB, font.bytes + PcxHeaderBytes, font.size - PcxHeaderBytes - PcxTrailerBytes);
     SetUpTwistingTube();
 }
 

@@ -1,0 +1,66 @@
+// Set-up shared by the benchmarks: the platform started without a window,
+// sound card or real clock; the pages taken; the built-in files in a fresh
+// directory; and the run's own tables, made by the run's own stages.
+// Header-only: every benchmark is a program of its own.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "driver/builtin_files.h"
+#include "driver/command_line.h"
+#include "driver/precalculate.h"
+#include "driver/run_setup.h"
+#include "engine/engine_settings.h"
+#include "engine/texture.h"
+#include "gfx/pages.h"
+#include "platform/console.h"
+#include "platform/options.h"
+#include "platform/system.h"
+
+// The seed is the run set-up's, so the tables are the same on every run.
+inline void StartHeadless()
+{
+    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual",
+         seed[] = "--seed=1";
+    char* argv[] = {program, video, audio, clock, seed, nullptr};
+    StartPlatform(ParsePlatformOptions(5, argv));
+}
+
+// The four pages and TexPage, each taken unless it is already there.
+inline void TakePages()
+{
+    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
+        if (!*page) AllocPage(*page);
+    }
+    if (!TexPage) AllocTexture(TexPage);
+}
+
+// A fresh /tmp/<name>-XXXXXX made TempDir, with the built-in files written
+// into it; returns its path, for the caller to remove.
+inline std::string ExtractFilesToTempDir(const std::string& name)
+{
+    std::string pattern = "/tmp/" + name + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    TempDir = ShortString(pattern + "/");
+    ExtractFiles();
+    return pattern;
+}
+
+// Everything the run has made when the effects start: the built-in files,
+// the set-up (seed, row offsets, blocks, pages, engine, ball) and the
+// precalculation's tables, with its progress bar kept off the terminal.
+// The files stay in TempDir, where the effects' set-ups read them, until
+// the program ends.
+inline void MakeRunTables()
+{
+    static std::string dir;
+    StartHeadless();
+    SetConsoleMirror(ConsoleMirror::None, 2);
+    InitEngine();
+    dir = ExtractFilesToTempDir("run-tables-bench");
+    std::atexit([] { std::filesystem::remove_all(dir); });
+    RunSetup();
+    Precalculate();
+}
