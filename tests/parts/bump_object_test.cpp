@@ -41,6 +41,7 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 
 namespace {
 
@@ -151,11 +152,6 @@ TEST_F(BumpLightTest, SlopesAreByteDifferencesOfTheNeighboursAndWrapAtThePagesEn
 
 // ---- The part on the real pages and the program's own ball ----
 
-void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
 std::uint8_t ReliefByte(std::uint32_t o) { return static_cast<std::uint8_t>((o * 13 + o / 256 * 5) % 90); }
 
 bool operator==(const SceneObject& a, const SceneObject& b)
@@ -168,13 +164,8 @@ class BumpObjectTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-        char* argv[] = {program, video, audio, clock, nullptr};
-        StartPlatform(ParsePlatformOptions(4, argv));
-        for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-            if (!*page) AllocPage(*page);
-        }
-        if (!TexPage) AllocTexture(TexPage);
+        StartHeadless();
+        TakePages();
     }
     void SetUp() override
     {
@@ -183,10 +174,7 @@ protected:
         UninstallEngine();
         InitEngine();
         InstallEngine(450, 240);
-        char pattern[] = "/tmp/bump-object-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        TempDir = ShortString(dir_ + "/");
+        ASSERT_NO_FATAL_FAILURE(MakeTempDir("bump-object", dir_));
         if (Ball.X == nullptr) {
             const BuiltinFile& file = BuiltinFiles[3];
             ASSERT_STREQ(file.name, "kule.vex");
@@ -442,14 +430,7 @@ void WatchFrame(const std::uint8_t*, const std::uint8_t* palette, void* context)
 
 TEST_F(BumpObjectTest, OnMusicItFlashesOnTheRowsAndEndsWhenTheSongWraps)
 {
-    WriteFile(dir_ + "/GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
-    const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
-    WriteFile(dir_ + "/module.tmp", module.data(), module.size());
-    NoSound = false;
-    PushKey('1');
-    SoundSetup();
-    ASSERT_FALSE(NoSound);
-    LoadMusic((TempDir + "module.tmp").view());
+    ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
     const double started = ClockSeconds();
 
     MusicRun run;
@@ -458,8 +439,7 @@ TEST_F(BumpObjectTest, OnMusicItFlashesOnTheRowsAndEndsWhenTheSongWraps)
     SetPresentObserver(nullptr, nullptr);
     const double played = ClockSeconds() - started;
     const std::uint8_t loops = MusicLoops(255);
-    StopMusic();
-    ReleaseSound();
+    StopFixtureMusic();
     NoSound = true;
 
     const double song = kFixturePatternSeconds * static_cast<double>(kFixtureOrders.size());

@@ -27,6 +27,7 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
@@ -167,13 +168,8 @@ class CreditsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-        char* argv[] = {program, video, audio, clock, nullptr};
-        StartPlatform(ParsePlatformOptions(4, argv));
-        for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-            if (!*page) AllocPage(*page);
-        }
-        if (!TexPage) AllocTexture(TexPage);
+        StartHeadless();
+        TakePages();
     }
     void SetUp() override
     {
@@ -343,10 +339,7 @@ protected:
     void SetUp() override
     {
         CreditsTest::SetUp();
-        char pattern[] = "/tmp/credits-prep-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        TempDir = ShortString(dir_ + "/");
+        ASSERT_NO_FATAL_FAILURE(MakeTempDir("credits-prep", dir_));
         const BuiltinFile& font = BuiltinFiles[2];
         std::FILE* f = std::fopen((dir_ + "/font2.pcx").c_str(), "wb");
         ASSERT_NE(f, nullptr);

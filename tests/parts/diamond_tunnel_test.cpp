@@ -36,23 +36,9 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 
 namespace {
-
-void StartHeadless()
-{
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
-}
-
-void TakePages()
-{
-    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-        if (!*page) AllocPage(*page);
-    }
-    if (!TexPage) AllocTexture(TexPage);
-}
 
 std::unique_ptr<Page> FilledPage(std::uint8_t value)
 {
@@ -461,11 +447,6 @@ TEST_F(DiamondTunnelTest, AfterTheSectorTunnelItsFirst256TicksUseTheSectorTunnel
     EXPECT_EQ(TexPage->bytes[12345], TexelByte(12345));
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
 TEST(DiamondTunnelMusic, FlashesOnTheFourAccentRowsOfAPattern)
 {
     StartHeadless();
@@ -475,17 +456,9 @@ TEST(DiamondTunnelMusic, FlashesOnTheFourAccentRowsOfAPattern)
     RampRed(128);
     ReadPalette(SavedPalette);
 
-    char dir[] = "/tmp/diamond-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    TempDir = ShortString(std::string(dir) + "/");
-    WriteFile(TempDir.str() + "GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
-    const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
-    WriteFile(TempDir.str() + "module.tmp", module.data(), module.size());
-    NoSound = false;
-    PushKey('1');
-    SoundSetup();
-    ASSERT_FALSE(NoSound);
-    LoadMusic((TempDir + "module.tmp").view());
+    std::string dir;
+    ASSERT_NO_FATAL_FAILURE(MakeTempDir("diamond-music", dir));
+    ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
 
     // The value added on each row, read from the green ramp's black entry.
     std::map<int, int> added;
@@ -525,11 +498,8 @@ TEST(DiamondTunnelMusic, FlashesOnTheFourAccentRowsOfAPattern)
     }
     EXPECT_EQ(starts, (std::set<int>{4, 17, 40, 53}));
     EXPECT_GT(flashFrames, frames / 2);
-    StopMusic();
-    ReleaseSound();
-    std::remove((TempDir.str() + "GUS.MSE").c_str());
-    std::remove((TempDir.str() + "module.tmp").c_str());
-    rmdir(dir);
+    StopFixtureMusic();
+    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ class FrameLoopTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-        char* argv[] = {program, video, audio, clock, nullptr};
-        StartPlatform(ParsePlatformOptions(4, argv));
+        StartHeadless();
     }
     void SetUp() override
     {
@@ -72,19 +71,14 @@ protected:
     // Starts the kit and the song as the driver does.
     void StartSong(const GdmModule& module)
     {
-        Write(dir_ + "gus.mse", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
+        WriteFile(dir_ + "gus.mse", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
         std::uint16_t base = 0xFFFF;
         std::uint8_t irq = 255, dma = 255;
         ASSERT_EQ(KitStart(dir_ + "GUS.MSE", 0, 45, 4096, base, irq, dma), 0);
         const std::vector<std::uint8_t> bytes = WriteGdm(module);
-        Write(dir_ + "module.tmp", bytes.data(), bytes.size());
+        WriteFile(dir_ + "module.tmp", bytes.data(), bytes.size());
         LoadMusic(dir_ + "module.tmp");
         playing_ = true;
-    }
-
-    static void Write(const std::string& path, const std::uint8_t* bytes, std::size_t size)
-    {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     }
 
     std::string dir_;

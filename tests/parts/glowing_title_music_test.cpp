@@ -18,20 +18,14 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
 
-void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
 TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
 {
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
+    StartHeadless();
     if (!PageD) AllocPage(PageD);
     if (!PageC) AllocPage(PageC);
     PageC->bytes.fill(0);
@@ -39,17 +33,9 @@ TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
     const Page plain = ExpectedTitleFrame(*PageD, false), swapped = ExpectedTitleFrame(*PageD, true);
     ASSERT_FALSE(SamePicture(plain, swapped));
 
-    char dir[] = "/tmp/title-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    TempDir = ShortString(std::string(dir) + "/");
-    WriteFile(TempDir.str() + "GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
-    const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
-    WriteFile(TempDir.str() + "module.tmp", module.data(), module.size());
-    NoSound = false;
-    PushKey('1');
-    SoundSetup();
-    ASSERT_FALSE(NoSound);
-    LoadMusic((TempDir + "module.tmp").view());
+    std::string dir;
+    ASSERT_NO_FATAL_FAILURE(MakeTempDir("title-music", dir));
+    ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
 
     int plainFrames = 0, swappedFrames = 0;
     while (ClockSeconds() < 2 * kFixturePatternSeconds) {
@@ -70,10 +56,8 @@ TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
     // Half the rows of order 1 and all of order 0 keep the lines in place.
     EXPECT_GT(swappedFrames, 100);
     EXPECT_GT(plainFrames, 2 * swappedFrames);
-    StopMusic();
-    ReleaseSound();
-    std::remove((TempDir.str() + "GUS.MSE").c_str());
-    rmdir(dir);
+    StopFixtureMusic();
+    rmdir(dir.c_str());
 }
 
 }  // namespace

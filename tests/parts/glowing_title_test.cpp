@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
@@ -22,12 +23,7 @@ class GlowingTitleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char program[] = "demo";
-        char video[] = "--video=none";
-        char audio[] = "--audio=none";
-        char clock[] = "--clock=virtual";
-        char* argv[] = {program, video, audio, clock, nullptr};
-        StartPlatform(ParsePlatformOptions(4, argv));
+        StartHeadless();
         if (!PageD) AllocPage(PageD);
         if (!PageC) AllocPage(PageC);
     }

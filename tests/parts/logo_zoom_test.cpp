@@ -30,25 +30,10 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
-
-void StartHeadless()
-{
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
-}
-
-void TakePages()
-{
-    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-        if (!*page) AllocPage(*page);
-    }
-    if (!TexPage) AllocTexture(TexPage);
-    BuildRowOffsets(RowOffset, 320);
-}
 
 // Stand-ins for Table1 and Table2 that tell where each byte came from.
 std::uint8_t AngleByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 7 + o / 320); }
@@ -68,7 +53,7 @@ protected:
     static void SetUpTestSuite()
     {
         StartHeadless();
-        TakePages();
+        TakePagesAndRowOffsets();
         Table1 = XmsAlloc(65);
         Table2 = XmsAlloc(65);
         ASSERT_NE(Table1, 0);
@@ -448,15 +433,10 @@ TEST_F(LogoZoomTest, WithoutMusicARunShowsOneFrameAtItsOwnRateAndReturns)
     EXPECT_TRUE(std::any_of(Screen + 1, Screen + ScreenBytes, [](auto b) { return b >= 129; }));
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
 TEST(LogoZoomMusic, LogoJumpsLargerOnEveryFourthRow)
 {
     StartHeadless();
-    TakePages();
+    TakePagesAndRowOffsets();
     // A logo page with no transparent byte and rings of one colour: row 198
     // shows the logo only when it is magnified.
     PageC->bytes.fill(200);
@@ -464,17 +444,9 @@ TEST(LogoZoomMusic, LogoJumpsLargerOnEveryFourthRow)
     PageA->bytes.fill(0);
     PageB->bytes.fill(0);
 
-    char dir[] = "/tmp/logo-zoom-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    TempDir = ShortString(std::string(dir) + "/");
-    WriteFile(TempDir.str() + "GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
-    const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
-    WriteFile(TempDir.str() + "module.tmp", module.data(), module.size());
-    NoSound = false;
-    PushKey('1');
-    SoundSetup();
-    ASSERT_FALSE(NoSound);
-    LoadMusic((TempDir + "module.tmp").view());
+    std::string dir;
+    ASSERT_NO_FATAL_FAILURE(MakeTempDir("logo-zoom-music", dir));
+    ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
 
     SetTimerRate(40);
     int beatFrames = 0, otherFrames = 0;
@@ -490,10 +462,8 @@ TEST(LogoZoomMusic, LogoJumpsLargerOnEveryFourthRow)
     }
     EXPECT_GT(beatFrames, 30);
     EXPECT_GT(otherFrames, 2 * beatFrames);
-    StopMusic();
-    ReleaseSound();
-    std::remove((TempDir.str() + "GUS.MSE").c_str());
-    rmdir(dir);
+    StopFixtureMusic();
+    rmdir(dir.c_str());
 }
 
 }  // namespace

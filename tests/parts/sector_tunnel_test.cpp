@@ -20,6 +20,7 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 
 namespace {
 
@@ -70,13 +71,8 @@ class SectorTunnelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-        char* argv[] = {program, video, audio, clock, nullptr};
-        StartPlatform(ParsePlatformOptions(4, argv));
-        for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-            if (!*page) AllocPage(*page);
-        }
-        if (!TexPage) AllocTexture(TexPage);
+        StartHeadless();
+        TakePages();
         Table2 = XmsAlloc(65);
         Table3 = XmsAlloc(65);
         ASSERT_NE(Table2, 0);

@@ -35,6 +35,7 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
@@ -45,23 +46,12 @@ void EnsureSines()
     if (SinTable[512] != 1.0f) InitEngine();
 }
 
-void StartHeadless()
+void StartHeadlessWithSines()
 {
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
+    StartHeadless();
     // A new platform has a new extended-memory pool.
     Table7 = 0;
     EnsureSines();
-}
-
-void TakePages()
-{
-    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-        if (!*page) AllocPage(*page);
-    }
-    if (!TexPage) AllocTexture(TexPage);
-    BuildRowOffsets(RowOffset, 320);
 }
 
 std::unique_ptr<Page> FilledPage(std::uint8_t value)
@@ -72,11 +62,6 @@ std::unique_ptr<Page> FilledPage(std::uint8_t value)
 }
 
 std::uint16_t At(int row, int column) { return static_cast<std::uint16_t>(320 * row + column); }
-
-void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
 
 // Table7 as the texture of the next set-up.
 void ParkTexture(const Page& texture)
@@ -404,11 +389,9 @@ class TwistingTubeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        StartHeadless();
-        TakePages();
-        char dir[] = "/tmp/twisting-tube-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        directory = dir;
+        StartHeadlessWithSines();
+        TakePagesAndRowOffsets();
+        ASSERT_NO_FATAL_FAILURE(MakeTempDir("twisting-tube", directory));
     }
     static void TearDownTestSuite()
     {
@@ -641,22 +624,14 @@ TEST_F(TwistingTubeTest, WithoutMusicARunShowsOneFrameOfTubeFogAndName)
 
 TEST(TwistingTubeMusic, BrightnessFallsOverEachPattern)
 {
-    StartHeadless();
-    TakePages();
+    StartHeadlessWithSines();
+    TakePagesAndRowOffsets();
     auto texture = FilledPage(7);
     ParkTexture(*texture);
 
-    char dir[] = "/tmp/twisting-tube-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    TempDir = ShortString(std::string(dir) + "/");
-    WriteFile(TempDir.str() + "GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
-    const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
-    WriteFile(TempDir.str() + "module.tmp", module.data(), module.size());
-    NoSound = false;
-    PushKey('1');
-    SoundSetup();
-    ASSERT_FALSE(NoSound);
-    LoadMusic((TempDir + "module.tmp").view());
+    std::string dir;
+    ASSERT_NO_FATAL_FAILURE(MakeTempDir("twisting-tube-music", dir));
+    ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
 
     SetUpTwistingTube();
     bool seen[64] = {};
@@ -677,12 +652,9 @@ TEST(TwistingTubeMusic, BrightnessFallsOverEachPattern)
     EXPECT_TRUE(seen[0]);
     EXPECT_TRUE(seen[63]);
     EXPECT_EQ(std::count(std::begin(seen), std::end(seen), true), 64);
-    StopMusic();
-    ReleaseSound();
+    StopFixtureMusic();
     NoSound = true;
-    std::remove((TempDir.str() + "GUS.MSE").c_str());
-    std::remove((TempDir.str() + "module.tmp").c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -35,16 +35,10 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
-
-void StartHeadless()
-{
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
-}
 
 // The engine's sine table and the integer sines that the precalculation
 // makes from it.
@@ -55,15 +49,6 @@ void MakeSines()
         SinInt[i] = static_cast<std::int16_t>(Round(128.0L * SinTable[i]));
         CosInt[i] = static_cast<std::int16_t>(Round(128.0L * SinTable[(i + 512) % 2048]));
     }
-}
-
-void TakePages()
-{
-    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
-        if (!*page) AllocPage(*page);
-    }
-    if (!TexPage) AllocTexture(TexPage);
-    BuildRowOffsets(RowOffset, 320);
 }
 
 std::unique_ptr<Page> MapPage(const std::function<std::uint8_t(int u, int v)>& f)
@@ -358,11 +343,6 @@ TEST(VoxelGlyphMask, NonZeroBytesFrom1To64000Become127ThenTheBlur)
     EXPECT_GT(At(*page, 53, 103), 100);
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
 // Stand-ins for Table5 and Table6: colours from the map position, heights
 // that keep the top 30 rows clear at every camera height.
 std::uint8_t ColourByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 7 + o / 256); }
@@ -374,7 +354,7 @@ protected:
     {
         StartHeadless();
         MakeSines();
-        TakePages();
+        TakePagesAndRowOffsets();
         if (!Table5) Table5 = XmsAlloc(65);
         if (!Table6) Table6 = XmsAlloc(65);
         ASSERT_NE(Table5, 0);
@@ -384,15 +364,13 @@ protected:
         PushPage(*page, PageBytes, Table5);
         for (std::uint32_t o = 0; o < PageBytes; ++o) page->bytes[o] = HeightByte(o);
         PushPage(*page, PageBytes, Table6);
-        std::snprintf(dir, sizeof dir, "/tmp/voxel-landscape-XXXXXX");
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        TempDir = ShortString(std::string(dir) + "/");
+        ASSERT_NO_FATAL_FAILURE(MakeTempDir("voxel-landscape", dir));
         WriteFile(TempDir.str() + "font2.pcx", BuiltinFiles[2].bytes, BuiltinFiles[2].size);
     }
     static void TearDownTestSuite()
     {
         std::remove((TempDir.str() + "font2.pcx").c_str());
-        rmdir(dir);
+        rmdir(dir.c_str());
     }
     void SetUp() override
     {
@@ -411,7 +389,7 @@ protected:
         MakeGlyphMask(page);
         return page;
     }
-    static inline char dir[64];
+    static inline std::string dir;
 };
 
 TEST_F(VoxelLandscapeTest, SetUpLeavesTheMaskTheTablesAndTheRedAndBlueRamps)
@@ -499,7 +477,7 @@ TEST(VoxelLandscapeMusic, FlashesOnTheBeatRowsAndNamesOnHalfOfThem)
 {
     StartHeadless();
     MakeSines();
-    TakePages();
+    TakePagesAndRowOffsets();
     BuildColumnSteps();
     MakeBlockFont(*PageB);
     MakeGlyphMask(*PageB);
@@ -510,17 +488,9 @@ TEST(VoxelLandscapeMusic, FlashesOnTheBeatRowsAndNamesOnHalfOfThem)
     RampBlue(127);
     ReadPalette(SavedPalette);
 
-    char dir[] = "/tmp/voxel-music-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    TempDir = ShortString(std::string(dir) + "/");
-    WriteFile(TempDir.str() + "GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
-    const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
-    WriteFile(TempDir.str() + "module.tmp", module.data(), module.size());
-    NoSound = false;
-    PushKey('1');
-    SoundSetup();
-    ASSERT_FALSE(NoSound);
-    LoadMusic((TempDir + "module.tmp").view());
+    std::string dir;
+    ASSERT_NO_FATAL_FAILURE(MakeTempDir("voxel-music", dir));
+    ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
 
     int namedFrames = 0, flashFrames = 0, frames = 0;
     while (ClockSeconds() < kFixturePatternSeconds) {
@@ -544,11 +514,8 @@ TEST(VoxelLandscapeMusic, FlashesOnTheBeatRowsAndNamesOnHalfOfThem)
     EXPECT_GT(namedFrames, frames / 3);
     EXPECT_LT(namedFrames, 2 * frames / 3);
     EXPECT_GT(flashFrames, frames / 2);
-    StopMusic();
-    ReleaseSound();
-    std::remove((TempDir.str() + "GUS.MSE").c_str());
-    std::remove((TempDir.str() + "module.tmp").c_str());
-    rmdir(dir);
+    StopFixtureMusic();
+    rmdir(dir.c_str());
 }
 
 }  // namespace

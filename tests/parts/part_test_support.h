@@ -1,0 +1,86 @@
+// Set-up shared by the effects' tests: the platform started without a
+// window, sound card or real clock; the pages taken; files written; a fresh
+// TempDir; and the fixture song playing on the first sound card.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/builtin_data.h"
+#include "engine/texture.h"
+#include "gdm/test_modules.h"
+#include "gfx/pages.h"
+#include "platform/keyboard.h"
+#include "platform/options.h"
+#include "platform/program_settings.h"
+#include "sound/music.h"
+#include "sound/sound_setup.h"
+
+inline void StartHeadless()
+{
+    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
+    char* argv[] = {program, video, audio, clock, nullptr};
+    StartPlatform(ParsePlatformOptions(4, argv));
+}
+
+// The four pages and TexPage, each taken unless it is already there.
+inline void TakePages()
+{
+    for (Page** page : {&PageA, &PageB, &PageC, &PageD}) {
+        if (!*page) AllocPage(*page);
+    }
+    if (!TexPage) AllocTexture(TexPage);
+}
+
+// The pages and the row offsets of a 320-byte row, as the run's set-up
+// leaves them.
+inline void TakePagesAndRowOffsets()
+{
+    TakePages();
+    BuildRowOffsets(RowOffset, 320);
+}
+
+inline void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+// A fresh /tmp/<name>-XXXXXX made TempDir; its path goes into dir. Call
+// through ASSERT_NO_FATAL_FAILURE.
+inline void MakeTempDir(const std::string& name, std::string& dir)
+{
+    std::string pattern = "/tmp/" + name + "-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    TempDir = ShortString(dir + "/");
+}
+
+// The driver file and the fixture module written into TempDir, the first
+// card chosen in the sound set-up and the module loaded, as the run does.
+// Call through ASSERT_NO_FATAL_FAILURE.
+inline void StartFixtureMusic()
+{
+    WriteFile(TempDir.str() + "GUS.MSE", BuiltinFiles[1].bytes, BuiltinFiles[1].size);
+    const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
+    WriteFile(TempDir.str() + "module.tmp", module.data(), module.size());
+    NoSound = false;
+    PushKey('1');
+    SoundSetup();
+    ASSERT_FALSE(NoSound);
+    LoadMusic((TempDir + "module.tmp").view());
+}
+
+// The song stopped, the sound released and the two files removed again.
+inline void StopFixtureMusic()
+{
+    StopMusic();
+    ReleaseSound();
+    std::remove((TempDir.str() + "GUS.MSE").c_str());
+    std::remove((TempDir.str() + "module.tmp").c_str());
+}
