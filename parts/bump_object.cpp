@@ -14,6 +14,7 @@
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
+#include "parts/beat_flash.h"
 #include "parts/frame_loop.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
@@ -25,23 +26,6 @@ constexpr std::uint8_t ObjectType = 4;  // the texture stays fixed on the object
 constexpr std::int16_t CentreX = 160, CentreY = 100;
 
 }  // namespace
-
-std::uint16_t RowFlash(std::uint8_t row)
-{
-    // Four flashes a pattern, at rows 4, 17, 40 and 53, each fading by 4 a
-    // row; rows 16, 32 and 48 .. 52 give a negative value, hence none.
-    int a = row;
-    if (row < 16) {
-        a = (row + 28) % 32;
-    } else if (row > 16 && row < 32) {
-        a = (row - 16) % 32;
-    } else if (row > 32 && row < 48) {
-        a = (row - 8) % 32;
-    } else if (row > 52) {
-        a = (row - 20) % 32;
-    }
-    return static_cast<std::uint16_t>(std::max(63 - 4 * a, 0));
-}
 
 std::int32_t LightColumn(std::uint32_t t) { return 128 - Round(140 * std::sin(Pi * t / 428)); }
 
@@ -85,7 +69,7 @@ void PrepareBumpObject()
 
 void BumpObjectFrame()
 {
-    SetPaletteAdded(SavedPalette, RowFlash(MusicRow()), 0, 255);
+    SetPaletteAdded(SavedPalette, BeatFlashAdd(MusicRow()), 0, 255);
 
     const std::int32_t column = LightColumn(Ticks());
     const std::int32_t row = LightRow(Ticks());

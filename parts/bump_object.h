@@ -24,8 +24,6 @@ void PrepareBumpObject();
 void BumpObjectFrame();
 
 // The frame's values.
-// The flash added to the palette on a row of a pattern, 0 .. 63.
-std::uint16_t RowFlash(std::uint8_t row);
 // The light's place: 128 - Round(140 sin(pi t / 428)) and
 // 128 - Round(140 cos(pi t / 400)).
 std::int32_t LightColumn(std::uint32_t t);

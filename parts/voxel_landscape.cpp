@@ -12,6 +12,7 @@
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
 #include "gfx/real_math.h"
+#include "parts/beat_flash.h"
 #include "parts/frame_loop.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
@@ -65,23 +66,6 @@ void BuildColumnSteps()
         const std::int32_t k = Round(1.5L * (x - 159) + 2048 + 512) % 2048;
         ColumnStep[x] = static_cast<std::int16_t>(std::abs(Round(64.0L * SinTable[k])));
     }
-}
-
-std::uint16_t BeatFlashAdd(std::uint8_t row)
-{
-    const int r = row;
-    int e = r;
-    if (r < 16) {
-        e = (r + 28) % 32;
-    } else if (r > 16 && r < 32) {
-        e = (r - 16) % 32;
-    } else if (r > 32 && r < 48) {
-        e = (r - 8) % 32;
-    } else if (r > 52) {
-        e = (r - 20) % 32;
-    }
-    const int add = 63 - 4 * e;
-    return static_cast<std::uint16_t>(add > 0 ? add : 0);
 }
 
 std::int16_t CameraHeight(std::uint32_t t)

@@ -40,9 +40,6 @@ void MakeGlyphMask(Page& page);
 // ColumnStep[x] = |Round(64 SinTable[Round(1.5 (x - 159) + 2560) rem 2048])|.
 void BuildColumnSteps();
 
-// The beat flash added to the palette on a music row: 63 on rows 4, 17, 40
-// and 53, falling by 4 a row, 0 elsewhere.
-std::uint16_t BeatFlashAdd(std::uint8_t row);
 
 // The camera from one reading of Ticks each. Height 75 .. 135.
 std::int16_t CameraHeight(std::uint32_t t);

@@ -2,6 +2,7 @@
 // motion, the bump lighting with its wraps, the set-up, the frame's scene
 // and picture, the page that is never cleared, a run without music and a
 // run on real music that ends when the song wraps, releasing the object.
+#include "parts/beat_flash.h"
 #include "parts/bump_object.h"
 
 #include <gtest/gtest.h>
@@ -59,12 +60,12 @@ TEST(BumpObjectValues, FourFlashesAPatternEachFadingByFourARow)
         for (const Flash& f : flashes) {
             if (row >= f.first && row <= f.last) expected = f.value - 4 * (row - f.first);
         }
-        EXPECT_EQ(RowFlash(static_cast<std::uint8_t>(row)), expected) << "row " << row;
+        EXPECT_EQ(BeatFlashAdd(static_cast<std::uint8_t>(row)), expected) << "row " << row;
     }
-    EXPECT_EQ(RowFlash(16), 0);
-    EXPECT_EQ(RowFlash(17), 59);
-    EXPECT_EQ(RowFlash(47), 35);
-    EXPECT_EQ(RowFlash(15), 19);
+    EXPECT_EQ(BeatFlashAdd(16), 0);
+    EXPECT_EQ(BeatFlashAdd(17), 59);
+    EXPECT_EQ(BeatFlashAdd(47), 35);
+    EXPECT_EQ(BeatFlashAdd(15), 19);
 }
 
 TEST(BumpObjectValues, LightAndObjectMotionFromTicks)
@@ -417,7 +418,7 @@ void WatchFrame(const std::uint8_t*, const std::uint8_t* palette, void* context)
     run.rowsSeen.insert(row);
     for (int i = 0; i < 256; ++i) {
         for (int k = 0; k < 3; ++k) {
-            const int expected = std::min(SavedPalette[3 * i + k] + RowFlash(row), 63);
+            const int expected = std::min(SavedPalette[3 * i + k] + BeatFlashAdd(row), 63);
             if ((palette[3 * i + k] & 63) != expected) ++run.flashMismatches;
         }
     }

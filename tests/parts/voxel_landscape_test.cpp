@@ -2,6 +2,7 @@
 // bank from Ticks, the ray march (occlusion, the fade, the lakes, the bank,
 // the direction), the glyph mask, the set-up's pages and palette, whole
 // frames with and without music, and what PageB holds afterwards.
+#include "parts/beat_flash.h"
 #include "parts/voxel_landscape.h"
 
 #include <gtest/gtest.h>
