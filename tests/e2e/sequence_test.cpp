@@ -126,16 +126,21 @@ TEST(Sequence, KeyLeftWaitingAfterTheMenuEndsTheTitleAfterOneFrame)
 
 TEST(Sequence, SameSeedOnTheVirtualClockShowsTheSameFrames)
 {
+    // The whole song, at 20 frames a second to keep the three runs short.
+    auto arguments = [](const ScratchDirectory& dir, const char* seed) {
+        std::vector<std::string> all = Headless(dir.path());
+        all[2] = "--clock=virtual:20";
+        all[3] = seed;
+        return all;
+    };
     ScratchDirectory first, second, other;
-    std::vector<std::string> a = ChecksumLines(RunDemo(Headless(first.path()), "1").err);
-    std::vector<std::string> b = ChecksumLines(RunDemo(Headless(second.path()), "1").err);
+    std::vector<std::string> a = ChecksumLines(RunDemo(arguments(first, "--seed=1"), "1").err);
+    std::vector<std::string> b = ChecksumLines(RunDemo(arguments(second, "--seed=1"), "1").err);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
 
-    // The seed reaches the pictures: the shake differs with another one.
-    std::vector<std::string> arguments = Headless(other.path());
-    arguments[3] = "--seed=2";
-    std::vector<std::string> c = ChecksumLines(RunDemo(arguments, "1").err);
+    // The seed reaches the pictures: they differ with another one.
+    std::vector<std::string> c = ChecksumLines(RunDemo(arguments(other, "--seed=2"), "1").err);
     ASSERT_EQ(c.size(), a.size());
     EXPECT_NE(c, a);
 }

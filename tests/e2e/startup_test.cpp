@@ -81,7 +81,9 @@ TEST(Startup, WithoutDirectoryOptionAPrivateDirectoryIsUsedAndGoesWhenEmpty)
         std::vector<std::string> left;  // in the private directory after the end
     };
     const Case cases[] = {
-        {"1", {}},
+        // Sound chosen, then a key left waiting: the module is loaded and
+        // deleted, and every effect ends after its first frame.
+        {"17", {}},
         {"7", {"module.tmp"}},
     };
     for (const Case& c : cases) {
