@@ -4,6 +4,7 @@
 #include "gfx/page.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
+#include "parts/breathing_tube.h"
 #include "parts/bump_object.h"
 #include "parts/credits.h"
 #include "parts/diamond_tunnel.h"
@@ -35,6 +36,7 @@ void RunPartSequence()
     SectorTunnel(9);
     TwistingTube(13);
     VoxelLandscape(16);
+    BreathingTube(20);
     DiamondTunnel(23);
     BumpObject(30);
 }
