@@ -66,7 +66,13 @@ TEST(Sequence, WithoutSoundEveryStageRunsOnceAndOnlyTheModuleStays)
     EXPECT_LT(bar, menu);
     EXPECT_NE(end, std::string::npos) << out;
     EXPECT_LT(menu, end);
-    EXPECT_EQ(FramesOf(run.err, "glowing title"), 1) << run.err;
+    // One frame of each effect: the logo zoom and the credits run three
+    // times, so fifteen frames in all.
+    const std::pair<const char*, long> frames[] = {
+        {"glowing title", 1}, {"logo zoom", 3},       {"credits", 3},        {"sector tunnel", 1}, {"twisting tube", 1},
+        {"voxel landscape", 1}, {"breathing tube", 1}, {"diamond tunnel", 1}, {"3d object", 1},
+    };
+    for (auto [effect, count] : frames) EXPECT_EQ(FramesOf(run.err, effect), count) << effect << "\n" << run.err;
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"module.tmp"});
 }
 
@@ -136,7 +142,7 @@ TEST(Sequence, SameSeedOnTheVirtualClockShowsTheSameFrames)
     ScratchDirectory first, second, other;
     std::vector<std::string> a = ChecksumLines(RunDemo(arguments(first, "--seed=1"), "1").err);
     std::vector<std::string> b = ChecksumLines(RunDemo(arguments(second, "--seed=1"), "1").err);
-    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), 9u) << "every effect plays";
     EXPECT_EQ(a, b);
 
     // The seed reaches the pictures: they differ with another one.
