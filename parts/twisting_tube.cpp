@@ -12,7 +12,7 @@
 #include "gfx/real_math.h"
 #include "parts/frame_loop.h"
 #include "parts/run_data.h"
-#include "parts/voxel_landscape.h"
+#include "parts/glyph_mask.h"
 #include "platform/display.h"
 #include "platform/program_settings.h"
 #include "platform/timer.h"

@@ -14,6 +14,7 @@
 #include "gfx/real_math.h"
 #include "parts/beat_flash.h"
 #include "parts/frame_loop.h"
+#include "parts/glyph_mask.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/program_settings.h"
@@ -26,7 +27,6 @@ std::int16_t ColumnBank[LandscapeColumns];
 
 namespace {
 
-constexpr std::uint8_t MaskInk = 127;
 constexpr std::uint8_t WaterBase = 128;
 constexpr int LowestRow = 199;
 // The last steps fade: a step's brightness is (170 - s) / 64 once that is
@@ -48,15 +48,6 @@ inline std::uint8_t Faded(int c, int light)
 }
 
 }  // namespace
-
-void MakeGlyphMask(Page& page)
-{
-    for (std::uint32_t o = 1; o <= PictureBytes; ++o) {
-        std::uint8_t& b = page[static_cast<std::uint16_t>(o)];
-        if (b != 0) b = MaskInk;
-    }
-    BlurPage8(page);
-}
 
 void BuildColumnSteps()
 {

@@ -33,10 +33,6 @@ void SetUpVoxelLandscape();
 // music row.
 void VoxelLandscapeFrame();
 
-// The font image as a soft mask: every non-zero byte at offsets 1 .. 64000
-// becomes 127, then the 8-sample blur.
-void MakeGlyphMask(Page& page);
-
 // ColumnStep[x] = |Round(64 SinTable[Round(1.5 (x - 159) + 2560) rem 2048])|.
 void BuildColumnSteps();
 

@@ -3,6 +3,7 @@
 // the direction), the glyph mask, the set-up's pages and palette, whole
 // frames with and without music, and what PageB holds afterwards.
 #include "parts/beat_flash.h"
+#include "parts/glyph_mask.h"
 #include "parts/voxel_landscape.h"
 
 #include <gtest/gtest.h>
