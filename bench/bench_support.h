@@ -4,6 +4,9 @@
 // Header-only: every benchmark is a program of its own.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/options.h"
 #include "platform/system.h"
+#include "platform/timer.h"
 
 // The seed is the run set-up's, so the tables are the same on every run.
 inline void StartHeadless()
@@ -63,4 +67,17 @@ inline void MakeRunTables()
     std::atexit([] { std::filesystem::remove_all(dir); });
     RunSetup();
     Precalculate();
+}
+
+// Times one frame after another, Ticks moving on from first by step a
+// frame, so that every frame shows the effect somewhere else.
+template <class Frame>
+void TimeFrames(benchmark::State& state, std::uint32_t first, std::uint32_t step, Frame frame)
+{
+    std::uint32_t shown = 0;
+    for (auto _ : state) {
+        SetTicks(first + step * shown++);
+        frame();
+        benchmark::ClobberMemory();
+    }
 }

@@ -28,13 +28,8 @@ void SetUpOnce()
 void BreathingTubeFrameBench(benchmark::State& state)
 {
     SetUpOnce();
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // The rings slide, breathe and roll from frame to frame.
-        SetTicks(7 * frame++);
-        BreathingTubeFrame();
-        benchmark::ClobberMemory();
-    }
+    // The rings slide, breathe and roll from frame to frame.
+    TimeFrames(state, 0, 7, [] { BreathingTubeFrame(); });
 }
 BENCHMARK(BreathingTubeFrameBench);
 

@@ -33,13 +33,8 @@ void CreditsFrameBench(benchmark::State& state)
     NoSound = true;
     SetTimerRate(90);
     CarryTicks = 0;
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // The light, the rings and the texts move from frame to frame.
-        SetTicks(frame++);
-        CreditsFrame(1);
-        benchmark::ClobberMemory();
-    }
+    // The light, the rings and the texts move from frame to frame.
+    TimeFrames(state, 0, 1, [] { CreditsFrame(1); });
 }
 BENCHMARK(CreditsFrameBench);
 

@@ -32,14 +32,9 @@ void SetUpOnce()
 void DiamondTunnelFrameBench(benchmark::State& state)
 {
     SetUpOnce();
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // Past the first 256 ticks, so that every frame builds its wave;
-        // the swing, the shape and the stream move from frame to frame.
-        SetTicks(257 + frame++);
-        DiamondTunnelFrame();
-        benchmark::ClobberMemory();
-    }
+    // Past the first 256 ticks, so that every frame builds its wave;
+    // the swing, the shape and the stream move from frame to frame.
+    TimeFrames(state, 257, 1, [] { DiamondTunnelFrame(); });
 }
 BENCHMARK(DiamondTunnelFrameBench);
 

@@ -22,13 +22,8 @@ void GlowingTitleFrameBench(benchmark::State& state)
     DecodePcxChunk(*PageD, font.bytes + PcxHeaderBytes, font.size - PcxHeaderBytes - PcxTrailerBytes);
     NoSound = true;
     SetTimerRate(80);
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // The texts move along their path from frame to frame.
-        SetTicks(frame++);
-        GlowingTitleFrame();
-        benchmark::ClobberMemory();
-    }
+    // The texts move along their path from frame to frame.
+    TimeFrames(state, 0, 1, [] { GlowingTitleFrame(); });
 }
 BENCHMARK(GlowingTitleFrameBench);
 

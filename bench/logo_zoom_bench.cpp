@@ -29,13 +29,8 @@ void LogoZoomFrameBench(benchmark::State& state)
 {
     SetUpOnce();
     SetTimerRate(40);
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // Past the white fade, the wave and the rings turn from frame to frame.
-        SetTicks(64 + frame++);
-        LogoZoomFrame();
-        benchmark::ClobberMemory();
-    }
+    // Past the white fade, the wave and the rings turn from frame to frame.
+    TimeFrames(state, 64, 1, [] { LogoZoomFrame(); });
 }
 BENCHMARK(LogoZoomFrameBench);
 

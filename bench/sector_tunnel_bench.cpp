@@ -30,13 +30,8 @@ void SetUpOnce()
 void SectorTunnelFrameBench(benchmark::State& state)
 {
     SetUpOnce();
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // The wave, the depth and the palettes move from frame to frame.
-        SetTicks(frame++);
-        SectorTunnelFrame();
-        benchmark::ClobberMemory();
-    }
+    // The wave, the depth and the palettes move from frame to frame.
+    TimeFrames(state, 0, 1, [] { SectorTunnelFrame(); });
 }
 BENCHMARK(SectorTunnelFrameBench);
 

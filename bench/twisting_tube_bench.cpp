@@ -34,13 +34,8 @@ void SetUpOnce()
 void TwistingTubeFrameBench(benchmark::State& state)
 {
     SetUpOnce();
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // The rings slide, sway and roll from frame to frame.
-        SetTicks(13 * frame++);
-        TwistingTubeFrame();
-        benchmark::ClobberMemory();
-    }
+    // The rings slide, sway and roll from frame to frame.
+    TimeFrames(state, 0, 13, [] { TwistingTubeFrame(); });
 }
 BENCHMARK(TwistingTubeFrameBench);
 

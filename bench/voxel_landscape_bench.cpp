@@ -31,13 +31,8 @@ void SetUpOnce()
 void VoxelLandscapeFrameBench(benchmark::State& state)
 {
     SetUpOnce();
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        // The camera moves, turns, bobs and banks from frame to frame.
-        SetTicks(7 * frame++);
-        VoxelLandscapeFrame();
-        benchmark::ClobberMemory();
-    }
+    // The camera moves, turns, bobs and banks from frame to frame.
+    TimeFrames(state, 0, 7, [] { VoxelLandscapeFrame(); });
 }
 BENCHMARK(VoxelLandscapeFrameBench);
 
