@@ -224,18 +224,8 @@ TEST_F(BreathingTubeTest, SetUpClearsTheScreenPullsTheTextureRampsGreenAndLeaves
     EXPECT_TRUE(std::all_of(Screen, Screen + ScreenBytes, [](auto b) { return b == 0; }));
     EXPECT_EQ(TexPage->bytes, texture->bytes);
     EXPECT_EQ(PageB->bytes, mask.bytes);
-    std::uint8_t shown[PaletteBytes];
-    ReadPalette(shown);
-    EXPECT_TRUE(std::equal(shown, shown + PaletteBytes, SavedPalette));
-    const struct {
-        int entry;
-        std::uint8_t r, g, b;
-    } entries[] = {{0, 0, 0, 0}, {64, 32, 38, 32}, {127, 63, 63, 63}, {128, 0, 5, 60}, {200, 8, 5, 60}};
-    for (const auto& e : entries) {
-        EXPECT_EQ(SavedPalette[3 * e.entry], e.r) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 1], e.g) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 2], e.b) << e.entry;
-    }
+    ExpectShowsSavedPalette();
+    ExpectSavedEntries({{0, 0, 0, 0}, {64, 32, 38, 32}, {127, 63, 63, 63}, {128, 0, 5, 60}, {200, 8, 5, 60}});
     EXPECT_EQ(BreathCircle[64], 270);
     EXPECT_EQ(BreathCircle[192], -270);
     // Ticks from 0 at 232.14 a second: one frame of 1/70 s is 3.3 ticks.

@@ -115,10 +115,6 @@ void ExpectWave(const WaveCase& c)
     }
 }
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-
 TEST(DiamondValues, EachFromTicks)
 {
     const struct {
@@ -339,19 +335,11 @@ TEST_F(DiamondTunnelTest, SetUpPullsTheFourTablesClearsPageDAndReadsTheGreenAndR
         ASSERT_EQ(PageD->bytes[o], 0xD8) << o;
     }
 
-    const struct {
-        int entry;
-        Rgb rgb;
-    } entries[] = {
-        {0, {0, 0, 0}},       {1, {0, 0, 0}},        {10, {5, 6, 5}},     {64, {32, 38, 32}},
-        {127, {63, 63, 63}},  {128, {0, 0, 0}},      {138, {6, 5, 5}},    {192, {38, 32, 32}},
-        {255, {63, 63, 63}},
-    };
-    for (const auto& e : entries) {
-        EXPECT_EQ(SavedPalette[3 * e.entry], e.rgb.r) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 1], e.rgb.g) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 2], e.rgb.b) << e.entry;
-    }
+    ExpectSavedEntries({
+        {0, 0, 0, 0},       {1, 0, 0, 0},        {10, 5, 6, 5},     {64, 32, 38, 32},
+        {127, 63, 63, 63},  {128, 0, 0, 0},      {138, 6, 5, 5},    {192, 38, 32, 32},
+        {255, 63, 63, 63},
+    });
     // 116.07 ticks a second.
     for (int frame = 0; frame < 70; ++frame) AdvanceVirtualClock();
     EXPECT_EQ(Ticks(), 116u);

@@ -148,20 +148,10 @@ TEST_F(LogoZoomTest, RingTextureRowsHaveOneBrightnessEachAndTheNoiseInDrawOrder)
 TEST_F(LogoZoomTest, SavedPaletteHoldsTheWarmRampThenTheBlueRamp)
 {
     PrepareLogoZoom();
-    const struct {
-        int entry;
-        std::uint8_t r, g, b;
-    } entries[] = {{0, 0, 0, 0},       {1, 0, 0, 0},        {16, 8, 6, 0},      {100, 45, 42, 36},
+    ExpectSavedEntries({{0, 0, 0, 0},       {1, 0, 0, 0},        {16, 8, 6, 0},      {100, 45, 42, 36},
                    {127, 53, 55, 63},  {128, 0, 0, 0},      {129, 0, 0, 0},     {144, 8, 8, 10},
-                   {228, 50, 50, 54},  {255, 63, 63, 63}};
-    for (const auto& e : entries) {
-        EXPECT_EQ(SavedPalette[3 * e.entry], e.r) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 1], e.g) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 2], e.b) << e.entry;
-    }
-    std::uint8_t shown[PaletteBytes];
-    ReadPalette(shown);
-    EXPECT_TRUE(std::equal(shown, shown + PaletteBytes, SavedPalette));
+                   {228, 50, 50, 54},  {255, 63, 63, 63}});
+    ExpectShowsSavedPalette();
 }
 
 TEST(LogoZoomValues, EachFromTicks)

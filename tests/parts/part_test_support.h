@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
 #include "gfx/pages.h"
+#include "gfx/palette.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
 #include "platform/program_settings.h"
@@ -83,4 +86,27 @@ inline void StopFixtureMusic()
     ReleaseSound();
     std::remove((TempDir.str() + "GUS.MSE").c_str());
     std::remove((TempDir.str() + "module.tmp").c_str());
+}
+
+struct PaletteEntry {
+    int entry;
+    std::uint8_t r, g, b;
+};
+
+// SavedPalette holds these entries.
+inline void ExpectSavedEntries(std::initializer_list<PaletteEntry> entries)
+{
+    for (const PaletteEntry& e : entries) {
+        EXPECT_EQ(SavedPalette[3 * e.entry], e.r) << e.entry;
+        EXPECT_EQ(SavedPalette[3 * e.entry + 1], e.g) << e.entry;
+        EXPECT_EQ(SavedPalette[3 * e.entry + 2], e.b) << e.entry;
+    }
+}
+
+// The display shows SavedPalette as it stands.
+inline void ExpectShowsSavedPalette()
+{
+    std::uint8_t shown[PaletteBytes];
+    ReadPalette(shown);
+    EXPECT_TRUE(std::equal(shown, shown + PaletteBytes, SavedPalette));
 }

@@ -451,18 +451,8 @@ TEST_F(TwistingTubeTest, SetUpClearsTheScreenAndLeavesTextureMaskPaletteAndRate)
     EXPECT_EQ((*PageB)[static_cast<std::uint16_t>(PictureBytes + 1)], 9);
     EXPECT_LE(*std::max_element(PageB->data() + 1, PageB->data() + PictureBytes), 127);
 
-    std::uint8_t shown[PaletteBytes];
-    ReadPalette(shown);
-    EXPECT_TRUE(std::equal(shown, shown + PaletteBytes, SavedPalette));
-    const struct {
-        int entry;
-        std::uint8_t r, g, b;
-    } entries[] = {{0, 0, 0, 0}, {64, 32, 32, 38}, {127, 63, 63, 63}, {128, 0, 5, 60}, {200, 8, 5, 60}};
-    for (const auto& e : entries) {
-        EXPECT_EQ(SavedPalette[3 * e.entry], e.r) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 1], e.g) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 2], e.b) << e.entry;
-    }
+    ExpectShowsSavedPalette();
+    ExpectSavedEntries({{0, 0, 0, 0}, {64, 32, 32, 38}, {127, 63, 63, 63}, {128, 0, 5, 60}, {200, 8, 5, 60}});
     EXPECT_EQ(TwistCircle[64], 270);
     EXPECT_EQ(TwistCircle[192], -270);
     // Ticks from 0 at 464.27 a second: one frame of 1/70 s is 6.6 ticks.

@@ -410,17 +410,9 @@ TEST_F(VoxelLandscapeTest, SetUpLeavesTheMaskTheTablesAndTheRedAndBlueRamps)
     }
     EXPECT_EQ(ColumnStep[0], 48);
 
-    const struct {
-        int entry;
-        std::uint8_t r, g, b;
-    } entries[] = {{0, 0, 0, 0},        {23, 14, 11, 11},   {64, 38, 32, 32},  {126, 63, 63, 63},
+    ExpectSavedEntries({{0, 0, 0, 0},        {23, 14, 11, 11},   {64, 38, 32, 32},  {126, 63, 63, 63},
                    {127, 0, 0, 0},      {128, 0, 0, 0},     {150, 11, 11, 14}, {191, 32, 32, 38},
-                   {254, 63, 63, 63},   {255, 1, 2, 3}};
-    for (const auto& e : entries) {
-        EXPECT_EQ(SavedPalette[3 * e.entry], e.r) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 1], e.g) << e.entry;
-        EXPECT_EQ(SavedPalette[3 * e.entry + 2], e.b) << e.entry;
-    }
+                   {254, 63, 63, 63},   {255, 1, 2, 3}});
     // 77.38 ticks a second.
     for (int frame = 0; frame < 70; ++frame) AdvanceVirtualClock();
     EXPECT_EQ(Ticks(), 77u);
