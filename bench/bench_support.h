@@ -22,6 +22,7 @@
 #include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
+#include "sound/sound_setup.h"
 
 // The seed is the run set-up's, so the tables are the same on every run.
 inline void StartHeadless()
@@ -67,6 +68,18 @@ inline void MakeRunTables()
     std::atexit([] { std::filesystem::remove_all(dir); });
     RunSetup();
     Precalculate();
+}
+
+// The run's tables, then an effect's own set-up, once in a program however
+// many of its benchmarks ask; without music, as the frames are timed.
+inline void SetUpEffectOnce(void (*setUp)())
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    MakeRunTables();
+    NoSound = true;
+    setUp();
 }
 
 // Times one frame after another, Ticks moving on from first by step a

@@ -16,13 +16,7 @@ namespace {
 // the tube's own set-up, made once for all the runs.
 void SetUpOnce()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    MakeRunTables();
-    NoSound = true;
-    SetUpVoxelLandscape();
-    SetUpBreathingTube();
+    SetUpEffectOnce([] { SetUpVoxelLandscape(); SetUpBreathingTube(); });
 }
 
 void BreathingTubeFrameBench(benchmark::State& state)

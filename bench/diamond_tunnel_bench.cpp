@@ -21,12 +21,7 @@ namespace {
 // once for all the runs.
 void SetUpOnce()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    MakeRunTables();
-    NoSound = true;
-    SetUpDiamondTunnel();
+    SetUpEffectOnce([] { SetUpDiamondTunnel(); });
 }
 
 void DiamondTunnelFrameBench(benchmark::State& state)

@@ -17,12 +17,7 @@ namespace {
 // benchmark.
 void SetUpOnce()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    MakeRunTables();
-    NoSound = true;
-    PrepareLogoZoom();
+    SetUpEffectOnce([] { PrepareLogoZoom(); });
 }
 
 void LogoZoomFrameBench(benchmark::State& state)

@@ -18,13 +18,7 @@ namespace {
 // set-up, made once for all the runs.
 void SetUpOnce()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    MakeRunTables();
-    NoSound = true;
-    SetTimerRate(45);
-    PrepareSectorTunnel();
+    SetUpEffectOnce([] { SetTimerRate(45); PrepareSectorTunnel(); });
 }
 
 void SectorTunnelFrameBench(benchmark::State& state)

@@ -23,12 +23,7 @@ namespace {
 // runs.
 void SetUpOnce()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    MakeRunTables();
-    NoSound = true;
-    SetUpTwistingTube();
+    SetUpEffectOnce([] { SetUpTwistingTube(); });
 }
 
 void TwistingTubeFrameBench(benchmark::State& state)

@@ -20,12 +20,7 @@ namespace {
 // for all the runs.
 void SetUpOnce()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    MakeRunTables();
-    NoSound = true;
-    SetUpVoxelLandscape();
+    SetUpEffectOnce([] { SetUpVoxelLandscape(); });
 }
 
 void VoxelLandscapeFrameBench(benchmark::State& state)
