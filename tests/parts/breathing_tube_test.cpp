@@ -34,6 +34,7 @@
 #include "sound/music.h"
 #include "sound/sound_setup.h"
 #include "part_test_support.h"
+#include "tube_test_support.h"
 
 namespace {
 
@@ -62,22 +63,6 @@ void StartHeadlessWithSines()
     // A new platform has a new extended-memory pool.
     Table5 = Table6 = Table7 = 0;
     if (SinTable[512] != 1.0f) InitEngine();
-}
-
-std::unique_ptr<Page> FilledPage(std::uint8_t value)
-{
-    auto page = std::make_unique<Page>();
-    page->bytes.fill(value);
-    return page;
-}
-
-std::uint16_t At(int row, int column) { return static_cast<std::uint16_t>(320 * row + column); }
-
-void Park(std::uint16_t& block, const Page& page)
-{
-    if (block == 0) block = XmsAlloc(65);
-    ASSERT_NE(block, 0);
-    PushPage(page, PageBytes, block);
 }
 
 // The text alone, added from (0, 180) onto a black picture.
@@ -188,7 +173,7 @@ protected:
     {
         TempDir = ShortString(directory + "/");
         NoSound = true;
-        ASSERT_NO_FATAL_FAILURE(Park(Table7, *FilledPage(0)));
+        ASSERT_NO_FATAL_FAILURE(ParkPage(Table7, *FilledPage(0)));
     }
     static void WriteFont()
     {
@@ -213,7 +198,7 @@ TEST_F(BreathingTubeTest, SetUpClearsTheScreenPullsTheTextureRampsGreenAndLeaves
     const Page mask = *PageB;
     auto texture = std::make_unique<Page>();
     for (std::uint32_t o = 0; o < PageBytes; ++o) texture->bytes[o] = static_cast<std::uint8_t>(o * 13 + o / 256);
-    ASSERT_NO_FATAL_FAILURE(Park(Table7, *texture));
+    ASSERT_NO_FATAL_FAILURE(ParkPage(Table7, *texture));
     std::fill(Screen, Screen + ScreenBytes, 0x77);
     MarkUpperEntries();
     SetTimerRate(80);
@@ -235,21 +220,13 @@ TEST_F(BreathingTubeTest, SetUpClearsTheScreenPullsTheTextureRampsGreenAndLeaves
     RemoveFont();
 }
 
-struct TubePoint {
-    int m, n;
-    TubeVertex v;
-};
-
 // Worked out apart from the program, at high precision with the single-
 // precision sine table and matrix; the nearest of all the frame's roundings
 // to a half that is not exactly one is 0.00009 away.
 TEST_F(BreathingTubeTest, FramePointsAtChosenTicks)
 {
     SetUpBreathingTube();
-    const struct {
-        std::uint32_t t;
-        TubePoint points[10];
-    } cases[] = {
+    const std::vector<TubeFramePoints> cases = {
         // Ring 0 lies behind the viewer (depth 1); at m = n = 0 the point
         // breathes by 1.5: y = 405.
         {0,
@@ -308,28 +285,19 @@ TEST_F(BreathingTubeTest, FramePointsAtChosenTicks)
           {3, 2, {5280, 9316, 1}},
           {9, 11, {307, 100, 4570}}}},
     };
-    for (const auto& c : cases) {
-        SetTicks(c.t);
-        BreathingTubeFrame();
-        for (const TubePoint& p : c.points) {
-            const TubeVertex& v = BreathPoints[p.m][p.n];
-            EXPECT_EQ(v.X, p.v.X) << "T " << c.t << " V[" << p.m << "][" << p.n << "]";
-            EXPECT_EQ(v.Y, p.v.Y) << "T " << c.t << " V[" << p.m << "][" << p.n << "]";
-            EXPECT_EQ(v.D, p.v.D) << "T " << c.t << " V[" << p.m << "][" << p.n << "]";
-        }
-    }
+    ExpectTubePoints(cases, BreathingTubeFrame, BreathPoints);
 }
 
 TEST_F(BreathingTubeTest, TextIsWrittenWithTheMaskTheVoxelLandscapeLeftInPageB)
 {
     WriteFont();
-    ASSERT_NO_FATAL_FAILURE(Park(Table5, *FilledPage(0)));
-    ASSERT_NO_FATAL_FAILURE(Park(Table6, *FilledPage(0)));
+    ASSERT_NO_FATAL_FAILURE(ParkPage(Table5, *FilledPage(0)));
+    ASSERT_NO_FATAL_FAILURE(ParkPage(Table6, *FilledPage(0)));
     SetUpVoxelLandscape();
     const Page mask = *PageB;
     // The font is gone by the time the tube starts; it needs only PageB.
     RemoveFont();
-    ASSERT_NO_FATAL_FAILURE(Park(Table7, *FilledPage(0)));
+    ASSERT_NO_FATAL_FAILURE(ParkPage(Table7, *FilledPage(0)));
     SetUpBreathingTube();
     BreathingTubeFrame();
 
@@ -345,7 +313,7 @@ TEST_F(BreathingTubeTest, TextIsWrittenWithTheMaskTheVoxelLandscapeLeftInPageB)
 TEST_F(BreathingTubeTest, WithoutMusicARunShowsOneFrameOfTubeFogAndTextAndLeavesWaveTableAlone)
 {
     // A texture of one value: the tube is 40 wherever it is drawn.
-    ASSERT_NO_FATAL_FAILURE(Park(Table7, *FilledPage(40)));
+    ASSERT_NO_FATAL_FAILURE(ParkPage(Table7, *FilledPage(40)));
     FillByPosition(*PageB);
     const Page mask = *PageB;
     MarkUpperEntries();
@@ -404,7 +372,7 @@ TEST(BreathingTubeMusic, TextAndBrightnessFollowTheRow)
 {
     StartHeadlessWithSines();
     TakePagesAndRowOffsets();
-    ASSERT_NO_FATAL_FAILURE(Park(Table7, *FilledPage(0)));
+    ASSERT_NO_FATAL_FAILURE(ParkPage(Table7, *FilledPage(0)));
     FillByPosition(*PageB);
     // Each entry but the repeated one draws a picture of its own.
     for (int a = 0; a < 10; ++a) {

@@ -114,7 +114,6 @@ protected:
         frame.bytes.fill(0xEE);
     }
     std::uint8_t Spot(int u, int v) const { return spot[static_cast<std::uint16_t>(256 * v + u)]; }
-    static std::uint16_t At(int row, int column) { return static_cast<std::uint16_t>(320 * row + column); }
     Page relief, distances, spot, frame;
 };
 

@@ -40,13 +40,6 @@
 
 namespace {
 
-std::unique_ptr<Page> FilledPage(std::uint8_t value)
-{
-    auto page = std::make_unique<Page>();
-    page->bytes.fill(value);
-    return page;
-}
-
 // Stand-ins for Table8 ... Table11 that tell where each byte came from:
 // texels over all 256 values (both ramps), a bowl of 0 .. 102, angles, and
 // depths of 1 .. 177 like the rippled distance map's.

@@ -39,15 +39,6 @@ namespace {
 std::uint8_t AngleByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 7 + o / 320); }
 std::uint8_t DistanceByte(std::uint32_t o) { return static_cast<std::uint8_t>(13 + o % 105); }
 
-std::unique_ptr<Page> FilledPage(std::uint8_t value)
-{
-    auto page = std::make_unique<Page>();
-    page->bytes.fill(value);
-    return page;
-}
-
-std::uint16_t At(int row, int column) { return static_cast<std::uint16_t>(320 * row + column); }
-
 class LogoZoomTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "driver/builtin_data.h"
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
+#include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "platform/keyboard.h"
@@ -109,4 +111,26 @@ inline void ExpectShowsSavedPalette()
     std::uint8_t shown[PaletteBytes];
     ReadPalette(shown);
     EXPECT_TRUE(std::equal(shown, shown + PaletteBytes, SavedPalette));
+}
+
+// A page of one value everywhere, behind the picture too.
+inline std::unique_ptr<Page> FilledPage(std::uint8_t value)
+{
+    auto page = std::make_unique<Page>();
+    page->bytes.fill(value);
+    return page;
+}
+
+// The offset of a picture's pixel.
+inline std::uint16_t At(int row, int column)
+{
+    return static_cast<std::uint16_t>(320 * row + column);
+}
+
+// The page as a table's block, taking the block the first time.
+inline void ParkPage(std::uint16_t& block, const Page& page)
+{
+    if (block == 0) block = XmsAlloc(65);
+    ASSERT_NE(block, 0);
+    PushPage(page, PageBytes, block);
 }

@@ -24,13 +24,6 @@
 
 namespace {
 
-std::unique_ptr<Page> FilledPage(std::uint8_t value)
-{
-    auto page = std::make_unique<Page>();
-    page->bytes.fill(value);
-    return page;
-}
-
 // Round(17 sin(pi row / 255)) steps up by one at these rows (worked out in
 // extended precision; none of them is near a half).
 int ShadeLevel(int row)

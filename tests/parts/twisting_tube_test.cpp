@@ -36,6 +36,7 @@
 #include "sound/music.h"
 #include "sound/sound_setup.h"
 #include "part_test_support.h"
+#include "tube_test_support.h"
 #include "title_frames.h"
 
 namespace {
@@ -54,21 +55,10 @@ void StartHeadlessWithSines()
     EnsureSines();
 }
 
-std::unique_ptr<Page> FilledPage(std::uint8_t value)
-{
-    auto page = std::make_unique<Page>();
-    page->bytes.fill(value);
-    return page;
-}
-
-std::uint16_t At(int row, int column) { return static_cast<std::uint16_t>(320 * row + column); }
-
 // Table7 as the texture of the next set-up.
 void ParkTexture(const Page& texture)
 {
-    if (Table7 == 0) Table7 = XmsAlloc(65);
-    ASSERT_NE(Table7, 0);
-    PushPage(texture, PageBytes, Table7);
+    ParkPage(Table7, texture);
 }
 
 // The soft glyph mask that the set-up must make of a font page.
@@ -473,21 +463,13 @@ TEST_F(TwistingTubeTest, SetUpLoadsTheFontImageIntoPageB)
     EXPECT_TRUE(std::equal(mask.data(), mask.data() + PageBytes, ExpectedMask(*PageB)->data()));
 }
 
-struct TubePoint {
-    int m, n;
-    TubeVertex v;
-};
-
 // Worked out apart from the program, at high precision with the single-
 // precision sine table and matrix; none of the roundings is near a half.
 TEST_F(TwistingTubeTest, FramePointsAtChosenTicks)
 {
     WriteFont();
     SetUpTwistingTube();
-    const struct {
-        std::uint32_t t;
-        TubePoint points[8];
-    } cases[] = {
+    const std::vector<TubeFramePoints> cases = {
         {0,
          {{0, 4, {19616, 14436, 1}},
           {0, 10, {110, 157, 4794}},
@@ -535,16 +517,7 @@ TEST_F(TwistingTubeTest, FramePointsAtChosenTicks)
           {24, 0, {-13152, 24676, 1}},
           {3, 2, {26784, 4196, 1}}}},
     };
-    for (const auto& c : cases) {
-        SetTicks(c.t);
-        TwistingTubeFrame();
-        for (const TubePoint& p : c.points) {
-            const TubeVertex& v = TwistPoints[p.m][p.n];
-            EXPECT_EQ(v.X, p.v.X) << "T " << c.t << " V[" << p.m << "][" << p.n << "]";
-            EXPECT_EQ(v.Y, p.v.Y) << "T " << c.t << " V[" << p.m << "][" << p.n << "]";
-            EXPECT_EQ(v.D, p.v.D) << "T " << c.t << " V[" << p.m << "][" << p.n << "]";
-        }
-    }
+    ExpectTubePoints(cases, TwistingTubeFrame, TwistPoints);
 }
 
 TEST_F(TwistingTubeTest, WithoutMusicARunShowsOneFrameOfTubeFogAndName)

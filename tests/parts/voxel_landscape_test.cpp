@@ -62,13 +62,6 @@ std::unique_ptr<Page> MapPage(const std::function<std::uint8_t(int u, int v)>& f
     return page;
 }
 
-std::unique_ptr<Page> FilledPage(std::uint8_t value)
-{
-    auto page = std::make_unique<Page>();
-    page->bytes.fill(value);
-    return page;
-}
-
 std::uint8_t At(const Page& frame, int row, int column) { return frame[static_cast<std::uint16_t>(320 * row + column)]; }
 
 // The march as the effect describes it, sample by sample, for comparing
