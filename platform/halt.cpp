@@ -1,13 +1,12 @@
 // The one way the program ends: exit handlers, console, terminal, window.
 #include "platform/halt.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/sdl_lifetime.h"
 #include "platform/terminal.h"
 #include "platform/video_driver.h"
 
@@ -47,7 +46,7 @@ void Halt(int code)
     FlushConsole();
     RestoreTerminal();
     ShutDownVideo();
-    if (SDL_WasInit(0) != 0) SDL_Quit();
+    QuitSdl();
     std::exit(code);
 }
 

@@ -2,13 +2,13 @@
 // every way out: Halt, a normal exit and the usual signals.
 #include "platform/terminal.h"
 
-#include <SDL.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/sdl_lifetime.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ void InstallTerminalGuards()
 {
     if (GuardsInstalled) return;
     GuardsInstalled = true;
-    // SDL would otherwise turn Ctrl-C into a window close event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    KeepSignalsFromSdl();
     std::atexit(RestoreAtExit);
     struct sigaction action{};
     action.sa_handler = OnSignal;

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/kit/kit_internal.h"
 
 namespace {
 

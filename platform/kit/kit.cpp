@@ -17,7 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/kit/kit_internal.h"
 #include "platform/options.h"
 #include "platform/timer.h"
 
