@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t MaxFramesPerSecond = 1000;
 constexpr std::uint32_t MaxXmsKb = 4u * 1024 * 1024;  // 4 GB, what XMS 3 could address
+constexpr std::uint32_t MaxRecordSide = 7680;
 
 PlatformOptions& Current()
 {
@@ -35,6 +36,22 @@ bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value)
     return true;
 }
 
+// "WxH", both even and from 2 to MaxRecordSide.
+bool ParseSize(std::string_view text, std::uint32_t& width, std::uint32_t& height)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    if (!ParseNumber(text.substr(0, x), MaxRecordSide, w) || !ParseNumber(text.substr(x + 1), MaxRecordSide, h)) {
+        return false;
+    }
+    if (w == 0 || h == 0 || w % 2 != 0 || h % 2 != 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 bool IsDirectoryOption(std::string_view arg)
 {
     return arg == "-D" || arg == "/D" || arg == "-d" || arg == "/d";
@@ -50,14 +67,32 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
     const std::string quoted = "\"" + std::string(arg) + "\"";
 
     if (name == "--video") {
-        if (value == "sdl") options.video = VideoBackend::Sdl;
-        else if (value == "none") options.video = VideoBackend::None;
-        else return quoted + ": use --video=sdl or --video=none";
+        struct VideoChoice {
+            std::string_view value;
+            VideoBackend video;
+            TerminalGraphics graphics;
+        };
+        static constexpr VideoChoice Choices[] = {
+            {"sdl", VideoBackend::Sdl, TerminalGraphics::Detect},
+            {"none", VideoBackend::None, TerminalGraphics::Detect},
+            {"term", VideoBackend::Terminal, TerminalGraphics::Detect},
+            {"term:symbols", VideoBackend::Terminal, TerminalGraphics::Symbols},
+            {"term:sixel", VideoBackend::Terminal, TerminalGraphics::Sixel},
+            {"term:kitty", VideoBackend::Terminal, TerminalGraphics::Kitty},
+        };
+        const VideoChoice* chosen = nullptr;
+        for (const VideoChoice& choice : Choices) {
+            if (choice.value == value) chosen = &choice;
+        }
+        if (chosen == nullptr) return quoted + ": use --video=sdl, --video=none or --video=term[:symbols|sixel|kitty]";
+        options.video = chosen->video;
+        options.terminalGraphics = chosen->graphics;
     } else if (name == "--audio") {
         if (value == "sdl") options.audio = AudioBackend::Sdl;
         else if (value == "none") options.audio = AudioBackend::None;
         else return quoted + ": use --audio=sdl or --audio=none";
     } else if (name == "--clock") {
+        options.framesPerSecondGiven = false;
         if (value == "real") {
             options.virtualClock = false;
         } else if (value == "virtual") {
@@ -70,6 +105,7 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
             }
             options.virtualClock = true;
             options.framesPerSecond = fps;
+            options.framesPerSecondGiven = true;
         } else {
             return quoted + ": use --clock=real or --clock=virtual[:FPS]";
         }
@@ -81,9 +117,26 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
         std::uint32_t kb = 0;
         if (!ParseNumber(value, MaxXmsKb, kb)) return quoted + ": the size must be a whole number of KB from 0 to 4194304";
         options.xmsKb = kb;
-    } else if (name == "--stats" || name == "--help" || name == "--version") {
+    } else if (name == "--record") {
+        if (value.empty()) return quoted + ": name the file to record to, as --record=FILE";
+        options.recordFile = std::string(value);
+    } else if (name == "--record-size") {
+        if (!ParseSize(value, options.recordWidth, options.recordHeight)) {
+            return quoted + ": the size must be WxH, both even, from 2 to 7680";
+        }
+    } else if (name == "--part") {
+        if (value.empty()) return quoted + ": name the effect to start with, as --part=NAME";
+        options.part = std::string(value);
+    } else if (name == "--volume") {
+        if (!ParseNumber(value, 100, options.volume)) return quoted + ": the volume must be a whole number from 0 to 100";
+    } else if (name == "--card") {
+        std::uint32_t card = 0;
+        if (!ParseNumber(value, 7, card) || card == 0) return quoted + ": the card must be a number from 1 to 7";
+        options.card = static_cast<std::uint8_t>(card);
+    } else if (name == "--stats" || name == "--loop" || name == "--help" || name == "--version") {
         if (hasValue) return quoted + ": " + std::string(name) + " takes no value";
         if (name == "--stats") options.stats = true;
+        if (name == "--loop") options.loop = true;
         if (name == "--help") options.help = true;
         if (name == "--version") options.version = true;
     } else {

@@ -7,17 +7,28 @@
 #include <string>
 #include <string_view>
 
-enum class VideoBackend { Sdl, None };
+enum class VideoBackend { Sdl, None, Terminal };
 enum class AudioBackend { Sdl, None };
+// How --video=term draws: found from the environment, or forced.
+enum class TerminalGraphics { Detect, Symbols, Sixel, Kitty };
 
 struct PlatformOptions {
     VideoBackend video = VideoBackend::Sdl;
     AudioBackend audio = AudioBackend::Sdl;
+    TerminalGraphics terminalGraphics = TerminalGraphics::Detect;
     bool virtualClock = false;
     std::uint32_t framesPerSecond = 70;
+    bool framesPerSecondGiven = false;  // --clock=virtual:FPS was the last --clock
     std::optional<std::uint32_t> seed;
     std::uint32_t xmsKb = 16384;
     bool stats = false;
+    std::string recordFile;  // --record=FILE; empty: no recording
+    std::uint32_t recordWidth = 1440;  // --record-size=WxH, both even
+    std::uint32_t recordHeight = 1080;
+    std::string part;  // --part=NAME or a number; checked against the effects by the driver
+    bool loop = false;
+    std::uint32_t volume = 100;  // --volume=0..100
+    std::optional<std::uint8_t> card;  // --card=1..7 answers the sound card menu
     bool help = false;
     bool version = false;
     std::string error;  // a malformed long option

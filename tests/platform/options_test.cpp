@@ -35,7 +35,13 @@ const OptionCase Accepted[] = {
          EXPECT_FALSE(o.virtualClock);
          EXPECT_FALSE(o.seed.has_value());
          EXPECT_EQ(o.xmsKb, 16384u);
-         EXPECT_FALSE(o.stats || o.help || o.version);
+         EXPECT_FALSE(o.stats || o.help || o.version || o.loop);
+         EXPECT_EQ(o.recordFile, "");
+         EXPECT_EQ(o.recordWidth, 1440u);
+         EXPECT_EQ(o.recordHeight, 1080u);
+         EXPECT_EQ(o.part, "");
+         EXPECT_EQ(o.volume, 100u);
+         EXPECT_FALSE(o.card.has_value());
      }},
     {{"--video=none", "--audio=none"}, [](const PlatformOptions& o) {
          EXPECT_EQ(o.video, VideoBackend::None);
@@ -46,7 +52,38 @@ const OptionCase Accepted[] = {
          EXPECT_TRUE(o.virtualClock);
          EXPECT_EQ(o.framesPerSecond, 70u);
      }},
-    {{"--clock=virtual:1000"}, [](const PlatformOptions& o) { EXPECT_EQ(o.framesPerSecond, 1000u); }},
+    {{"--clock=virtual:1000"}, [](const PlatformOptions& o) {
+         EXPECT_EQ(o.framesPerSecond, 1000u);
+         EXPECT_TRUE(o.framesPerSecondGiven);
+     }},
+    {{"--clock=virtual:50", "--clock=virtual"}, [](const PlatformOptions& o) {
+         EXPECT_EQ(o.framesPerSecond, 70u);
+         EXPECT_FALSE(o.framesPerSecondGiven);
+     }},
+    {{"--video=term"}, [](const PlatformOptions& o) {
+         EXPECT_EQ(o.video, VideoBackend::Terminal);
+         EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
+     }},
+    {{"--video=term:sixel"}, [](const PlatformOptions& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Sixel); }},
+    {{"--video=term:kitty", "--video=term:symbols"}, [](const PlatformOptions& o) {
+         EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Symbols);
+     }},
+    {{"--video=term:kitty", "--video=none"}, [](const PlatformOptions& o) {
+         EXPECT_EQ(o.video, VideoBackend::None);
+         EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
+     }},
+    {{"--record=show.mkv", "--record-size=320x200"}, [](const PlatformOptions& o) {
+         EXPECT_EQ(o.recordFile, "show.mkv");
+         EXPECT_EQ(o.recordWidth, 320u);
+         EXPECT_EQ(o.recordHeight, 200u);
+     }},
+    {{"--record=a=b.mp4"}, [](const PlatformOptions& o) { EXPECT_EQ(o.recordFile, "a=b.mp4"); }},
+    {{"--part=voxel-landscape", "--loop", "--volume=0", "--card=7"}, [](const PlatformOptions& o) {
+         EXPECT_EQ(o.part, "voxel-landscape");
+         EXPECT_TRUE(o.loop);
+         EXPECT_EQ(o.volume, 0u);
+         EXPECT_EQ(o.card, 7u);
+     }},
     {{"--clock=virtual:1"}, [](const PlatformOptions& o) { EXPECT_EQ(o.framesPerSecond, 1u); }},
     {{"--clock=virtual:30", "--clock=real"}, [](const PlatformOptions& o) { EXPECT_FALSE(o.virtualClock); }},
     {{"--seed=0"}, [](const PlatformOptions& o) { EXPECT_EQ(o.seed, 0u); }},
@@ -87,8 +124,21 @@ struct RejectedCase {
 TEST(OptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
 {
     const RejectedCase cases[] = {
-        {"--video=vga", "--video=sdl or --video=none"},
-        {"--video", "--video=sdl or --video=none"},
+        {"--video=vga", "--video=term[:symbols|sixel|kitty]"},
+        {"--video", "--video=sdl, --video=none"},
+        {"--video=term:ascii", "--video=term[:symbols|sixel|kitty]"},
+        {"--record", "--record=FILE"},
+        {"--record=", "--record=FILE"},
+        {"--record-size=321x200", "both even"},
+        {"--record-size=0x0", "both even"},
+        {"--record-size=640", "WxH"},
+        {"--record-size=7682x4320", "7680"},
+        {"--part=", "--part=NAME"},
+        {"--volume=101", "0 to 100"},
+        {"--volume=-5", "0 to 100"},
+        {"--card=0", "1 to 7"},
+        {"--card=8", "1 to 7"},
+        {"--loop=yes", "takes no value"},
         {"--audio=gus", "--audio=sdl or --audio=none"},
         {"--clock=fast", "--clock=real or --clock=virtual[:FPS]"},
         {"--clock=virtual:0", "1 to 1000"},
