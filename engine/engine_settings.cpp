@@ -1,6 +1,8 @@
 #include "engine/engine_settings.h"
 
-#include "gfx/real_math.h"
+#include <algorithm>
+
+#include "gfx/build_time_values.h"
 #include "platform/console.h"
 #include "platform/display.h"
 
@@ -30,10 +32,10 @@ void InitEngine()
     MaxFaces = 0;
     MaxPoints = 0;
 
-    // i * pi in extended precision, divided by 1024, rounded to single.
-    for (int i = 0; i < SinTableSize; ++i) {
-        SinTable[i] = static_cast<float>(std::sin(static_cast<long double>(i) * Pi / 1024.0L));
-    }
+    // i * pi in extended precision, divided by 1024, rounded to single: as
+    // the build machine evaluated it, so entries 1024 and 2048, residues of
+    // about 5e-20, keep their sign on every target.
+    std::copy(SineSteps, SineSteps + SinTableSize, SinTable);
 
     Installed = false;
     ShowNegative = false;

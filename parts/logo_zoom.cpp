@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/texture.h"
+#include "gfx/build_time_values.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
@@ -32,7 +33,7 @@ std::uint16_t LogoBreathingScale(std::uint32_t cosTicks, std::uint32_t sinTicks)
 
 std::int32_t LogoZoomWidth(std::uint32_t t) { return 200 + Round(70 * std::sin(Pi * t / 128)); }
 
-std::int32_t LogoWaveA(std::uint32_t t) { return Round(5 * std::cos(Pi * t / 63)) + 7; }
+std::int32_t LogoWaveA(std::uint32_t t) { return RoundFiveCosine(t) + 7; }
 
 std::int32_t LogoWaveB(std::uint32_t t) { return Round(2 * std::sin(Pi * t / 63)) + 3; }
 

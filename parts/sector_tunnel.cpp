@@ -5,6 +5,7 @@
 
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/build_time_values.h"
 #include "gfx/pages.h"
 #include "gfx/real_math.h"
 #include "parts/frame_loop.h"
@@ -85,11 +86,11 @@ void SetSectorGroups(std::int32_t redStep, std::int32_t greenStep, std::int32_t 
     }
 }
 
-std::int32_t SectorWaveA(std::uint32_t t) { return Round(5 * std::cos(Pi * t / 63)) + 6; }
+std::int32_t SectorWaveA(std::uint32_t t) { return RoundFiveCosine(t) + 6; }
 
 std::int32_t SectorWaveB(std::uint32_t t) { return Round(4 * std::sin(Pi * t / 63)) + 4; }
 
-std::int32_t SectorDepthShift(std::uint32_t t) { return Round(5 * std::cos(Pi * t / 63)) - 10; }
+std::int32_t SectorDepthShift(std::uint32_t t) { return RoundFiveCosine(t) - 10; }
 
 std::uint8_t SectorWaveTurn(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
 
