@@ -41,4 +41,18 @@ TEST(BuildTimeValues, SineStepsAreTheSinglesOfTheExtendedSineBitForBit)
     }
 }
 
+TEST(BuildTimeValues, BreathFactorsAreTheExtendedSumsOfTheEvenSineSteps)
+{
+    for (int j = 0; j < BreathFactorCount; ++j) {
+        ASSERT_EQ(BreathFactors[j], 1.5L + static_cast<long double>(SineSteps[2 * j]) / 2) << j;
+    }
+}
+
+TEST(BuildTimeValues, RowTextIndexesAreTheRoundedQuotientsOfEveryRowByte)
+{
+    for (int row = 0; row < RowByteCount; ++row) {
+        ASSERT_EQ(RowTextIndexes[row], Round(static_cast<std::uint8_t>(row) / RowsPerText)) << row;
+    }
+}
+
 }  // namespace
