@@ -1,0 +1,39 @@
+// The display in the page: the frame on a canvas that the page scales to
+// the 4:3 shape, crisp. It stands where the window backend stands natively,
+// so --video=sdl, the default, means the canvas here.
+#include "platform/video_driver.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_yield.h"
+
+namespace {
+
+bool OpenCanvas()
+{
+    web_show_canvas(1);
+    return true;
+}
+
+void CloseCanvas()
+{
+    web_show_canvas(0);
+}
+
+void ShowFrame(const std::uint32_t* pixels)
+{
+    web_show_frame(pixels);
+    YieldAfterPresent();
+}
+
+// Keys come in through the page's own handler while the program yields.
+void PumpNothing() {}
+
+}  // namespace
+
+const VideoDriver SdlVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpNothing};
+
+bool StartSdlVideo()
+{
+    return true;
+}
+
+void StopSdlVideo() {}

@@ -1,0 +1,46 @@
+// The key queue in the page: the page's key handler pushes, the program
+// reads; a wait for a key hands the browser its turn until one comes.
+#include "platform/keyboard.h"
+
+#include <deque>
+
+#include <emscripten.h>
+
+#include "platform/console.h"
+#include "platform/web/web_page.h"
+
+namespace {
+
+constexpr int KeyWaitMs = 50;
+
+std::deque<std::uint8_t>& Queue()
+{
+    static std::deque<std::uint8_t> queue;
+    return queue;
+}
+
+}  // namespace
+
+bool KeyHit()
+{
+    return !Queue().empty();
+}
+
+std::uint8_t GetKey()
+{
+    FlushConsole();
+    while (Queue().empty()) web_wait_for_key(KeyWaitMs);
+    const std::uint8_t key = Queue().front();
+    Queue().pop_front();
+    return key;
+}
+
+void PushKey(std::uint8_t key)
+{
+    Queue().push_back(key);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyPressed(int key)
+{
+    PushKey(static_cast<std::uint8_t>(key));
+}

@@ -1,0 +1,238 @@
+// The kit's operations over libopenmpt in the page. libopenmpt answers
+// every position question at once from a player of its own: rendered and
+// dropped up to the time of the virtual clock when nothing is heard, or up
+// to the frames the sound output has played. The output, an AudioWorklet,
+// plays the same module with the same settings from a frame fixed in
+// advance, so what is heard and what is answered stay in step.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/kit/kit_internal.h"
+#include "platform/options.h"
+#include "platform/timer.h"
+#include "platform/web/web_page.h"
+
+namespace {
+
+constexpr std::uint16_t Detect16 = 0xFFFF;
+constexpr std::uint8_t Detect8 = 0xFF;
+constexpr long LargestModule = 64L << 20;
+// The native kit's chunk of silent mixing: positions move on at the same
+// frames.
+constexpr int ChunkFrames = 1024;
+
+struct KitState {
+    bool started = false;
+    bool silent = false;
+    bool loaded = false;
+    bool playing = false;
+    int rate = 44100;
+    int channels = 2;
+    std::uint8_t outputChannels = 0;
+    std::vector<std::uint8_t> module;
+    double musicStart = 0;
+    std::uint64_t framesRendered = 0;
+    std::uint8_t order = 0;
+    std::uint8_t row = 0;
+    std::uint8_t loops = 0;
+    std::uint32_t calls = 0;
+    std::string errorDetail;
+};
+
+KitState Kit;
+
+void CountCall() { ++Kit.calls; }
+
+void Publish()
+{
+    Kit.order = static_cast<std::uint8_t>(web_song_order());
+    Kit.row = static_cast<std::uint8_t>(web_song_row());
+    Kit.loops = static_cast<std::uint8_t>(std::min(web_song_wraps(), 255));
+}
+
+std::uint64_t TargetFrames()
+{
+    if (!Kit.silent) return static_cast<std::uint64_t>(std::max(0.0, std::floor(web_audio_heard_frames())));
+    const double elapsed = ClockSeconds() - Kit.musicStart;
+    return elapsed > 0 ? static_cast<std::uint64_t>(std::floor(elapsed * Kit.rate)) : 0;
+}
+
+void CatchUp()
+{
+    if (!Kit.playing) return;
+    const std::uint64_t target = TargetFrames();
+    while (Kit.framesRendered < target) {
+        const int frames = static_cast<int>(std::min<std::uint64_t>(target - Kit.framesRendered, ChunkFrames));
+        web_song_render(frames, Kit.rate, Kit.channels, nullptr);
+        Kit.framesRendered += static_cast<std::uint64_t>(frames);
+        Publish();
+    }
+}
+
+void EndPlayer()
+{
+    if (!Kit.playing) return;
+    if (!Kit.silent) web_audio_stop();
+    Kit.playing = false;
+}
+
+void DropModule()
+{
+    EndPlayer();
+    if (Kit.loaded) web_song_free();
+    Kit.loaded = false;
+    Kit.module.clear();
+}
+
+std::uint16_t ReadRest(std::FILE* handle, std::uint32_t offset, std::vector<std::uint8_t>& bytes)
+{
+    if (handle == nullptr || std::fseek(handle, 0, SEEK_END) != 0) return KitModuleCorrupt;
+    const long end = std::ftell(handle);
+    if (end < 0 || std::fseek(handle, static_cast<long>(offset), SEEK_SET) != 0) return KitModuleCorrupt;
+    const long length = end > static_cast<long>(offset) ? end - static_cast<long>(offset) : 0;
+    if (length > LargestModule) return KitModuleNoMemory;
+    bytes.resize(static_cast<std::size_t>(length));
+    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), handle);
+    return got == bytes.size() ? 0 : KitModuleCorrupt;
+}
+
+}  // namespace
+
+std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, std::uint16_t /*mixKhz*/,
+                       std::uint16_t /*bufferBytes*/, std::uint16_t& baseAddr, std::uint8_t& irqLine,
+                       std::uint8_t& dmaChannel)
+{
+    CountCall();
+    if (Kit.started) KitRelease();
+    Kit.errorDetail.clear();
+    DriverFileInfo info;
+    const std::uint16_t code = ReadKitDriverFile(driverFile, fileOffset, info);
+    if (code != 0) return code;
+    Kit.channels = info.channels;
+    Kit.rate = static_cast<int>(info.mixingRate);
+    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual();
+    if (!Kit.silent && web_audio_open(Kit.rate) == 0) {
+        Kit.errorDetail = std::string("No sound device could be opened: ") + web_audio_reason() +
+                          "\nStart the demo with --audio=none to watch it without sound.";
+        return KitNoDevice;
+    }
+    if (baseAddr == Detect16) baseAddr = info.baseAddress;
+    if (irqLine == Detect8) irqLine = info.irq;
+    if (dmaChannel == Detect8) dmaChannel = info.dma;
+    Kit.started = true;
+    return 0;
+}
+
+bool EmsPresent()
+{
+    CountCall();
+    return false;
+}
+
+std::uint16_t KitLoadModule(InputFile& file, std::uint32_t fileOffset, std::uint16_t& /*loadFlags*/,
+                            std::uint8_t* header)
+{
+    CountCall();
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t code = ReadRest(file.Handle(), fileOffset, bytes);
+    if (code == 0) code = CheckGdmFile(bytes.data(), bytes.size());
+    if (code != 0) return code;
+    std::memcpy(header, bytes.data(), KitModuleHeaderBytes);
+    DropModule();
+    if (web_song_load(bytes.data(), static_cast<int>(bytes.size())) == 0) return KitModuleCorrupt;
+    Kit.loaded = true;
+    Kit.module = std::move(bytes);
+    Kit.order = Kit.row = Kit.loops = 0;
+    return 0;
+}
+
+std::uint16_t KitStartOutput(std::uint8_t channels, std::uint8_t /*amplify*/)
+{
+    CountCall();
+    Kit.outputChannels = channels;
+    return static_cast<std::uint16_t>(Kit.rate);
+}
+
+void KitStartMusic()
+{
+    CountCall();
+    if (!Kit.loaded) return;
+    EndPlayer();
+    web_song_restart();
+    if (!Kit.silent) web_audio_play(Kit.module.data(), static_cast<int>(Kit.module.size()));
+    Kit.playing = true;
+    Kit.musicStart = ClockSeconds();
+    Kit.framesRendered = 0;
+    Kit.order = Kit.row = Kit.loops = 0;
+}
+
+std::uint8_t KitOrder(std::uint8_t)
+{
+    CountCall();
+    CatchUp();
+    return Kit.order;
+}
+
+std::uint8_t KitRow()
+{
+    CountCall();
+    CatchUp();
+    return Kit.row;
+}
+
+std::uint8_t MusicLoops(std::uint8_t)
+{
+    CountCall();
+    CatchUp();
+    return Kit.loops;
+}
+
+void KitStopMusic()
+{
+    CountCall();
+    EndPlayer();
+}
+
+void KitStopOutput()
+{
+    CountCall();
+}
+
+void KitFreeModule()
+{
+    CountCall();
+    DropModule();
+}
+
+void KitRelease()
+{
+    CountCall();
+    if (!Kit.started && !Kit.loaded) return;
+    DropModule();
+    Kit.started = false;
+}
+
+std::string_view KitErrorDetail() { return Kit.errorDetail; }
+
+std::uint32_t KitCallCount() { return Kit.calls; }
+
+std::uint8_t KitOutputChannels() { return Kit.outputChannels; }
+
+int KitMixRate() { return Kit.rate; }
+
+void KitMix(std::int16_t* samples, int frames)
+{
+    if (!Kit.playing || frames <= 0) {
+        std::fill(samples, samples + static_cast<std::size_t>(std::max(frames, 0)) * Kit.channels, std::int16_t{0});
+        return;
+    }
+    web_song_render(frames, Kit.rate, Kit.channels, samples);
+    Kit.framesRendered += static_cast<std::uint64_t>(frames);
+    Publish();
+}

@@ -1,0 +1,285 @@
+// The page around the program: it checks what the browser offers, takes the
+// arguments from the address, loads libopenmpt and then the program, and
+// does for it what web_page.js asks (DemoPage).
+import { createSongPlayer } from './song_player.js';
+
+const Width = 320;
+const Height = 200;
+const SoundLeadSeconds = 0.1;
+const SoundStartTimeoutMs = 1000;
+
+const screen = document.getElementById('screen');
+const consoleText = document.getElementById('console');
+const canvas = document.getElementById('canvas');
+const status = document.getElementById('status');
+const log = document.getElementById('log');
+
+function say(line) {
+  status.textContent = line;
+}
+
+// index.html?--clock=virtual&--seed=1 gives the arguments --clock=virtual --seed=1.
+function argumentsFromAddress() {
+  const query = location.search.replace(/^\?/, '');
+  if (query === '') return [];
+  return query.split('&').filter((part) => part !== '')
+    .map((part) => decodeURIComponent(part.replace(/\+/g, ' ')));
+}
+
+function missingFeature(args) {
+  if (location.protocol === 'file:') {
+    return 'This page has to come from a web server: run scripts/serve-web and open the address it prints.';
+  }
+  if (typeof WebAssembly !== 'object') return 'This browser has no WebAssembly, which the demo needs to run.';
+  if (typeof AudioContext !== 'function' || typeof AudioWorkletNode !== 'function') {
+    return 'This browser has no Web Audio (or no AudioWorklet), which the demo needs for its music.';
+  }
+  return null;
+}
+
+// The frame: converted into a 320 x 200 picture, then drawn enlarged by
+// whole factors without smoothing into the canvas, which the page scales.
+const frame = document.createElement('canvas');
+frame.width = Width;
+frame.height = Height;
+const frameContext = frame.getContext('2d');
+const picture = frameContext.createImageData(Width, Height);
+const picturePixels = new Uint32Array(picture.data.buffer);
+const canvasContext = canvas.getContext('2d');
+
+function fitCanvas() {
+  const scale = window.devicePixelRatio || 1;
+  const box = screen.getBoundingClientRect();
+  const width = Width * Math.max(1, Math.ceil(box.width * scale / Width));
+  const height = Height * Math.max(1, Math.ceil(box.height * scale / Height));
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  consoleText.style.fontSize = `${box.width / 80 / 0.6}px`;
+  consoleText.style.lineHeight = `${box.height / 25}px`;
+}
+
+function showFrame(pixels) {
+  for (let i = 0; i < pixels.length; ++i) {
+    const p = pixels[i];
+    picturePixels[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
+  }
+  frameContext.putImageData(picture, 0, 0);
+  canvasContext.imageSmoothingEnabled = false;
+  canvasContext.drawImage(frame, 0, 0, canvas.width, canvas.height);
+}
+
+function showCanvas(shown) {
+  canvas.hidden = !shown;
+  consoleText.hidden = shown;
+}
+
+// The text screen is drawn once per turn of the browser, whatever the
+// program wrote in between.
+let consoleShown = { text: '', column: 0, row: 0 };
+let consoleDrawPending = false;
+
+function escapeHtml(text) {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+function drawConsole() {
+  consoleDrawPending = false;
+  const rows = consoleShown.text.split('\n').slice(0, 25);
+  const html = rows.map((row, index) => {
+    if (index !== consoleShown.row) return escapeHtml(row);
+    const padded = row.padEnd(consoleShown.column + 1, ' ');
+    const at = consoleShown.column;
+    return escapeHtml(padded.slice(0, at)) + '<span class="cursor">' + escapeHtml(padded[at]) + '</span>' +
+      escapeHtml(padded.slice(at + 1));
+  });
+  consoleText.innerHTML = html.join('\n');
+}
+
+function showConsole(text, column, row) {
+  consoleShown = { text, column, row };
+  if (!consoleDrawPending) {
+    consoleDrawPending = true;
+    setTimeout(drawConsole, 0);
+  }
+}
+
+// A turn for the browser: until the next animation frame when the page is
+// seen (presents at the display's rate), else a message round trip, which
+// unlike a timer is never held back.
+const turnChannel = new MessageChannel();
+const turnWakers = [];
+turnChannel.port1.onmessage = () => turnWakers.shift()();
+
+function yieldTurn(untilAnimationFrame, wakeUp) {
+  if (untilAnimationFrame && document.visibilityState === 'visible') {
+    requestAnimationFrame(() => wakeUp());
+  } else {
+    turnWakers.push(wakeUp);
+    turnChannel.port2.postMessage(0);
+  }
+}
+
+let keyWaker = null;
+
+function waitForKey(ms, wakeUp) {
+  const timer = setTimeout(() => {
+    keyWaker = null;
+    wakeUp();
+  }, ms);
+  keyWaker = () => {
+    clearTimeout(timer);
+    keyWaker = null;
+    wakeUp();
+  };
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else {
+    screen.requestFullscreen().catch(() => {});
+  }
+}
+
+// The keys the program reads: characters as their code, and the PC's codes
+// of Enter, Escape, Backspace and Tab. F11 is the page's full screen.
+const KeyCodes = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+
+function keyCode(event) {
+  if (event.key in KeyCodes) return KeyCodes[event.key];
+  if (event.key.length === 1 && event.key.charCodeAt(0) < 256) return event.key.charCodeAt(0);
+  return null;
+}
+
+function onKeyDown(event) {
+  if (event.key === 'F11') {
+    event.preventDefault();
+    toggleFullScreen();
+    return;
+  }
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  const code = keyCode(event);
+  if (code === null || !window.Module || !Module._WebKeyPressed) return;
+  event.preventDefault();
+  Module._WebKeyPressed(code);
+  if (keyWaker) keyWaker();
+}
+
+// The sound output: an AudioWorklet at the kit's rate playing the module
+// from a frame fixed in advance.
+const audio = {
+  context: null,
+  node: null,
+  reason: '',
+  startFrame: Infinity,
+  reasonBuffer: 0,
+
+  async open(rate) {
+    try {
+      this.context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+      await this.context.audioWorklet.addModule('kit_worklet.js');
+      this.node = new AudioWorkletNode(this.context, 'kit-output',
+        { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+      const ready = await new Promise((resolve) => {
+        this.node.port.onmessage = (message) => resolve(message.data);
+      });
+      if (!ready.ready) throw new Error(ready.failed);
+      this.node.connect(this.context.destination);
+      if (this.context.state !== 'running') {
+        await Promise.race([this.context.resume(),
+          new Promise((resolve) => setTimeout(resolve, SoundStartTimeoutMs))]);
+      }
+      if (this.context.state !== 'running') {
+        throw new Error('the browser holds the sound back until a key is pressed on the page');
+      }
+      return true;
+    } catch (error) {
+      this.reason = String(error.message || error);
+      if (this.context) this.context.close();
+      this.context = null;
+      return false;
+    }
+  },
+
+  play(bytes) {
+    this.startFrame = Math.ceil((this.context.currentTime + SoundLeadSeconds) * this.context.sampleRate);
+    this.node.port.postMessage({ play: bytes, startFrame: this.startFrame }, [bytes.buffer]);
+  },
+
+  heardFrames() {
+    if (this.context === null) return 0;
+    const heard = (this.context.currentTime - (this.context.outputLatency || 0)) * this.context.sampleRate;
+    return Math.max(0, heard - this.startFrame);
+  },
+
+  stop() {
+    if (this.node) this.node.port.postMessage({ stop: true });
+    this.startFrame = Infinity;
+  },
+};
+
+function writeLog(line) {
+  log.textContent += line + '\n';
+  console.log(line);
+}
+
+function waitForGesture() {
+  return new Promise((resolve) => {
+    const go = () => {
+      window.removeEventListener('keydown', go, true);
+      window.removeEventListener('pointerdown', go, true);
+      resolve();
+    };
+    window.addEventListener('keydown', go, true);
+    window.addEventListener('pointerdown', go, true);
+  });
+}
+
+async function start() {
+  const args = argumentsFromAddress();
+  const missing = missingFeature(args);
+  if (missing !== null) {
+    say(missing);
+    return;
+  }
+  fitCanvas();
+  window.addEventListener('resize', fitCanvas);
+  document.addEventListener('fullscreenchange', fitCanvas);
+  screen.addEventListener('dblclick', toggleFullScreen);
+  window.addEventListener('keydown', onKeyDown);
+
+  say('Loading…');
+  const { default: libopenmptFactory } = await import('./libopenmpt.worklet.js');
+  const song = createSongPlayer(await libopenmptFactory());
+  window.DemoPage = { showFrame, showCanvas, yieldTurn, waitForKey, showConsole, song, audio };
+
+  // With the card answered in the address there is no menu key, and a page
+  // may start sound only after one.
+  const audible = !args.includes('--audio=none') && !args.some((a) => a.startsWith('--clock=virtual'));
+  if (audible && args.some((a) => a.startsWith('--card='))) {
+    say('Press a key to start: browsers let a page play sound only after one.');
+    await waitForGesture();
+  }
+
+  say('');
+  window.Module = {
+    arguments: args,
+    print: writeLog,
+    printErr: writeLog,
+    onExit: (code) => {
+      document.body.dataset.exitCode = String(code);
+      say(`The demo has ended (exit code ${code}).`);
+    },
+    onAbort: (what) => {
+      document.body.dataset.exitCode = 'abort';
+      say(`The demo stopped on an error: ${what}`);
+    },
+  };
+  const program = document.createElement('script');
+  program.src = 'demo.js';
+  document.body.appendChild(program);
+}
+
+start();

@@ -1,0 +1,30 @@
+# The platform in the browser: the machine services at platform/'s top, the
+# page's backends in web/ instead of the window, the keyboard's standard
+# input and the console's terminal mirror, and of the kit only its
+# library-free driver file and module checks.
+file(GLOB sources CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
+list(REMOVE_ITEM sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/keyboard.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/console_mirror.cpp)
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_driver_file.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_module_check.cpp)
+add_library(platform STATIC ${sources})
+target_include_directories(platform PUBLIC ${PROJECT_SOURCE_DIR})
+# Nothing calls it, it runs before main: compiled into the program itself,
+# where no archive leaves it out.
+target_sources(platform INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp)
+
+# The one synchronous frame loop runs on the page's main thread under
+# ASYNCIFY, unwinding to the browser at the imports below.
+set(web_async_imports web_yield web_wait_for_key web_audio_open)
+list(JOIN web_async_imports "," web_async_list)
+target_link_options(platform INTERFACE
+  --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_async_list}] -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_malloc] -sEXPORTED_RUNTIME_METHODS=[])
+set_property(TARGET platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js)

@@ -1,0 +1,42 @@
+// What the page does for the web backends (web_page.js). Only
+// platform/web/*.cpp include this.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Draws a 320 x 200 frame of 0x00RRGGBB pixels on the canvas.
+void web_show_frame(const std::uint32_t* pixels);
+void web_show_canvas(int shown);
+// Hands the browser its turn: until the next animation frame when wanted
+// (the real clock: presents at the display's rate), else at once.
+void web_yield(int untilAnimationFrame);
+// Waits for a key press or for ms milliseconds, whichever comes first.
+void web_wait_for_key(int ms);
+// The text screen: rows of UTF-8, '\n' between them, and the cursor's cell.
+void web_show_console(const char* text, int column, int row);
+double web_now_ms();
+
+// The music: libopenmpt in the page, for the song's position. Loads the
+// module from bytes (false when libopenmpt cannot read it), renders and
+// drops frames at the rate (into samples, interleaved signed 16-bit, when
+// not null), and tells the position reached and how often the song ended
+// and started again.
+int web_song_load(const std::uint8_t* bytes, int size);
+void web_song_restart();
+void web_song_render(int frames, int rate, int channels, std::int16_t* samples);
+int web_song_order();
+int web_song_row();
+int web_song_wraps();
+void web_song_free();
+
+// The sound output: an AudioWorklet that plays the same module with the
+// same settings from a sample frame known in advance. Open: 1 when the
+// output runs, else 0 with the browser's reason (web_audio_reason).
+int web_audio_open(int rate);
+const char* web_audio_reason();
+void web_audio_play(const std::uint8_t* bytes, int size);
+// Frames of the song heard so far (0 before it starts).
+double web_audio_heard_frames();
+void web_audio_stop();
+}
