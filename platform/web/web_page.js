@@ -61,7 +61,9 @@ mergeInto(LibraryManager.library, {
 
   web_audio_open: function (rate) {
     return Asyncify.handleSleep(function (wakeUp) {
-      DemoPage.audio.open(rate).then(function (opened) { wakeUp(opened ? 1 : 0); });
+      DemoPage.audio.open(rate).then(function (opened) {
+        DemoPage.resume(function () { wakeUp(opened ? 1 : 0); });
+      });
     });
   },
 

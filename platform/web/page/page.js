@@ -26,10 +26,9 @@ function argumentsFromAddress() {
     .map((part) => decodeURIComponent(part.replace(/\+/g, ' ')));
 }
 
-function missingFeature(args) {
-  if (location.protocol === 'file:') {
-    return 'This page has to come from a web server: run scripts/serve-web and open the address it prints.';
-  }
+// The page opened as a file never gets here (browsers load no module
+// scripts from file://): index.html's own line says so.
+function missingFeature() {
   if (typeof WebAssembly !== 'object') return 'This browser has no WebAssembly, which the demo needs to run.';
   if (typeof AudioContext !== 'function' || typeof AudioWorkletNode !== 'function') {
     return 'This browser has no Web Audio (or no AudioWorklet), which the demo needs for its music.';
@@ -108,31 +107,46 @@ function showConsole(text, column, row) {
 // A turn for the browser: until the next animation frame when the page is
 // seen (presents at the display's rate), else a message round trip, which
 // unlike a timer is never held back.
+// The program's end unwinds its stack with an ExitStatus, which stops at
+// the turn that resumed it: there it is the normal end, not an error.
+function resume(wakeUp) {
+  try {
+    wakeUp();
+  } catch (thrown) {
+    if (!thrown || thrown.name !== 'ExitStatus') throw thrown;
+  }
+}
+
 const turnChannel = new MessageChannel();
 const turnWakers = [];
-turnChannel.port1.onmessage = () => turnWakers.shift()();
+turnChannel.port1.onmessage = () => resume(turnWakers.shift());
 
 function yieldTurn(untilAnimationFrame, wakeUp) {
   if (untilAnimationFrame && document.visibilityState === 'visible') {
-    requestAnimationFrame(() => wakeUp());
+    requestAnimationFrame(() => resume(wakeUp));
   } else {
     turnWakers.push(wakeUp);
     turnChannel.port2.postMessage(0);
   }
 }
 
+// While the program waits for a key, keyWaker is set; a key press wakes it.
 let keyWaker = null;
 
 function waitForKey(ms, wakeUp) {
   const timer = setTimeout(() => {
     keyWaker = null;
-    wakeUp();
+    resume(wakeUp);
   }, ms);
   keyWaker = () => {
     clearTimeout(timer);
     keyWaker = null;
-    wakeUp();
+    resume(wakeUp);
   };
+}
+
+function waitingForKey() {
+  return keyWaker !== null;
 }
 
 function toggleFullScreen() {
@@ -239,7 +253,7 @@ function waitForGesture() {
 
 async function start() {
   const args = argumentsFromAddress();
-  const missing = missingFeature(args);
+  const missing = missingFeature();
   if (missing !== null) {
     say(missing);
     return;
@@ -253,7 +267,7 @@ async function start() {
   say('Loading…');
   const { default: libopenmptFactory } = await import('./libopenmpt.worklet.js');
   const song = createSongPlayer(await libopenmptFactory());
-  window.DemoPage = { showFrame, showCanvas, yieldTurn, waitForKey, showConsole, song, audio };
+  window.DemoPage = { showFrame, showCanvas, yieldTurn, waitForKey, waitingForKey, showConsole, resume, song, audio };
 
   // With the card answered in the address there is no menu key, and a page
   // may start sound only after one.

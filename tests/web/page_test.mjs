@@ -1,0 +1,270 @@
+// The demo in headless Chromium against the native program, run in the
+// same test: the effects' checksums, a run driven by keys typed into the
+// page, the canvas's picture, and the page's bad-input lines. Prints the
+// sizes and the frame costs of both.
+//
+// node --test tests/web/ with DEMO_NATIVE the native demo and build-web/ built.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { serveFolder, startBrowser } from './browser.mjs';
+
+const root = fileURLToPath(new URL('../../', import.meta.url));
+const site = join(root, 'build-web');
+const native = process.env.DEMO_NATIVE || join(root, 'build-test/driver/demo');
+const Seeds = [1, 2, 3];
+const CardMenu = 'Select Your 32VaRe Sound Card';
+const Headless = ['--video=none', '--audio=none'];
+const Poll = 100;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The native program; the card menu, should it wait for its key, gets '1'.
+function runNative(args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(native, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    let out = '', err = '', answered = false, quietSince = Date.now();
+    const answer = setInterval(() => {
+      if (!answered && out.includes(CardMenu) && out.trimEnd().endsWith('Nosound') && Date.now() - quietSince > 300) {
+        answered = true;
+        child.stdin.write('1');
+      }
+    }, Poll);
+    child.stdout.on('data', (d) => { out += d; quietSince = Date.now(); });
+    child.stderr.on('data', (d) => { err += d; });
+    child.on('error', reject);
+    child.on('close', (code) => {
+      clearInterval(answer);
+      resolve({ code, out, err });
+    });
+  });
+}
+
+// Effect name -> { frames, cost (ms a frame), checksum } from --stats lines.
+function parseStats(text) {
+  const stats = new Map();
+  for (const line of text.split('\n')) {
+    const m = line.match(/^(.*?)\s+(\d+) frames .*?([\d.]+) ms\/frame\s+checksum ([0-9a-f]{16})$/);
+    if (m) stats.set(m[1], { frames: Number(m[2]), cost: Number(m[3]), checksum: m[4] });
+  }
+  return stats;
+}
+
+function pageState(page) {
+  return page.evaluate(() => ({
+    exit: document.body.dataset.exitCode ?? null,
+    status: document.getElementById('status').textContent,
+    console: document.getElementById('console').textContent,
+    log: document.getElementById('log').textContent,
+    canvasShown: !document.getElementById('canvas').hidden,
+    waiting: typeof DemoPage === 'object' && DemoPage.waitingForKey(),
+  }));
+}
+
+// Opens the page with the arguments; the card menu, should it wait for its
+// key, gets '1'. Resolves with the page once the program is running.
+async function openDemo(browser, origin, args) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 850 });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${origin}/index.html?${args.map(encodeURIComponent).join('&')}`);
+  page.errors = errors;
+  return page;
+}
+
+async function answerMenuAndWaitForExit(page, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  let answered = false;
+  for (;;) {
+    const state = await pageState(page);
+    if (state.exit !== null) return state;
+    if (!answered && state.waiting && state.console.includes(CardMenu)) {
+      answered = true;
+      await page.keyboard.type('1');
+    }
+    assert.ok(Date.now() < end, `the page did not end in time: ${state.status}\n${state.console}`);
+    await sleep(Poll);
+  }
+}
+
+describe('the demo in a browser', { concurrency: false }, () => {
+  let server, chromium;
+  const measured = {};
+
+  before(async () => {
+    server = await serveFolder(site);
+    chromium = await startBrowser();
+  });
+
+  after(async () => {
+    await chromium?.close();
+    await server?.close();
+    report(measured);
+  });
+
+  it('shows the same frames as the native program for three seeds', { timeout: 240000 }, async () => {
+    const runs = Seeds.map(async (seed) => {
+      const args = ['--clock=virtual', `--seed=${seed}`, '--card=1', '--stats'];
+      const [nativeRun, page] = await Promise.all([
+        runNative([...Headless, ...args]),
+        openDemo(chromium.browser, server.origin, args),
+      ]);
+      const state = await answerMenuAndWaitForExit(page, 200000);
+      await page.close();
+      assert.deepEqual(page.errors, []);
+      assert.equal(state.exit, String(nativeRun.code));
+      return { seed, native: parseStats(nativeRun.err), web: parseStats(state.log) };
+    });
+    for (const { seed, native: expected, web } of await Promise.all(runs)) {
+      assert.equal(expected.size, 9, `native stats of seed ${seed}`);
+      assert.deepEqual([...web.keys()], [...expected.keys()], `effects of seed ${seed}`);
+      for (const [effect, stats] of expected) {
+        assert.equal(web.get(effect).frames, stats.frames, `${effect} frames, seed ${seed}`);
+        assert.equal(web.get(effect).checksum, stats.checksum, `${effect} checksum, seed ${seed}`);
+      }
+      if (seed === Seeds[0]) measured.costs = { native: expected, web };
+    }
+  });
+
+  it('reaches the end screen with keys typed into the page', { timeout: 120000 }, async () => {
+    const nativeRun = await runNative([...Headless, '--clock=virtual', '--seed=4']);
+    const endScreen = nativeRun.out.slice(nativeRun.out.lastIndexOf('Nosound') + 'Nosound'.length)
+      .split('\n').map((line) => line.trimEnd()).filter((line) => line !== '');
+    assert.ok(endScreen.length >= 3, nativeRun.out);
+
+    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=4']);
+    const end = Date.now() + 100000;
+    let step = 'menu';
+    for (;;) {
+      const state = await pageState(page);
+      if (state.exit !== null) {
+        assert.equal(step, 'skipped');
+        assert.equal(state.exit, '0');
+        const shown = state.console.split('\n').map((line) => line.trimEnd()).filter((line) => line !== '');
+        assert.deepEqual(shown.slice(-endScreen.length), endScreen);
+        break;
+      }
+      if (step === 'menu' && state.waiting && state.console.includes(CardMenu)) {
+        await page.keyboard.type('1');
+        step = 'answered';
+      } else if (step === 'answered' && state.canvasShown) {
+        await sleep(500);
+        await page.keyboard.press('Space');
+        step = 'skipped';
+      }
+      assert.ok(Date.now() < end, `no end screen: ${step}\n${state.console}`);
+      await sleep(Poll);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('shows the logo zoom on the canvas as the crisp 4:3 picture', { timeout: 120000 }, async () => {
+    const nativeRun = await runNative([...Headless, '--clock=virtual', '--seed=1', '--stats']);
+    const stats = parseStats(nativeRun.err);
+    // The middle of the logo zoom, counted in presented frames.
+    const frame = stats.get('glowing title').frames + Math.floor(stats.get('logo zoom').frames / 2);
+
+    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1']);
+    await page.waitForFunction(() => typeof DemoPage === 'object');
+    // Holds the program after that frame: it does not come back from its
+    // turn until the test lets it.
+    await page.evaluate((stopAt) => {
+      let shown = 0;
+      const show = DemoPage.showFrame, turn = DemoPage.yieldTurn;
+      DemoPage.showFrame = (pixels) => {
+        show(pixels);
+        if (++shown === stopAt) window.heldFrame = Array.from(pixels);
+      };
+      DemoPage.yieldTurn = (untilFrame, wakeUp) => {
+        if (window.heldFrame && !window.released) window.resume = () => turn(untilFrame, wakeUp);
+        else turn(untilFrame, wakeUp);
+      };
+    }, frame);
+    for (let answered = false; !(await page.evaluate(() => Boolean(window.resume)));) {
+      const state = await pageState(page);
+      assert.equal(state.exit, null, state.log);
+      if (!answered && state.waiting && state.console.includes(CardMenu)) {
+        answered = true;
+        await page.keyboard.type('1');
+      }
+      await sleep(Poll);
+    }
+    const canvas = await page.$('#canvas');
+    const box = await canvas.boundingBox();
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `4:3: ${box.width} x ${box.height}`);
+    const png = await canvas.screenshot({ encoding: 'base64' });
+    // The screenshot read back in the page: the centre of each of the 320 x
+    // 200 pixels there is that pixel of the frame.
+    const check = await page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const board = document.createElement('canvas');
+      board.width = image.width;
+      board.height = image.height;
+      const context = board.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const shot = context.getImageData(0, 0, image.width, image.height).data;
+      let off = 0;
+      const colours = new Set();
+      for (let y = 0; y < 200; ++y) {
+        for (let x = 0; x < 320; ++x) {
+          const sx = Math.floor((x + 0.5) * image.width / 320), sy = Math.floor((y + 0.5) * image.height / 200);
+          const at = 4 * (sy * image.width + sx), p = window.heldFrame[y * 320 + x];
+          const expected = [(p >>> 16) & 255, (p >>> 8) & 255, p & 255];
+          if (expected.some((c, i) => Math.abs(c - shot[at + i]) > 8)) ++off;
+          colours.add(p);
+        }
+      }
+      return { width: image.width, height: image.height, off, colours: colours.size };
+    }, png);
+    await page.evaluate(() => { window.released = true; window.resume(); });
+    await page.close();
+    assert.ok(Math.abs(check.width * 3 - check.height * 4) <= 4, `screenshot ${check.width} x ${check.height}`);
+    assert.ok(check.colours > 16, `a picture, not a blank: ${check.colours} colours`);
+    assert.ok(check.off < 320, `${check.off} of 64000 pixels differ from the frame`);
+  });
+
+  it('says in the page what is wrong with an argument, in the program\'s words', { timeout: 60000 }, async () => {
+    const nativeRun = await runNative(['--bogus']);
+    const page = await openDemo(chromium.browser, server.origin, ['--bogus']);
+    await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, { timeout: 30000 });
+    const state = await pageState(page);
+    await page.close();
+    assert.equal(state.exit, String(nativeRun.code));
+    assert.equal(state.log.trim(), nativeRun.err.trim());
+  });
+
+  it('says in one line that it needs a web server when opened as a file', { timeout: 60000 }, async () => {
+    const page = await chromium.browser.newPage();
+    await page.goto(`file://${site}/index.html`);
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: 10000 });
+    const state = await pageState(page);
+    await page.close();
+    assert.match(state.status, /web server.*scripts\/serve-web/);
+    assert.equal(state.status.split('\n').length, 1);
+    assert.equal(state.exit, null);
+  });
+});
+
+function report(measured) {
+  const files = readdirSync(site);
+  const gzip = (name) => gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
+  const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+  const total = files.reduce((sum, name) => sum + gzip(name), 0);
+  console.log(`\nsizes (gzip -9): demo.wasm ${kb(gzip('demo.wasm'))}, demo.js ${kb(gzip('demo.js'))}, ` +
+    `libopenmpt.worklet.js ${kb(gzip('libopenmpt.worklet.js'))}, the whole page ${kb(total)}`);
+  if (!measured.costs) return;
+  console.log('frame cost, seed 1 (ms a frame): effect, native, Chromium, ratio');
+  for (const [effect, stats] of measured.costs.native) {
+    const web = measured.costs.web.get(effect).cost;
+    console.log(`  ${effect.padEnd(18)} ${stats.cost.toFixed(3).padStart(7)} ${web.toFixed(3).padStart(7)}  ` +
+      `${(web / stats.cost).toFixed(2)}x`);
+  }
+}
