@@ -231,6 +231,37 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.ok(check.off < 320, `${check.off} of 64000 pixels differ from the frame`);
   });
 
+  it('plays the music through its AudioWorklet on the real clock, the positions following what is heard', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, []);
+    await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
+    await page.keyboard.type('1');
+    await page.waitForFunction(() => DemoPage.audio.heardFrames() > 0, { timeout: 10000 });
+    // What the output plays, tapped, and the song's position twice a second apart.
+    const listen = () => page.evaluate(() => {
+      const audio = DemoPage.audio;
+      if (!window.tap) {
+        window.tap = audio.context.createAnalyser();
+        audio.node.connect(window.tap);
+      }
+      const wave = new Float32Array(window.tap.fftSize);
+      window.tap.getFloatTimeDomainData(wave);
+      return { state: audio.context.state, rate: audio.context.sampleRate, heard: audio.heardFrames(),
+        row: DemoPage.song.row(), peak: wave.reduce((top, v) => Math.max(top, Math.abs(v)), 0) };
+    });
+    await listen();
+    await sleep(1000);
+    const first = await listen();
+    await sleep(1000);
+    const second = await listen();
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    assert.equal(first.state, 'running');
+    assert.equal(first.rate, 44100);
+    assert.ok(second.peak > 0.01, `the output is silent: peak ${second.peak}`);
+    assert.ok(Math.abs(second.heard - first.heard - first.rate) < first.rate / 4, `${second.heard - first.heard} frames in 1 s`);
+    assert.notEqual(second.row, first.row);
+  });
+
   it('says in the page what is wrong with an argument, in the program\'s words', { timeout: 60000 }, async () => {
     const nativeRun = await runNative(['--bogus']);
     const page = await openDemo(chromium.browser, server.origin, ['--bogus']);
