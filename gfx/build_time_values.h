@@ -23,11 +23,5 @@ extern const float SineSteps[SineStepCount];
 constexpr int BreathFactorCount = 1024;
 extern const long double BreathFactors[BreathFactorCount];
 
-// The breathing tube's text for a music row: Round(row / 6.4). Rows 16 and
-// 48 are ties that the rounding of 6.4 to the long double decides.
-constexpr long double RowsPerText = 6.4L;
-constexpr int RowByteCount = 256;
-extern const std::uint8_t RowTextIndexes[RowByteCount];
-
 // Round(5 cos(pi t / 63)): from the table within its span, evaluated beyond.
 std::int32_t RoundFiveCosine(std::uint32_t t);

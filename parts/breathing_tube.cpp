@@ -50,6 +50,7 @@ constexpr int QuarterCircle = RingCircleEntries / 4;
 constexpr std::uint32_t RingPhaseX = 15;
 constexpr std::uint32_t RingPhaseY = 25;
 constexpr std::uint32_t SegmentPhase = 4;
+constexpr long double RowsPerText = 6.4L;
 constexpr std::int16_t TextColumn = 0;
 constexpr std::int16_t TextRow = 180;
 // The additive drawer does not use its colour.
@@ -67,12 +68,12 @@ std::uint32_t BreathRingStep(std::uint32_t t) { return 4 * t / RingSpacing; }
 
 std::uint16_t BreathBrightness(std::uint8_t row) { return static_cast<std::uint16_t>(63 - 2 * row / 3); }
 
-int RowTextIndex(std::uint8_t row) { return RowTextIndexes[row]; }
+int RowTextIndex(std::uint8_t row) { return Round(row / RowsPerText); }
 
 std::int16_t Breathe(std::int16_t base, std::uint32_t phase)
 {
-    // 1.5 + SinTable[2 phase rem 2048] / 2; 1024 divides 2^32, so the
-    // wrap of 2 phase changes nothing.
+    // 1.5 + SinTable[2 phase rem 2048] / 2, which BreathFactors holds at
+    // phase rem 1024 (2048 divides 2^32: the wrap of 2 phase changes nothing).
     const long double factor = BreathFactors[phase % BreathFactorCount];
     return static_cast<std::int16_t>(Round(base * factor));
 }

@@ -118,7 +118,9 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     Kit.rate = static_cast<int>(info.mixingRate);
     Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual();
     if (!Kit.silent && web_audio_open(Kit.rate) == 0) {
-        Kit.errorDetail = std::string("No sound device could be opened: ") + web_audio_reason() +
+        char reason[256];
+        web_audio_reason(reason, sizeof reason);
+        Kit.errorDetail = std::string("No sound device could be opened: ") + reason +
                           "\nStart the demo with --audio=none to watch it without sound.";
         return KitNoDevice;
     }

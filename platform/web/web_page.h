@@ -32,9 +32,10 @@ void web_song_free();
 
 // The sound output: an AudioWorklet that plays the same module with the
 // same settings from a sample frame known in advance. Open: 1 when the
-// output runs, else 0 with the browser's reason (web_audio_reason).
+// output runs, else 0 with the browser's reason, which web_audio_reason
+// writes into a buffer of size bytes as a C string.
 int web_audio_open(int rate);
-const char* web_audio_reason();
+void web_audio_reason(char* into, int size);
 void web_audio_play(const std::uint8_t* bytes, int size);
 // Frames of the song heard so far (0 before it starts).
 double web_audio_heard_frames();

@@ -67,12 +67,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  web_audio_reason: function () {
-    const text = DemoPage.audio.reason;
-    const size = lengthBytesUTF8(text) + 1;
-    if (!DemoPage.audio.reasonBuffer) DemoPage.audio.reasonBuffer = _malloc(1024);
-    stringToUTF8(text, DemoPage.audio.reasonBuffer, Math.min(size, 1024));
-    return DemoPage.audio.reasonBuffer;
+  web_audio_reason: function (into, size) {
+    stringToUTF8(DemoPage.audio.reason, into, size);
   },
 
   web_audio_play: function (bytes, size) {

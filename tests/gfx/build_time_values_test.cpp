@@ -48,11 +48,4 @@ TEST(BuildTimeValues, BreathFactorsAreTheExtendedSumsOfTheEvenSineSteps)
     }
 }
 
-TEST(BuildTimeValues, RowTextIndexesAreTheRoundedQuotientsOfEveryRowByte)
-{
-    for (int row = 0; row < RowByteCount; ++row) {
-        ASSERT_EQ(RowTextIndexes[row], Round(static_cast<std::uint8_t>(row) / RowsPerText)) << row;
-    }
-}
-
 }  // namespace

@@ -36,12 +36,6 @@ std::string MakeSource()
         std::snprintf(number, sizeof number, " %LaL,", 1.5L + static_cast<long double>(sine) / 2);
         out += number;
     }
-    out += "\n};\n\nconst std::uint8_t RowTextIndexes[RowByteCount] = {";
-    for (int row = 0; row < RowByteCount; ++row) {
-        out += (row % 32 == 0) ? "\n   " : "";
-        std::snprintf(number, sizeof number, " %d,", static_cast<int>(Round(static_cast<std::uint8_t>(row) / RowsPerText)));
-        out += number;
-    }
     out += "\n};\n";
     return out;
 }

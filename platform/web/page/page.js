@@ -188,7 +188,6 @@ const audio = {
   node: null,
   reason: '',
   startFrame: Infinity,
-  reasonBuffer: 0,
 
   async open(rate) {
     try {
