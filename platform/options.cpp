@@ -203,6 +203,8 @@ std::string_view PlatformUsageText()
            "  --xms=KB                size of the extended-memory pool, 0 for no manager\n"
            "                          (default 16384)\n"
            "  --stats                 at the end, one line per effect on standard error\n"
+           "  --card=N                answer the sound card menu with N (1 to 7), and the\n"
+           "                          base, IRQ and DMA menus with auto-detect\n"
            "  --help                  this text, then exit\n"
            "  --version               the version, then exit\n";
 }

@@ -3,12 +3,14 @@
 #include "sound/sound_setup.h"
 
 #include <initializer_list>
+#include <optional>
 
 #include "platform/program_settings.h"
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
+#include "platform/options.h"
 
 ShortString DriverFile;
 std::uint16_t BaseAddr = 0xFFFF;
@@ -22,15 +24,34 @@ namespace {
 constexpr std::uint16_t kDetectBase = 0xFFFF;
 constexpr std::uint8_t kDetect = 0xFF;
 
-// An empty line, the title, the lines, then one key.
-char AskMenu(std::string_view title, std::initializer_list<std::string_view> lines)
+// A key that none of the menus lists: it takes a menu's default.
+constexpr char kDefaultKey = '\r';
+
+// An empty line, the title, the lines, then one key: the answer given, or
+// one read.
+char AskMenu(std::string_view title, std::initializer_list<std::string_view> lines, std::optional<char> answer)
 {
     WriteLine();
     WriteLine(title);
     for (std::string_view line : lines) {
         WriteLine(line);
     }
+    if (answer) return *answer;
     return static_cast<char>(GetKey());
+}
+
+// --card answers the card menu, so the program can start from a launcher
+// with no terminal to type in; the menus after it then take their defaults.
+std::optional<char> CardAnswer()
+{
+    if (!Options().card) return std::nullopt;
+    return static_cast<char>('0' + *Options().card);
+}
+
+std::optional<char> FollowingAnswer()
+{
+    if (!Options().card) return std::nullopt;
+    return kDefaultKey;
 }
 
 }  // namespace
@@ -79,7 +100,8 @@ ShortString CardMenu()
                         "   4. Sound Bl\x91ster Pro   (not in compo ver)",
                         "   5. Sound Bl\x91ster 16    (not in compo ver)",
                         "   6. Pro Audio Spectrum  (not in compo ver, ai ai ai!)",
-                        "   7. Nosound"});
+                        "   7. Nosound"},
+                       CardAnswer());
     switch (key) {
     case '1': return TempDir + "GUS.MSE";
     case '2': return "SB1X.MSE";
@@ -96,7 +118,8 @@ std::uint16_t BaseMenu()
 {
     char key = AskMenu(" Select Base I/O Address: ",
                        {"   1. 210h", "   2. 220h", "   3. 230h", "   4. 240h", "   5. 250h", "   6. 260h",
-                        "   Any other key for auto-detect."});
+                        "   Any other key for auto-detect."},
+                       FollowingAnswer());
     if (key >= '1' && key <= '6') {
         return static_cast<std::uint16_t>(0x210 + 0x10 * (key - '1'));
     }
@@ -107,7 +130,8 @@ std::uint8_t IrqMenu()
 {
     char key = AskMenu(" Select your 32VaRe IRQ: ",
                        {"   1. IRQ 2", "   2. IRQ 3", "   3. IRQ 5", "   4. IRQ 7", "   5. IRQ 11", "   6. IRQ 12",
-                        "   Any other 32VoR key for auto-detect."});
+                        "   Any other 32VoR key for auto-detect."},
+                       FollowingAnswer());
     constexpr std::uint8_t kLines[] = {2, 3, 5, 7, 11, 12};
     if (key >= '1' && key <= '6') {
         return kLines[key - '1'];
@@ -119,7 +143,8 @@ std::uint8_t DmaMenu()
 {
     char key = AskMenu(" Select the 32VoR DMA Channel: ",
                        {"   1. DMA Channel 1", "   2. DMA Channel 2", "   3. DMA Channel 3", "   4. DMA Channel 5",
-                        "   Any other 32VoR key for auto-detect."});
+                        "   Any other 32VoR key for auto-detect."},
+                       FollowingAnswer());
     constexpr std::uint8_t kChannels[] = {1, 2, 3, 5};
     if (key >= '1' && key <= '4') {
         return kChannels[key - '1'];

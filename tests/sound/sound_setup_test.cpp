@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/program_settings.h"
+#include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/kit.h"
 #include "platform/options.h"
@@ -203,6 +204,72 @@ TEST_F(SoundSetupTest, KeySequencesChooseTheSettingsAndTheMenus)
         }
         KitRelease();
     }
+}
+
+// The silent platform of this folder, with --card=N added.
+void StartWithCard(const char* card)
+{
+    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=virtual", card};
+    StartPlatform(ParsePlatformOptions(card ? 5 : 4, const_cast<char**>(args)));
+    SetConsoleMirror(ConsoleMirror::None, -1);
+}
+
+TEST_F(SoundSetupTest, CardOptionAnswersTheMenusAndLeavesTypedKeysWaiting)
+{
+    const std::string card = " Select Your 32VaRe Sound Card: ";
+    const std::vector<std::string> byHand = {card, " Select Base I/O Address: ", " Select your 32VaRe IRQ: ",
+                                             " Select the 32VoR DMA Channel: "};
+    struct Case {
+        const char* option;
+        bool autoDetect;
+        bool noSound;
+        const char* driver;  // after TempDir for card 1
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"--card=1", true, false, "GUS.MSE", {card}},
+        {"--card=1", false, false, "GUS.MSE", byHand},
+        {"--card=7", true, true, "", {card}},
+        {"--card=7", false, true, "", {card}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + (c.autoDetect ? ", auto-detect" : ", by hand"));
+        StartWithCard(c.option);
+        NoSound = false;
+        AutoDetect = c.autoDetect;
+        // Typed during the precalculation; with --card it answers nothing.
+        QueueKeys("2");
+        std::string text = CaptureConsole(SoundSetup);
+        EXPECT_EQ(text.rfind(kFirstLine, 0), 0u) << text;
+        EXPECT_NE(text.find(kCardMenu), std::string::npos) << "the menu is shown as always";
+        EXPECT_EQ(MenuTitles(text), c.titles);
+        EXPECT_EQ(NoSound, c.noSound);
+        EXPECT_EQ(DriverFile.str(), c.noSound ? std::string() : dir_ + c.driver);
+        if (!c.noSound) {
+            EXPECT_EQ(BaseAddr, kDetectedBase) << "the following menus take their default";
+            EXPECT_EQ(IrqLine, kDetectedIrq);
+            EXPECT_EQ(DmaChannel, kDetectedDma);
+        }
+        EXPECT_EQ(DrainKeys(), 1);
+        KitRelease();
+    }
+    StartWithCard(nullptr);
+}
+
+TEST_F(SoundSetupTest, CardOptionNamesEachCardOfTheMenu)
+{
+    const char* const drivers[] = {"GUS.MSE", "SB1X.MSE", "SB2X.MSE", "SBPRO.MSE", "SB16.MSE", "PAS.MSE"};
+    for (int n = 1; n <= 6; ++n) {
+        const std::string option = "--card=" + std::to_string(n);
+        SCOPED_TRACE(option);
+        StartWithCard(option.c_str());
+        NoSound = false;
+        CaptureConsole([] { DriverFile = CardMenu(); });
+        EXPECT_EQ(DriverFile.str(), (n == 1 ? dir_ : std::string()) + drivers[n - 1]);
+        EXPECT_FALSE(NoSound);
+        EXPECT_EQ(DrainKeys(), 0) << "no key read";
+    }
+    StartWithCard(nullptr);
 }
 
 TEST_F(SoundSetupTest, NoSoundMakesThePositionQueriesLeaveTheKitAlone)
