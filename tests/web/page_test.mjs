@@ -23,24 +23,14 @@ const Poll = 100;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The native program; the card menu, should it wait for its key, gets '1'.
 function runNative(args) {
   return new Promise((resolve, reject) => {
-    const child = spawn(native, args, { stdio: ['pipe', 'pipe', 'pipe'] });
-    let out = '', err = '', answered = false, quietSince = Date.now();
-    const answer = setInterval(() => {
-      if (!answered && out.includes(CardMenu) && out.trimEnd().endsWith('Nosound') && Date.now() - quietSince > 300) {
-        answered = true;
-        child.stdin.write('1');
-      }
-    }, Poll);
-    child.stdout.on('data', (d) => { out += d; quietSince = Date.now(); });
+    const child = spawn(native, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '', err = '';
+    child.stdout.on('data', (d) => { out += d; });
     child.stderr.on('data', (d) => { err += d; });
     child.on('error', reject);
-    child.on('close', (code) => {
-      clearInterval(answer);
-      resolve({ code, out, err });
-    });
+    child.on('close', (code) => resolve({ code, out, err }));
   });
 }
 
@@ -65,8 +55,7 @@ function pageState(page) {
   }));
 }
 
-// Opens the page with the arguments; the card menu, should it wait for its
-// key, gets '1'. Resolves with the page once the program is running.
+// Opens the page with the arguments; page.errors gathers its uncaught errors.
 async function openDemo(browser, origin, args) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 850 });
@@ -77,16 +66,11 @@ async function openDemo(browser, origin, args) {
   return page;
 }
 
-async function answerMenuAndWaitForExit(page, timeoutMs) {
+async function waitForExit(page, timeoutMs) {
   const end = Date.now() + timeoutMs;
-  let answered = false;
   for (;;) {
     const state = await pageState(page);
     if (state.exit !== null) return state;
-    if (!answered && state.waiting && state.console.includes(CardMenu)) {
-      answered = true;
-      await page.keyboard.type('1');
-    }
     assert.ok(Date.now() < end, `the page did not end in time: ${state.status}\n${state.console}`);
     await sleep(Poll);
   }
@@ -107,20 +91,22 @@ describe('the demo in a browser', { concurrency: false }, () => {
     report(measured);
   });
 
-  it('shows the same frames as the native program for three seeds', { timeout: 240000 }, async () => {
-    const runs = Seeds.map(async (seed) => {
+  it('shows the same frames as the native program for three seeds', { timeout: 400000 }, async () => {
+    // One seed after the other, so that the frame costs are not shared out.
+    const results = [];
+    for (const seed of Seeds) {
       const args = ['--clock=virtual', `--seed=${seed}`, '--card=1', '--stats'];
       const [nativeRun, page] = await Promise.all([
         runNative([...Headless, ...args]),
         openDemo(chromium.browser, server.origin, args),
       ]);
-      const state = await answerMenuAndWaitForExit(page, 200000);
+      const state = await waitForExit(page, 200000);
       await page.close();
       assert.deepEqual(page.errors, []);
       assert.equal(state.exit, String(nativeRun.code));
-      return { seed, native: parseStats(nativeRun.err), web: parseStats(state.log) };
-    });
-    for (const { seed, native: expected, web } of await Promise.all(runs)) {
+      results.push({ seed, native: parseStats(nativeRun.err), web: parseStats(state.log) });
+    }
+    for (const { seed, native: expected, web } of results) {
       assert.equal(expected.size, 9, `native stats of seed ${seed}`);
       assert.deepEqual([...web.keys()], [...expected.keys()], `effects of seed ${seed}`);
       for (const [effect, stats] of expected) {
@@ -132,7 +118,7 @@ describe('the demo in a browser', { concurrency: false }, () => {
   });
 
   it('reaches the end screen with keys typed into the page', { timeout: 120000 }, async () => {
-    const nativeRun = await runNative([...Headless, '--clock=virtual', '--seed=4']);
+    const nativeRun = await runNative([...Headless, '--clock=virtual', '--seed=4', '--card=7']);
     const endScreen = nativeRun.out.slice(nativeRun.out.lastIndexOf('Nosound') + 'Nosound'.length)
       .split('\n').map((line) => line.trimEnd()).filter((line) => line !== '');
     assert.ok(endScreen.length >= 3, nativeRun.out);
@@ -165,12 +151,12 @@ describe('the demo in a browser', { concurrency: false }, () => {
   });
 
   it('shows the logo zoom on the canvas as the crisp 4:3 picture', { timeout: 120000 }, async () => {
-    const nativeRun = await runNative([...Headless, '--clock=virtual', '--seed=1', '--stats']);
+    const nativeRun = await runNative([...Headless, '--clock=virtual', '--seed=1', '--card=1', '--stats']);
     const stats = parseStats(nativeRun.err);
     // The middle of the logo zoom, counted in presented frames.
     const frame = stats.get('glowing title').frames + Math.floor(stats.get('logo zoom').frames / 2);
 
-    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1']);
+    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1', '--card=1']);
     await page.waitForFunction(() => typeof DemoPage === 'object');
     // Holds the program after that frame: it does not come back from its
     // turn until the test lets it.
@@ -186,13 +172,8 @@ describe('the demo in a browser', { concurrency: false }, () => {
         else turn(untilFrame, wakeUp);
       };
     }, frame);
-    for (let answered = false; !(await page.evaluate(() => Boolean(window.resume)));) {
-      const state = await pageState(page);
-      assert.equal(state.exit, null, state.log);
-      if (!answered && state.waiting && state.console.includes(CardMenu)) {
-        answered = true;
-        await page.keyboard.type('1');
-      }
+    while (!(await page.evaluate(() => Boolean(window.resume)))) {
+      assert.equal((await pageState(page)).exit, null);
       await sleep(Poll);
     }
     const canvas = await page.$('#canvas');
