@@ -217,6 +217,7 @@ void KitRelease()
     CountCall();
     if (!Kit.started && !Kit.loaded) return;
     DropModule();
+    if (!Kit.silent) web_audio_close();
     Kit.started = false;
 }
 

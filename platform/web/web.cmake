@@ -19,7 +19,10 @@ target_include_directories(platform PUBLIC ${PROJECT_SOURCE_DIR})
 target_sources(platform INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp)
 
 # The one synchronous frame loop runs on the page's main thread under
-# ASYNCIFY, unwinding to the browser at the imports below.
+# ASYNCIFY, unwinding to the browser at the imports below: the keys, the
+# canvas and Web Audio are the main thread's, where a Worker would need
+# SharedArrayBuffer, and so cross-origin isolation headers that a plain
+# static server does not send, to read keys while it runs.
 set(web_async_imports web_yield web_wait_for_key web_audio_open)
 list(JOIN web_async_imports "," web_async_list)
 target_link_options(platform INTERFACE

@@ -40,4 +40,6 @@ void web_audio_play(const std::uint8_t* bytes, int size);
 // Frames of the song heard so far (0 before it starts).
 double web_audio_heard_frames();
 void web_audio_stop();
+// Closes the output; nothing when none is open.
+void web_audio_close();
 }

@@ -82,4 +82,8 @@ mergeInto(LibraryManager.library, {
   web_audio_stop: function () {
     DemoPage.audio.stop();
   },
+
+  web_audio_close: function () {
+    DemoPage.audio.close();
+  },
 });

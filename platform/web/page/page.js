@@ -210,8 +210,7 @@ const audio = {
       return true;
     } catch (error) {
       this.reason = String(error.message || error);
-      if (this.context) this.context.close();
-      this.context = null;
+      this.close();
       return false;
     }
   },
@@ -230,6 +229,12 @@ const audio = {
   stop() {
     if (this.node) this.node.port.postMessage({ stop: true });
     this.startFrame = Infinity;
+  },
+
+  close() {
+    if (this.context) this.context.close();
+    this.context = null;
+    this.node = null;
   },
 };
 
