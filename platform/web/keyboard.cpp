@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_yield.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ std::deque<std::uint8_t>& Queue()
 
 bool KeyHit()
 {
+    // Every frame asks: without a canvas, whose presents yield, this is
+    // where keys get their chance to come in.
+    YieldNowAndThen();
     return !Queue().empty();
 }
 

@@ -1,7 +1,7 @@
 // One libopenmpt player of the demo's module, with the settings that come
-// closest to the native build's mix (libxmp: linear interpolation, 70 %
-// stereo separation, no Amiga resampler). The page's position player and
-// the sound output's worklet each make one.
+// closest to the native build's mix: libxmp's defaults, linear
+// interpolation and full stereo separation, and no Amiga resampler. The
+// page's position player and the sound output's worklet each make one.
 const StereoSeparationPercent = 2;
 const InterpolationFilterLength = 3;
 const ChunkFrames = 1024;
@@ -41,7 +41,7 @@ export function createSongPlayer(openmpt) {
     if (module === 0) return false;
     // Plays on from the song's restart at its end, as the native kit does.
     openmpt._openmpt_module_set_repeat_count(module, -1);
-    openmpt._openmpt_module_set_render_param(module, StereoSeparationPercent, 70);
+    openmpt._openmpt_module_set_render_param(module, StereoSeparationPercent, 100);
     openmpt._openmpt_module_set_render_param(module, InterpolationFilterLength, 2);
     setBoolean('render.resampler.emulate_amiga', false);
     return true;
