@@ -201,9 +201,9 @@ void RequireDisplayOrHalt()
 std::string_view PlatformUsageText()
 {
     return "  --video=sdl|none        a window (the default), or no picture at all\n"
-           "  --video=term[:MODE]     the effects in this terminal, MODE symbols, sixel or\n"
-           "                          kitty (default: the best the terminal shows); also\n"
-           "                          what --video=sdl does with no display on a terminal\n"
+           "  --video=term[:MODE]     the effects in this terminal: MODE symbols, sixel or\n"
+           "                          kitty, or the best the terminal shows; --video=sdl\n"
+           "                          falls back to it with no display on a terminal\n"
            "  --audio=sdl|none        the sound device (the default), or silent playback\n"
            "                          that keeps the song's time\n"
            "  --clock=real            the wall clock (the default)\n"

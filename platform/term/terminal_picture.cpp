@@ -16,6 +16,7 @@ namespace {
 // A cell of a pixel image when the terminal keeps its cell size to itself.
 constexpr int AssumedCellWidth = 10;
 constexpr int AssumedCellHeight = 20;
+constexpr float SymbolSearchWork = 0.2f;
 
 constexpr ChafaPixelType FramePixelType =
     std::endian::native == std::endian::little ? CHAFA_PIXEL_BGRA8_UNASSOCIATED : CHAFA_PIXEL_ARGB8_UNASSOCIATED;
@@ -82,6 +83,9 @@ TerminalPicture::TerminalPicture(const TerminalMode& mode, const TerminalSize& s
     chafa_canvas_config_set_canvas_mode(config, image || mode.colours == TerminalColours::TrueColour
                                                     ? CHAFA_CANVAS_MODE_TRUECOLOR
                                                     : CHAFA_CANVAS_MODE_INDEXED_256);
+    // A lighter search for each cell's symbol than chafa's default (0.5):
+    // frames in motion gain more from their rate than from the last detail.
+    chafa_canvas_config_set_work_factor(config, SymbolSearchWork);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
     chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);

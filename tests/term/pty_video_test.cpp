@@ -116,7 +116,10 @@ TEST(TerminalVideoFallback, WithoutADisplayATerminalPlaysTheEffects)
 {
     PtyDemo demo(80, 25, {"--audio=none"}, NoDisplay);
     ReadUntil(demo, "DEMO -S");
-    demo.Type("7");
+    demo.Type("1");
+    ReadUntil(demo, AlternateScreenEntry);
+    ReadUntil(demo, "38;2;");
+    demo.Type("x");
     ASSERT_EQ(demo.Finish(), 0);
 
     const std::string& out = demo.Output();
