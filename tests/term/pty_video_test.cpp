@@ -112,6 +112,29 @@ TEST(TerminalVideoOnASlowTerminal, EveryWayOutGivesTheTerminalBack)
     }
 }
 
+TEST(TerminalVideoModes, AForcedModeDrawsInItsOwnProtocol)
+{
+    struct ModeCase {
+        const char* option;
+        const char* drawn;  // what each of its frames holds
+        const char* never;
+    };
+    // In a kitty terminal, so that only the option can give the others.
+    for (const ModeCase c : {ModeCase{"--video=term:sixel", "\x1bP0;1;0q", "\x1b_G"},
+                             ModeCase{"--video=term:kitty", "\x1b_Ga=T", "\x1bP0;1;0q"},
+                             ModeCase{"--video=term:symbols", "\x1b[38;2;", "\x1b_G"}}) {
+        PtyDemo demo(80, 25, {c.option, "--audio=none"}, {"TERM=xterm-kitty", "KITTY_WINDOW_ID=1"});
+        ReadUntil(demo, "DEMO -S");
+        demo.Type("1");
+        ReadUntil(demo, c.drawn);
+        demo.Type("x");
+        EXPECT_EQ(demo.Finish(), 0) << c.option;
+        const std::size_t entered = demo.Output().find(AlternateScreenEntry);
+        EXPECT_NE(demo.Output().find(c.drawn, entered), std::string::npos) << c.option;
+        EXPECT_EQ(demo.Output().find(c.never, entered), std::string::npos) << c.option;
+    }
+}
+
 TEST(TerminalVideoFallback, WithoutADisplayATerminalPlaysTheEffects)
 {
     PtyDemo demo(80, 25, {"--audio=none"}, NoDisplay);
