@@ -2,7 +2,8 @@
 // video's thread does it, at 80 x 25 and 200 x 60 cells: the symbol modes
 // with true colour (quadrants, sextants) and 256 colours, and a sixel
 // image. The frames are the sector tunnel's, a few apart, so that every
-// conversion sees a new picture.
+// conversion sees a new picture. libchafa spreads a frame over threads of
+// its own: the time is the wall clock's, the CPU time that of them all.
 #include <benchmark/benchmark.h>
 
 
@@ -62,6 +63,7 @@ BENCHMARK(TerminalPictureBench)
     ->ArgsProduct({{80}, {25}, {0, 1, 2, 3}})
     ->ArgsProduct({{200}, {60}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace
