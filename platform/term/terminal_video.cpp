@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <time.h>
+#include <ctime>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -48,9 +48,11 @@ struct TerminalVideoState {
     bool exitHandlerAdded = false;
 };
 
+// Never destroyed: an exit that bypasses the close must not meet a
+// running thread's destructor.
 TerminalVideoState& Video()
 {
-    static TerminalVideoState state;
+    static TerminalVideoState& state = *new TerminalVideoState;
     return state;
 }
 
