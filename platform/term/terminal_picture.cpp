@@ -6,6 +6,7 @@
 
 #include <chafa.h>
 
+#include <algorithm>
 #include <bit>
 #include <string_view>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int AssumedCellWidth = 10;
 constexpr int AssumedCellHeight = 20;
 constexpr float SymbolSearchWork = 0.2f;
+// kitty scales an image to the cells it is given itself: twice the frame's
+// width keeps its pixels sharp at a sixth of the bytes of a full-screen one.
+constexpr int KittyImageWidth = 2 * ScreenWidth;
 
 constexpr ChafaPixelType FramePixelType =
     std::endian::native == std::endian::little ? CHAFA_PIXEL_BGRA8_UNASSOCIATED : CHAFA_PIXEL_ARGB8_UNASSOCIATED;
@@ -76,8 +80,14 @@ TerminalPicture::TerminalPicture(const TerminalMode& mode, const TerminalSize& s
     chafa_canvas_config_set_geometry(config, area_.columns, area_.rows);
     if (image) {
         const bool known = size.cellWidth > 0 && size.cellHeight > 0;
-        chafa_canvas_config_set_cell_geometry(config, known ? size.cellWidth : AssumedCellWidth,
-                                              known ? size.cellHeight : AssumedCellHeight);
+        int cellWidth = known ? size.cellWidth : AssumedCellWidth;
+        int cellHeight = known ? size.cellHeight : AssumedCellHeight;
+        if (mode.pixels == TerminalPixels::Kitty && area_.columns * cellWidth > KittyImageWidth) {
+            const int narrower = std::max(1, KittyImageWidth / area_.columns);
+            cellHeight = std::max(1, cellHeight * narrower / cellWidth);
+            cellWidth = narrower;
+        }
+        chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
     }
     chafa_canvas_config_set_pixel_mode(config, PixelMode(mode.pixels));
     chafa_canvas_config_set_canvas_mode(config, image || mode.colours == TerminalColours::TrueColour
