@@ -43,7 +43,8 @@ TmuxSession::~TmuxSession()
 
 std::string TmuxSession::Tmux(const std::string& arguments) const
 {
-    const std::string line = "tmux -f /dev/null -S " + directory_ + "/socket " + arguments + " 2>/dev/null";
+    // A server of its own even when the tests run inside tmux.
+    const std::string line = "env -u TMUX tmux -f /dev/null -S " + directory_ + "/socket " + arguments + " 2>/dev/null";
     std::FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr) return {};
     std::string out;
