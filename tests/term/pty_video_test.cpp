@@ -94,8 +94,10 @@ TEST(TerminalVideoOnASlowTerminal, EveryWayOutGivesTheTerminalBack)
         demo.Type("1");
         ReadUntil(demo, AlternateScreenEntry);
         const std::size_t entered = demo.Output().find(AlternateScreenEntry);
+        ASSERT_NE(entered, std::string::npos) << "signal " << signal;
         // Some frames on the way, the last still being written.
-        while (demo.Output().size() < entered + 100000) demo.Read(65536, 100);
+        const auto deadline = Clock::now() + 30s;
+        while (demo.Output().size() < entered + 100000 && Clock::now() < deadline) demo.Read(65536, 100);
         ReadSlowly(demo, 200ms);
         demo.Signal(signal);
         EXPECT_EQ(demo.Finish(), 128 + signal);
