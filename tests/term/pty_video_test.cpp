@@ -86,7 +86,7 @@ TEST(TerminalVideoOnASlowTerminal, FramesAreSkippedWhileTheSongKeepsTheClockAndA
     EXPECT_GT(ReportOf(stats, "logo zoom").seconds, 0.5) << "the key came after the title\n" << stats;
 }
 
-TEST(TerminalVideoOnASlowTerminal, EveryWayOutGivesTheTerminalBack)
+TEST(TerminalVideoRestore, EverySignalThatEndsTheShowGivesTheTerminalBack)
 {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         PtyDemo demo(80, 25, {"--video=term", "--audio=none"}, TrueColourTerminal);
