@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/options.h"
+#include "platform/terminal_video.h"
 
 namespace {
 
@@ -15,11 +17,14 @@ struct EffectStats {
     long frames = 0;
     double seconds = 0;
     double frameCost = 0;
+    std::uint64_t drawn = 0;  // by the terminal video while the effect ran
     std::uint64_t checksum = ChecksumStart;
 };
 
 std::vector<EffectStats> stats;
 bool checksumFrames = false;
+bool effectRunning = false;
+std::uint64_t drawnBeforeEffect = 0;
 
 EffectStats& StatsOf(std::string_view effect)
 {
@@ -54,6 +59,10 @@ void EnablePartStats()
 
 void RecordPartFrame(std::string_view effect, double frameCostSeconds)
 {
+    if (!effectRunning) {
+        effectRunning = true;
+        drawnBeforeEffect = TerminalFramesDrawn();
+    }
     EffectStats& s = StatsOf(effect);
     ++s.frames;
     s.frameCost += frameCostSeconds;
@@ -62,7 +71,10 @@ void RecordPartFrame(std::string_view effect, double frameCostSeconds)
 
 void RecordPartSeconds(std::string_view effect, double seconds)
 {
-    StatsOf(effect).seconds += seconds;
+    EffectStats& s = StatsOf(effect);
+    s.seconds += seconds;
+    if (effectRunning) s.drawn += TerminalFramesDrawn() - drawnBeforeEffect;
+    effectRunning = false;
 }
 
 void WritePartStats(std::FILE* to)
@@ -70,8 +82,12 @@ void WritePartStats(std::FILE* to)
     for (const EffectStats& s : stats) {
         double fps = s.seconds > 0 ? s.frames / s.seconds : 0;
         double cost = s.frames > 0 ? 1000 * s.frameCost / s.frames : 0;
-        std::fprintf(to, "%-26s %6ld frames %8.2f s %8.1f fps %8.3f ms/frame  checksum %016llx\n", s.name.c_str(),
+        std::fprintf(to, "%-26s %6ld frames %8.2f s %8.1f fps %8.3f ms/frame  checksum %016llx", s.name.c_str(),
                      s.frames, s.seconds, fps, cost, static_cast<unsigned long long>(s.checksum));
+        if (Options().video == VideoBackend::Terminal) {
+            std::fprintf(to, " %llu drawn", static_cast<unsigned long long>(s.drawn));
+        }
+        std::fputc('\n', to);
     }
     std::fflush(to);
 }
@@ -79,4 +95,5 @@ void WritePartStats(std::FILE* to)
 void ClearPartStats()
 {
     stats.clear();
+    effectRunning = false;
 }

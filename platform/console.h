@@ -41,5 +41,8 @@ char ConsoleCell(int column, int row);
 enum class ConsoleMirror { Terminal, Stream, None };
 void SetConsoleMirror(ConsoleMirror mirror, int fd);
 void FlushConsole();
+// While held, the mirror keeps what is written and writes it out when let
+// go (the terminal video owns the terminal meanwhile).
+void HoldConsoleOutput(bool hold);
 // UTF-8 for one code page 437 byte.
 std::string_view Cp437ToUtf8(std::uint8_t c);

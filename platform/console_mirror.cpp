@@ -20,6 +20,7 @@ namespace {
 struct MirrorState {
     ConsoleMirror mirror = ConsoleMirror::None;
     int fd = -1;
+    bool held = false;
     std::string pending;
     // Terminal: where the terminal's cursor is, or -1 when not known.
     int terminalColumn = -1;
@@ -134,6 +135,7 @@ void SetConsoleMirror(ConsoleMirror mirror, int fd)
 void FlushConsole()
 {
     MirrorState& m = Mirror();
+    if (m.held) return;
     if (m.mirror == ConsoleMirror::Terminal &&
         (m.terminalColumn != m.cursorColumn || m.terminalRow != m.cursorRow)) {
         MoveTerminalCursor(m, m.cursorColumn, m.cursorRow);
@@ -146,4 +148,10 @@ void FlushConsole()
         done += static_cast<std::size_t>(n);
     }
     m.pending.clear();
+}
+
+void HoldConsoleOutput(bool hold)
+{
+    Mirror().held = hold;
+    FlushConsole();
 }

@@ -171,7 +171,9 @@ const PlatformOptions& Options()
 void StartPlatform(const PlatformOptions& options)
 {
     Current() = options;
-    SelectVideoDriver(options.video == VideoBackend::Sdl ? SdlVideo : NoVideo);
+    SelectVideoDriver(options.video == VideoBackend::Sdl        ? SdlVideo
+                      : options.video == VideoBackend::Terminal ? TerminalVideo
+                                                                : NoVideo);
     if (options.virtualClock) {
         UseVirtualClock(options.framesPerSecond);
     } else {
@@ -187,13 +189,21 @@ void StartPlatform(const PlatformOptions& options)
 void RequireDisplayOrHalt()
 {
     if (Options().video != VideoBackend::Sdl || StartSdlVideo()) return;
-    WriteLine(NoDisplayMessage);
-    Halt(1);
+    if (!isatty(STDOUT_FILENO)) {
+        WriteLine(NoDisplayMessage);
+        Halt(1);
+    }
+    WriteLine(PlayInTerminalMessage);
+    Current().video = VideoBackend::Terminal;
+    SelectVideoDriver(TerminalVideo);
 }
 
 std::string_view PlatformUsageText()
 {
     return "  --video=sdl|none        a window (the default), or no picture at all\n"
+           "  --video=term[:MODE]     the effects in this terminal: MODE symbols, sixel or\n"
+           "                          kitty, or the best the terminal shows; --video=sdl\n"
+           "                          falls back to it with no display on a terminal\n"
            "  --audio=sdl|none        the sound device (the default), or silent playback\n"
            "                          that keeps the song's time\n"
            "  --clock=real            the wall clock (the default)\n"

@@ -48,12 +48,15 @@ const PlatformOptions& Options();
 // Opens no window.
 void StartPlatform(const PlatformOptions& options);
 
-// With --video=sdl, starts SDL's video and ends the program with code 1 and
-// one line naming --video=none when there is no display. The driver calls
-// it right after its option loop.
+// With --video=sdl, starts SDL's video; when there is no display, plays in
+// the terminal after one line saying so when standard output is one, and
+// otherwise ends the program with code 1 and one line naming --video=none.
+// The driver calls it right after its option loop.
 void RequireDisplayOrHalt();
 constexpr std::string_view NoDisplayMessage =
     "No display found: run with --video=none to play without a window.";
+constexpr std::string_view PlayInTerminalMessage =
+    "No display found: playing in the terminal (--video=none plays with no picture).";
 
 // The lines of --help that describe the long options.
 std::string_view PlatformUsageText();

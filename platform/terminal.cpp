@@ -2,6 +2,7 @@
 // every way out: Halt, a normal exit and the usual signals.
 #include "platform/terminal.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
@@ -20,9 +21,15 @@ bool GuardsInstalled = false;
 
 constexpr char AnsiReset[] = "\x1b[0m\x1b[?25h";
 
+using StopOutput = void (*)();
+static_assert(std::atomic<StopOutput>::is_always_lock_free);
+std::atomic<StopOutput> AlternateScreenOutput{nullptr};
+constexpr char AlternateScreenExit[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
+
 // Only async-signal-safe calls: the signal handler runs this too.
 void RestoreNow()
 {
+    LeaveAlternateScreen();
     if (InputIsRaw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &SavedInput);
         InputIsRaw = 0;
@@ -81,4 +88,17 @@ void InstallTerminalGuards()
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void NoteAlternateScreen(void (*stopOutput)())
+{
+    AlternateScreenOutput = stopOutput;
+}
+
+void LeaveAlternateScreen()
+{
+    const StopOutput stop = AlternateScreenOutput.exchange(nullptr);
+    if (stop == nullptr) return;
+    stop();
+    [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, AlternateScreenExit, sizeof AlternateScreenExit - 1);
 }

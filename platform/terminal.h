@@ -14,3 +14,9 @@ void InstallTerminalGuards();
 // The console mirror writes ANSI control to this terminal (-1: to none);
 // its state is reset on restore.
 void NoteTerminalOutput(int fd);
+// The terminal video's alternate screen is shown: until it is left, the
+// restore first calls stopOutput (async-signal-safe; it ends the drawing
+// thread's writes) and then leaves it, with the cursor shown again.
+void NoteAlternateScreen(void (*stopOutput)());
+// Leaves the alternate screen unless a restore has already left it.
+void LeaveAlternateScreen();

@@ -19,6 +19,7 @@ struct VideoDriver {
 
 extern const VideoDriver NoVideo;
 extern const VideoDriver SdlVideo;
+extern const VideoDriver TerminalVideo;
 
 void SelectVideoDriver(const VideoDriver& driver);
 bool WindowIsOpen();

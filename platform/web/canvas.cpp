@@ -1,11 +1,15 @@
 // The display in the page: the frame on a canvas that the page scales to
 // the 4:3 shape, crisp. It stands where the window backend stands natively,
-// so --video=sdl, the default, means the canvas here.
+// so --video=sdl, the default, means the canvas here; the page is the
+// terminal too, so --video=term means it as well.
+#include "platform/terminal_video.h"
 #include "platform/video_driver.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_yield.h"
 
 namespace {
+
+std::uint64_t FramesDrawn = 0;
 
 bool OpenCanvas()
 {
@@ -21,6 +25,7 @@ void CloseCanvas()
 void ShowFrame(const std::uint32_t* pixels)
 {
     web_show_frame(pixels);
+    ++FramesDrawn;
     YieldAfterPresent();
 }
 
@@ -30,6 +35,12 @@ void PumpNothing() {}
 }  // namespace
 
 const VideoDriver SdlVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpNothing};
+const VideoDriver TerminalVideo = SdlVideo;
+
+std::uint64_t TerminalFramesDrawn()
+{
+    return FramesDrawn;
+}
 
 bool StartSdlVideo()
 {

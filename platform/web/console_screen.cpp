@@ -11,6 +11,7 @@ namespace {
 
 struct ScreenState {
     bool changed = true;
+    bool held = false;
     int column = 0;
     int row = 0;
 };
@@ -56,7 +57,7 @@ void SetConsoleMirror(ConsoleMirror, int) {}
 void FlushConsole()
 {
     ScreenState& s = State();
-    if (!s.changed) return;
+    if (!s.changed || s.held) return;
     s.changed = false;
     std::string text;
     for (int row = 1; row <= ConsoleRows; ++row) {
@@ -64,4 +65,10 @@ void FlushConsole()
         text += '\n';
     }
     web_show_console(text.c_str(), s.column, s.row);
+}
+
+void HoldConsoleOutput(bool hold)
+{
+    State().held = hold;
+    FlushConsole();
 }

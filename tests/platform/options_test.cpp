@@ -168,8 +168,9 @@ TEST(OptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
 TEST(OptionsTest, UsageNamesEveryOption)
 {
     const std::string usage(PlatformUsageText());
-    for (const char* option : {"--video=sdl|none", "--audio=sdl|none", "--clock=real", "--clock=virtual[:FPS]",
-                               "--seed=N", "--xms=KB", "--stats", "--card=N", "--help", "--version", "standard error"}) {
+    for (const char* option : {"--video=sdl|none", "--video=term[:MODE]", "symbols, sixel or", "--audio=sdl|none",
+                               "--clock=real", "--clock=virtual[:FPS]", "--seed=N", "--xms=KB", "--stats", "--card=N",
+                               "--help", "--version", "standard error"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -1,0 +1,31 @@
+// Where the picture goes in the terminal: the largest rectangle of cells
+// with the 4:3 shape of the VGA monitor, centred. Only platform/term/ and
+// its tests use it.
+#pragma once
+
+struct TerminalSize {
+    int columns = 80;
+    int rows = 25;
+    // A cell's size in pixels, 0 when the terminal does not tell; then a
+    // cell is taken to be twice as tall as wide.
+    int cellWidth = 0;
+    int cellHeight = 0;
+    bool operator==(const TerminalSize&) const = default;
+};
+
+// Counted in cells from 0.
+struct PictureArea {
+    int column = 0;
+    int row = 0;
+    int columns = 1;
+    int rows = 1;
+    bool operator==(const PictureArea&) const = default;
+};
+
+// rowsFree rows at the bottom stay unused (a picture drawn into the last
+// row could scroll the screen).
+PictureArea FitPicture(const TerminalSize& size, int rowsFree = 0);
+
+// The size of the terminal on fd, from TIOCGWINSZ; 80 x 25 with the cell's
+// size unknown when fd is no terminal.
+TerminalSize ReadTerminalSize(int fd);

@@ -1,0 +1,205 @@
+// The display in the terminal. Present hands each frame over and goes on at
+// once; a thread of its own converts the newest frame and writes it to
+// standard output, so a slow terminal shows fewer frames, never late ones,
+// and the music and the clock never wait for it. The picture lives on the
+// alternate screen, which text mode gives back as it was.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <ctime>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/halt.h"
+#include "platform/options.h"
+#include "platform/term/picture_area.h"
+#include "platform/term/terminal_mode.h"
+#include "platform/term/terminal_picture.h"
+#include "platform/terminal.h"
+#include "platform/terminal_video.h"
+#include "platform/video_driver.h"
+
+namespace {
+
+constexpr char AlternateScreenEntry[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+constexpr char ClearScreen[] = "\x1b[0m\x1b[2J";
+// Small writes, so that an end or a signal waits for one of them at most.
+constexpr std::size_t WriteChunk = 4096;
+constexpr int StopWaitMs = 100;
+
+struct TerminalVideoState {
+    TerminalMode mode;
+    std::thread drawer;
+    std::mutex lock;
+    std::condition_variable frameReady;
+    // Guarded by lock: the newest frame and whether the drawer has it yet.
+    std::unique_ptr<std::uint32_t[]> newest = std::make_unique<std::uint32_t[]>(ScreenBytes);
+    bool fresh = false;
+    bool closing = false;
+    struct sigaction previousResize{};
+    bool exitHandlerAdded = false;
+};
+
+// Never destroyed: an exit that bypasses the close must not meet a
+// running thread's destructor.
+TerminalVideoState& Video()
+{
+    static TerminalVideoState& state = *new TerminalVideoState;
+    return state;
+}
+
+// Lock-free, for the signal handlers.
+std::atomic<bool> OutputStopped{false};
+std::atomic<bool> Writing{false};
+std::atomic<bool> Resized{false};
+std::atomic<std::uint64_t> FramesDrawn{0};
+
+void OnResize(int)
+{
+    Resized = true;
+}
+
+// Async-signal-safe: the restore on a signal calls it.
+void StopOutput()
+{
+    OutputStopped = true;
+    const timespec pause{0, 1000000};
+    for (int waited = 0; Writing && waited < StopWaitMs; ++waited) nanosleep(&pause, nullptr);
+}
+
+// False when the output was stopped or standard output failed.
+bool WriteOut(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        Writing = true;
+        if (OutputStopped) {
+            Writing = false;
+            return false;
+        }
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, std::min(WriteChunk, bytes.size() - done));
+        Writing = false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void DrawFrames()
+{
+    TerminalVideoState& v = Video();
+    TerminalSize size = ReadTerminalSize(STDOUT_FILENO);
+    auto picture = std::make_unique<TerminalPicture>(v.mode, size);
+    auto frame = std::make_unique<std::uint32_t[]>(ScreenBytes);
+    std::string out;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(v.lock);
+            v.frameReady.wait(hold, [&] { return v.fresh || v.closing; });
+            if (v.closing) return;
+            frame.swap(v.newest);
+            v.fresh = false;
+        }
+        if (Resized.exchange(false)) {
+            const TerminalSize now = ReadTerminalSize(STDOUT_FILENO);
+            if (!(now == size)) {
+                size = now;
+                picture = std::make_unique<TerminalPicture>(v.mode, size);
+                out += ClearScreen;
+            }
+        }
+        picture->Draw(frame.get(), out);
+        if (WriteOut(out)) ++FramesDrawn;
+        out.clear();
+    }
+}
+
+// The drawer takes no asynchronous signal: they reach the main thread,
+// whose restore can then wait for the drawer's write to end.
+void StartDrawer(TerminalVideoState& v)
+{
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, synchronous);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    v.drawer = std::thread(DrawFrames);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool OpenTerminalVideo()
+{
+    TerminalVideoState& v = Video();
+    v.mode = DetectTerminalMode(Options().terminalGraphics);
+    v.fresh = false;
+    v.closing = false;
+    OutputStopped = false;
+    Resized = false;
+    // The text console waits until the terminal is given back to it.
+    HoldConsoleOutput(true);
+    if (!v.exitHandlerAdded) {
+        // Added last, so run first: the terminal is given back before the
+        // other handlers write to it.
+        AddExitHandler(ShutDownVideo);
+        v.exitHandlerAdded = true;
+    }
+    NoteAlternateScreen(StopOutput);
+    WriteOut(AlternateScreenEntry);
+
+    struct sigaction resize{};
+    resize.sa_handler = OnResize;
+    resize.sa_flags = SA_RESTART;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &v.previousResize);
+    StartDrawer(v);
+    return true;
+}
+
+void CloseTerminalVideo()
+{
+    TerminalVideoState& v = Video();
+    {
+        std::lock_guard<std::mutex> hold(v.lock);
+        v.closing = true;
+    }
+    // A frame half written is cut short: leaving the alternate screen
+    // takes it away.
+    OutputStopped = true;
+    v.frameReady.notify_one();
+    if (v.drawer.joinable()) v.drawer.join();
+    sigaction(SIGWINCH, &v.previousResize, nullptr);
+    LeaveAlternateScreen();
+    HoldConsoleOutput(false);
+}
+
+void ShowTerminalFrame(const std::uint32_t* pixels)
+{
+    TerminalVideoState& v = Video();
+    {
+        std::lock_guard<std::mutex> hold(v.lock);
+        std::memcpy(v.newest.get(), pixels, ScreenBytes * sizeof *pixels);
+        v.fresh = true;
+    }
+    v.frameReady.notify_one();
+}
+
+// Keys come from standard input through the key queue.
+void PumpTerminalEvents() {}
+
+}  // namespace
+
+const VideoDriver TerminalVideo{true, OpenTerminalVideo, CloseTerminalVideo, ShowTerminalFrame, PumpTerminalEvents};
+
+std::uint64_t TerminalFramesDrawn()
+{
+    return FramesDrawn;
+}
