@@ -243,6 +243,24 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.notEqual(second.row, first.row);
   });
 
+  it('puts the picture in full screen on F11 and a double click, neither a key for the program', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1']);
+    await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    assert.equal(await fullScreen(), 'screen');
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    await page.click('#screen', { clickCount: 2 });
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    assert.equal(await fullScreen(), 'screen');
+    const state = await pageState(page);
+    await page.close();
+    assert.ok(state.waiting && state.console.includes(CardMenu), 'the card menu still waits for its key');
+    assert.deepEqual(page.errors, []);
+  });
+
   it('says in the page what is wrong with an argument, in the program\'s words', { timeout: 60000 }, async () => {
     const nativeRun = await runNative(['--bogus']);
     const page = await openDemo(chromium.browser, server.origin, ['--bogus']);
