@@ -64,7 +64,8 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
     const std::string_view name = arg.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view{};
-    const std::string quoted = "\"" + std::string(arg) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(arg).push_back('"');
 
     if (name == "--video") {
         struct VideoChoice {

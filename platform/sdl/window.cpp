@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -219,6 +220,10 @@ bool StartSdlVideo()
     SdlWindowState& s = Sdl();
     if (s.videoStarted) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a Wayland display, probing for one only makes libwayland
+    // complain about XDG_RUNTIME_DIR. SDL_VIDEODRIVER, when set, still wins.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland == nullptr || *wayland == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL quietly picks a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
