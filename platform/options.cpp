@@ -206,6 +206,7 @@ std::string_view PlatformUsageText()
            "  --stats                 at the end, one line per effect on standard error\n"
            "  --card=N                answer the sound card menu with N (1 to 7), and the\n"
            "                          base, IRQ and DMA menus with auto-detect\n"
+           "  --volume=0..100         loudness of the music (default 100)\n"
            "  --help                  this text, then exit\n"
            "  --version               the version, then exit\n";
 }

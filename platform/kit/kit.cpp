@@ -246,6 +246,8 @@ void KitStartMusic()
         if (Kit.voices != 0) {
             xmp_set_player(Kit.context, XMP_PLAYER_VOICES, Kit.voices);
         }
+        // --volume: libxmp's master volume, 100 being the song as made.
+        xmp_set_player(Kit.context, XMP_PLAYER_VOLUME, static_cast<int>(Options().volume));
         if (Kit.silent) {
             // Nobody hears it: the cheapest interpolation keeps the same timing.
             xmp_set_player(Kit.context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gdm/test_modules.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/options.h"
@@ -80,13 +82,18 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+void PutTag(std::vector<std::uint8_t>& out, std::string_view tag)
+{
+    for (char c : tag) out.push_back(static_cast<std::uint8_t>(c));
+}
+
 void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate)
 {
     std::vector<std::uint8_t> out;
     auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutTag(out, "RIFF");
     PutLe(out, 36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(out, "WAVEfmt ");
     PutLe(out, 16, 4);
     PutLe(out, 1, 2);  // PCM
     PutLe(out, 2, 2);
@@ -94,7 +101,7 @@ void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples,
     PutLe(out, static_cast<std::uint32_t>(rate * 4), 4);
     PutLe(out, 4, 2);
     PutLe(out, 16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutTag(out, "data");
     PutLe(out, dataBytes, 4);
     for (std::int16_t s : samples) PutLe(out, static_cast<std::uint16_t>(s), 2);
     WriteBytes(path, out);
@@ -143,6 +150,46 @@ TEST(KitOutput, TheCallbacksMixIsTheSongsNote)
     double pitch = PitchOfLeft(samples, rate);
     EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
     std::printf("mixed by the hook: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
+}
+
+// The silent platform of this folder with --volume=V.
+void StartWithVolume(int volume)
+{
+    const std::string option = "--volume=" + std::to_string(volume);
+    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=virtual", option.c_str()};
+    StartPlatform(ParsePlatformOptions(5, const_cast<char**>(args)));
+    SetConsoleMirror(ConsoleMirror::None, -1);
+}
+
+TEST(KitOutput, VolumeScalesTheMix)
+{
+    std::string dir = MakeTestDirectory();
+    WriteBytes(dir + "gus.mse", GoodDriverFile());
+    // The mixed note's summed amplitude at each volume.
+    auto loudness = [&](int volume) {
+        StartWithVolume(volume);
+        std::uint16_t base = 0xFFFF;
+        std::uint8_t irq = 255, dma = 255;
+        EXPECT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+        LoadHeldNote(dir);
+        KitStartOutput(1, 0);
+        KitStartMusic();
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(KitMixRate() / 2) * 2);
+        KitMix(samples.data(), KitMixRate() / 2);
+        KitRelease();
+        double sum = 0;
+        for (std::int16_t s : samples) sum += std::abs(static_cast<int>(s));
+        return sum;
+    };
+    const double full = loudness(100);
+    const double half = loudness(50);
+    const double tenth = loudness(10);
+    const double none = loudness(0);
+    StartWithVolume(100);
+    ASSERT_GT(full, 0) << "the note is heard at full volume";
+    EXPECT_NEAR(half / full, 0.5, 0.02);
+    EXPECT_NEAR(tenth / full, 0.1, 0.02);
+    EXPECT_EQ(none, 0) << "silence at volume 0";
 }
 
 TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
