@@ -42,6 +42,11 @@ PlatformOptions ReadLongOptions(int argc, char** argv)
         std::fprintf(stderr, "demo: %s\nTry 'demo --help'.\n", options.error.c_str());
         std::exit(2);
     }
+    if (!options.part.empty() && !EffectIndex(options.part)) {
+        std::fprintf(stderr, "demo: \"--part=%s\": the effects are %s, or 1 to 9\n", options.part.c_str(),
+                     EffectNames().c_str());
+        std::exit(2);
+    }
     if (options.help) {
         std::printf("%s", ProgramUsage);
         std::printf("%s", std::string(PlatformUsageText()).c_str());

@@ -207,6 +207,11 @@ std::string_view PlatformUsageText()
            "  --card=N                answer the sound card menu with N (1 to 7), and the\n"
            "                          base, IRQ and DMA menus with auto-detect\n"
            "  --volume=0..100         loudness of the music (default 100)\n"
+           "  --part=NAME             start the show at one effect, with its music: glowing-\n"
+           "                          title, logo-zoom, credits, sector-tunnel, twisting-tube,\n"
+           "                          voxel-landscape, breathing-tube, diamond-tunnel,\n"
+           "                          3d-object, or its number 1 to 9\n"
+           "  --loop                  play the show again whenever it ends by itself\n"
            "  --help                  this text, then exit\n"
            "  --version               the version, then exit\n";
 }

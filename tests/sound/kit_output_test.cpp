@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/options.h"
+#include "platform/timer.h"
 #include "sound/sound_test_support.h"
 
 namespace {
@@ -227,6 +228,52 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     double pitch = PitchOfLeft(samples, 44100);
     EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
     std::printf("through SDL's disk driver: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
+}
+
+TEST(KitOutputDeathTest, HeldOutputFollowsTheClockUnheardThenPlaysOnFromThere)
+{
+    if (!SoxInstalled()) GTEST_SKIP() << "sox is not installed";
+    std::string dir = MakeTestDirectory();
+    std::string raw = dir + "heard.raw";
+    // Held, the song passes three seconds of a virtual clock at once; let
+    // go, the device plays on from there in real time.
+    auto holdThenPlay = [&] {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+        const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
+        StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+        WriteBytes(dir + "gus.mse", GoodDriverFile());
+        std::uint16_t base = 0xFFFF;
+        std::uint8_t irq = 255, dma = 255;
+        if (KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma) != 0) std::exit(2);
+        LoadHeldNote(dir);
+        KitHoldOutput(true);
+        UseVirtualClock(70);
+        KitStartOutput(1, 0);
+        KitStartMusic();
+        RunClockTo(3.0);
+        const int heldRow = KitRow();
+        usleep(400 * 1000);
+        UseRealClock();
+        KitHoldOutput(false);
+        usleep(1000 * 1000);
+        const int row = KitRow();
+        KitRelease();
+        std::fprintf(stderr, "rows %d, then %d\n", heldRow, row);
+        // 125 beats a minute at speed 6: 0.12 s a row, row 25 starting at 3 s.
+        std::exit(heldRow >= 24 && heldRow <= 25 && row > heldRow + 4 ? 0 : 3);
+    };
+    EXPECT_EXIT(holdThenPlay(), testing::ExitedWithCode(0), "");
+    std::vector<std::uint8_t> bytes = ReadBytes(raw);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::size_t heldFrames = 44100 * 3 / 10;  // well inside the 0.4 s held
+    ASSERT_GT(samples.size(), heldFrames * 2 + 44100);
+    EXPECT_EQ(std::count(samples.begin(), samples.begin() + static_cast<long>(heldFrames * 2), 0),
+              static_cast<long>(heldFrames * 2))
+        << "nothing heard while held";
+    const std::vector<std::int16_t> tail(samples.end() - 44100, samples.end());
+    EXPECT_NEAR(PitchOfLeft(tail, 44100), kHeldNoteHz, kHeldNoteHz * 0.05) << "the note after the hold";
 }
 
 }  // namespace
