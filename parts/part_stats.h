@@ -1,6 +1,6 @@
-// A timedemo-like report: per effect, frames shown, seconds, frames per
-// second, the mean cost of computing a frame (without presenting it) and a
-// checksum of every frame shown, so that two runs can be compared.
+// A timedemo-like report: per effect, frames shown, seconds, the mean cost
+// of computing a frame (without presenting it) and a checksum of every
+// frame shown, so that two runs can be compared.
 #pragma once
 
 #include <cstdint>

@@ -71,6 +71,21 @@ TEST(Viewer, PartWithoutSoundShowsThatEffectsFrameAndTheRestAsInTheWholeShow)
     }
 }
 
+TEST(Viewer, StatsLinesLeaveRoomInEightyColumns)
+{
+    ScratchDirectory dir;
+    DemoRun run = RunDemo(Headless(dir.path(), {"--stats", "--clock=virtual:5"}), "1");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(StatsLines(run.err).size(), 9u) << run.err;
+    std::size_t start = 0;
+    while (start < run.err.size()) {
+        const std::size_t end = run.err.find('\n', start);
+        const std::string line = run.err.substr(start, end - start);
+        EXPECT_LE(line.size(), 72u) << line;
+        start = end == std::string::npos ? run.err.size() : end + 1;
+    }
+}
+
 TEST(Viewer, UnknownPartNamesTheEffectsInOneLineAndEndsWithCode2)
 {
     for (const char* part : {"--part=title", "--part=0", "--part=10", "--part=voxel landscape"}) {
