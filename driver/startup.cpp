@@ -28,6 +28,16 @@ constexpr const char* ProgramUsage =
     "              (also -S, /s, /S, -H, -h, ?, /?, -?)\n"
     "\n";
 
+constexpr const char* KeysUsage =
+    "\n"
+    "Keys in the window:\n"
+    "  any key              skip to the end screen\n"
+    "  Alt+Enter, F11       full screen on and off\n"
+    "  F9                   pause and go on\n"
+    "  F12                  save the frame as demo-NNNN.png and demo-NNNN-WxH.png\n"
+    "                       (as the window shows it) in the current directory\n"
+    "  closing the window   the same as a key\n";
+
 void ReportPartStats()
 {
     WritePartStats(stderr);
@@ -50,6 +60,7 @@ PlatformOptions ReadLongOptions(int argc, char** argv)
     if (options.help) {
         std::printf("%s", ProgramUsage);
         std::printf("%s", std::string(PlatformUsageText()).c_str());
+        std::printf("%s", KeysUsage);
         std::exit(0);
     }
     if (options.version) {

@@ -34,7 +34,7 @@ constexpr int kSilentChunkFrames = 1024;
 struct KitState {
     bool started = false;
     bool silent = false;  // nothing heard: mixed on position queries
-    bool held = false;    // nothing heard for now: mixed on position queries
+    int holds = 0;        // above 0, nothing heard for now: mixed on position queries
     bool outputStarted = false;
     int rate = 44100;
     int channels = 2;     // of the output
@@ -65,7 +65,7 @@ void Publish(int order, int row, int loops)
 // Silent playback: mix and drop the song up to the clock's time.
 void CatchUpWithClock()
 {
-    if ((!Kit.silent && !Kit.held) || !Kit.playing) {
+    if ((!Kit.silent && Kit.holds == 0) || !Kit.playing) {
         return;
     }
     double elapsed = ClockSeconds() - Kit.musicStart;
@@ -232,7 +232,7 @@ std::uint16_t KitStartOutput(std::uint8_t channels, std::uint8_t /*amplify*/)
     CountCall();
     Kit.outputChannels = channels;
     Kit.outputStarted = true;
-    PauseKitDevice(Kit.held);
+    PauseKitDevice(Kit.holds > 0);
     return static_cast<std::uint16_t>(Kit.rate);
 }
 
@@ -289,14 +289,16 @@ void KitHoldOutput(bool hold)
     CountCall();
     // The device pauses first, so that no callback mixes while the main
     // thread does.
-    if (hold) PauseKitDevice(true);
-    if (hold && !Kit.silent) {
-        // From here the song follows the clock.
-        Kit.musicStart = ClockSeconds();
-        Kit.framesMixed = 0;
+    if (hold) {
+        PauseKitDevice(true);
+        if (Kit.holds++ == 0 && !Kit.silent) {
+            // From here the song follows the clock.
+            Kit.musicStart = ClockSeconds();
+            Kit.framesMixed = 0;
+        }
+    } else if (Kit.holds > 0 && --Kit.holds == 0) {
+        PauseKitDevice(!Kit.outputStarted);
     }
-    Kit.held = hold;
-    if (!hold) PauseKitDevice(!Kit.outputStarted);
 }
 
 void KitStopMusic()
@@ -330,7 +332,7 @@ void KitRelease()
     CloseKitDevice();
     DropModule();
     Kit.started = false;
-    Kit.held = false;
+    Kit.holds = 0;
     Kit.outputStarted = false;
 }
 

@@ -169,7 +169,8 @@ TEST(OptionsTest, UsageNamesEveryOption)
 {
     const std::string usage(PlatformUsageText());
     for (const char* option : {"--video=sdl|none", "--audio=sdl|none", "--clock=real", "--clock=virtual[:FPS]",
-                               "--seed=N", "--xms=KB", "--stats", "--card=N", "--volume=0..100", "--part=NAME", "--loop", "--help", "--version", "standard error"}) {
+                               "--seed=N", "--xms=KB", "--stats", "--card=N", "--volume=0..100", "--part=NAME",
+                               "--loop", "--help", "--version", "standard error"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/options.h"
+#include "platform/pause.h"
 #include "platform/timer.h"
 #include "sound/sound_test_support.h"
 
@@ -228,6 +229,34 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     double pitch = PitchOfLeft(samples, 44100);
     EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
     std::printf("through SDL's disk driver: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
+}
+
+TEST(KitOutput, PausedShowHoldsTheSongWhereItIs)
+{
+    std::string dir = MakeTestDirectory();
+    WriteBytes(dir + "gus.mse", GoodDriverFile());
+    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=real"};
+    StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+    SetConsoleMirror(ConsoleMirror::None, -1);
+    std::uint16_t base = 0xFFFF;
+    std::uint8_t irq = 255, dma = 255;
+    ASSERT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+    LoadHeldNote(dir);
+    KitStartOutput(1, 0);
+    KitStartMusic();
+    usleep(300 * 1000);
+    const int before = KitRow();
+    PauseShow(true);
+    usleep(600 * 1000);  // five rows of 0.12 s
+    const int paused = KitRow();
+    PauseShow(false);
+    usleep(300 * 1000);
+    const int after = KitRow();
+    KitRelease();
+    StartWithVolume(100);
+    EXPECT_GE(before, 2);
+    EXPECT_EQ(paused, before);
+    EXPECT_GE(after, before + 2) << "the song goes on after the pause";
 }
 
 TEST(KitOutputDeathTest, HeldOutputFollowsTheClockUnheardThenPlaysOnFromThere)
