@@ -58,16 +58,19 @@ TEST(Viewer, PartWithoutSoundShowsThatEffectsFrameAndTheRestAsInTheWholeShow)
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     const std::vector<std::string> all = StatsLines(whole.err);
     ASSERT_EQ(all.size(), 9u) << whole.err;
-    struct Case {
-        const char* part;
-        std::size_t index;
-    };
-    for (const Case& c : {Case{"credits", 2}, Case{"7", 6}, Case{"3d-object", 8}}) {
-        SCOPED_TRACE(c.part);
-        DemoRun run = RunDemo(Headless(dir.path(), {"--stats", std::string("--part=") + c.part}), "7");
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(StatsLines(run.err), std::vector<std::string>(all.begin() + static_cast<long>(c.index), all.end()));
-        EXPECT_NE(run.out.find("32 VaRe overflow"), std::string::npos);
+    // Each name is the report's name with dashes, and so is its number.
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        // The line without its frames and checksum.
+        std::string name = all[index].substr(0, all[index].rfind(' '));
+        name = name.substr(0, name.rfind(' '));
+        for (char& c : name) c = c == ' ' ? '-' : c;
+        for (const std::string& part : {name, std::to_string(index + 1)}) {
+            SCOPED_TRACE(part);
+            DemoRun run = RunDemo(Headless(dir.path(), {"--stats", "--part=" + part}), "7");
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(StatsLines(run.err), std::vector<std::string>(all.begin() + static_cast<long>(index), all.end()));
+            EXPECT_NE(run.out.find("32 VaRe overflow"), std::string::npos);
+        }
     }
 }
 
