@@ -67,11 +67,11 @@ void RecordPartSeconds(std::string_view effect, double seconds)
 
 void WritePartStats(std::FILE* to)
 {
-    // 72 columns, so that a line fits a terminal with room to spare; the
-    // frame rate is the frames over the seconds.
+    // 72 columns (while a frame costs under 100 ms), so that a line fits a
+    // terminal with room to spare; the frame rate is frames over seconds.
     for (const EffectStats& s : stats) {
         double cost = s.frames > 0 ? 1000 * s.frameCost / s.frames : 0;
-        std::fprintf(to, "%-15s %5ld frames %6.2f s %5.3f ms checksum %016llx\n", s.name.c_str(), s.frames,
+        std::fprintf(to, "%-15s %5ld frames %6.2f s %5.2f ms checksum %016llx\n", s.name.c_str(), s.frames,
                      s.seconds, cost, static_cast<unsigned long long>(s.checksum));
     }
     std::fflush(to);
