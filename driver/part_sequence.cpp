@@ -67,7 +67,11 @@ void BeginFastForward()
 {
     SetFramesUnseen(true);
     realClockAfter = !ClockIsVirtual();
-    if (realClockAfter) UseVirtualClock(Options().framesPerSecond);
+    if (realClockAfter) {
+        // The window shows the cleared screen while the effects pass unseen.
+        Present();
+        UseVirtualClock(Options().framesPerSecond);
+    }
     if (!NoSound) KitHoldOutput(true);
 }
 
