@@ -169,6 +169,7 @@ bool OpenSdlWindow()
     int height = s.startHeight;
     SDL_Rect usable{0, 0, 0, 0};
     if (width == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) FirstWindowSize(usable.w, usable.h, width, height);
+    // When SDL cannot tell the desktop's size, a common one: 960 x 720.
     if (width == 0) FirstWindowSize(1280, 1024, width, height);
     s.window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
