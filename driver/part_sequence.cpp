@@ -1,6 +1,10 @@
 #include "driver/part_sequence.h"
 
+#include <array>
+#include <charconv>
+
 #include "driver/command_line.h"
+#include "driver/run_setup.h"
 #include "gfx/page.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
@@ -8,35 +12,131 @@
 #include "parts/bump_object.h"
 #include "parts/credits.h"
 #include "parts/diamond_tunnel.h"
+#include "parts/frame_loop.h"
 #include "parts/glowing_title.h"
 #include "parts/logo_zoom.h"
 #include "parts/sector_tunnel.h"
 #include "parts/twisting_tube.h"
 #include "parts/voxel_landscape.h"
 #include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/kit.h"
+#include "platform/options.h"
+#include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
+
+namespace {
+
+struct Effect {
+    std::string_view name;
+    void (*play)();
+};
+
+// Each effect with its preparation and its runs, in the order they play.
+constexpr std::array<Effect, 9> Effects = {{
+    {"glowing-title", [] { GlowingTitle(1); }},
+    {"logo-zoom",
+     [] {
+         PrepareLogoZoom();
+         LogoZoom(2);
+         LogoZoom(3);
+         LogoZoom(4);
+     }},
+    {"credits",
+     [] {
+         PrepareCredits();
+         Credits(5, 1);
+         Credits(6, 2);
+         Credits(7, 3);
+     }},
+    {"sector-tunnel", [] { SectorTunnel(9); }},
+    {"twisting-tube", [] { TwistingTube(13); }},
+    {"voxel-landscape", [] { VoxelLandscape(16); }},
+    {"breathing-tube", [] { BreathingTube(20); }},
+    {"diamond-tunnel", [] { DiamondTunnel(23); }},
+    {"3d-object", [] { BumpObject(30); }},
+}};
+
+// The effects before --part's run unseen, on the virtual clock and with
+// nothing heard, so that the chosen one starts on the order and with the
+// pages, tables, palette and ticks that a whole show gives it.
+bool realClockAfter = false;
+
+void BeginFastForward()
+{
+    SetFramesUnseen(true);
+    realClockAfter = !ClockIsVirtual();
+    if (realClockAfter) {
+        // The window shows the cleared screen while the effects pass unseen.
+        Present();
+        UseVirtualClock(Options().framesPerSecond);
+    }
+    if (!NoSound) KitHoldOutput(true);
+}
+
+void EndFastForward()
+{
+    SetFramesUnseen(false);
+    if (realClockAfter) UseRealClock();
+    if (!NoSound) KitHoldOutput(false);
+}
+
+// One pass from the music's start; first is the effect to be seen first.
+void PlayShow(std::size_t first, bool firstPass)
+{
+    if (first > 0) BeginFastForward();
+    if (!NoSound) {
+        if (firstPass) {
+            LoadMusic(TempDir + "module.tmp");
+        } else {
+            KitStartMusic();
+        }
+    }
+    RampBlue(0);
+    for (std::size_t i = 0; i < Effects.size(); ++i) {
+        if (i == first && first > 0) EndFastForward();
+        Effects[i].play();
+    }
+}
+
+}  // namespace
+
+std::optional<std::size_t> EffectIndex(std::string_view name)
+{
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (error == std::errc() && end == name.data() + name.size() && number >= 1 && number <= Effects.size()) {
+        return number - 1;
+    }
+    for (std::size_t i = 0; i < Effects.size(); ++i) {
+        if (Effects[i].name == name) return i;
+    }
+    return std::nullopt;
+}
+
+std::string EffectNames()
+{
+    std::string names;
+    for (const Effect& effect : Effects) {
+        if (!names.empty()) names += ", ";
+        names += effect.name;
+    }
+    return names;
+}
 
 void RunPartSequence()
 {
     SoundSetup();
     SetGraphicsMode();
     LoadPcx(TempDir + "font2.pcx", *PageD);
-    if (!NoSound) LoadMusic(TempDir + "module.tmp");
-    RampBlue(0);
-    GlowingTitle(1);
-    PrepareLogoZoom();
-    LogoZoom(2);
-    LogoZoom(3);
-    LogoZoom(4);
-    PrepareCredits();
-    Credits(5, 1);
-    Credits(6, 2);
-    Credits(7, 3);
-    SectorTunnel(9);
-    TwistingTube(13);
-    VoxelLandscape(16);
-    BreathingTube(20);
-    DiamondTunnel(23);
-    BumpObject(30);
+    const std::size_t first = Options().part.empty() ? 0 : EffectIndex(Options().part).value_or(0);
+    PlayShow(first, true);
+    // --loop: a show that ended by itself, the song having wrapped, plays
+    // again; a key ends it as always.
+    while (Options().loop && !NoSound && !KeyHit()) {
+        LoadPcx(TempDir + "font2.pcx", *PageD);
+        PrepareBall();
+        PlayShow(first, false);
+    }
 }

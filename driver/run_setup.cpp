@@ -29,6 +29,11 @@ void RunSetup()
     BuildRowOffsets(RowOffset, 320);
     TakeRunMemory();
     InstallEngine(450, 240);
+    PrepareBall();
+}
+
+void PrepareBall()
+{
     LoadObject(TempDir + "kule.vex", Ball);
     CentreObject(Ball);
     Calcnormals(Ball);

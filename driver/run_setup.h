@@ -7,5 +7,8 @@
 #include "parts/run_data.h"
 
 void RunSetup();
+// The 3D object loaded from its temporary file, centred, with its normals,
+// deformed; the last effect releases it.
+void PrepareBall();
 // Its memory steps alone: the twelve blocks, the four pages and TexPage.
 void TakeRunMemory();

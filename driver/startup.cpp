@@ -28,6 +28,16 @@ constexpr const char* ProgramUsage =
     "              (also -S, /s, /S, -H, -h, ?, /?, -?)\n"
     "\n";
 
+constexpr const char* KeysUsage =
+    "\n"
+    "Keys in the window:\n"
+    "  any key              skip to the end screen\n"
+    "  Alt+Enter, F11       full screen on and off\n"
+    "  F9                   pause and go on\n"
+    "  F12                  save the frame as demo-NNNN.png and demo-NNNN-WxH.png\n"
+    "                       (as the window shows it) in the current directory\n"
+    "  closing the window   the same as a key\n";
+
 void ReportPartStats()
 {
     WritePartStats(stderr);
@@ -42,9 +52,15 @@ PlatformOptions ReadLongOptions(int argc, char** argv)
         std::fprintf(stderr, "demo: %s\nTry 'demo --help'.\n", options.error.c_str());
         std::exit(2);
     }
+    if (!options.part.empty() && !EffectIndex(options.part)) {
+        std::fprintf(stderr, "demo: \"--part=%s\": the effects are %s, or 1 to 9\n", options.part.c_str(),
+                     EffectNames().c_str());
+        std::exit(2);
+    }
     if (options.help) {
         std::printf("%s", ProgramUsage);
         std::printf("%s", std::string(PlatformUsageText()).c_str());
+        std::printf("%s", KeysUsage);
         std::exit(0);
     }
     if (options.version) {

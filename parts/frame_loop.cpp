@@ -5,6 +5,22 @@
 #include "sound/music.h"
 #include "sound/sound_setup.h"
 
+namespace {
+
+bool unseenFrames = false;
+
+}  // namespace
+
+void SetFramesUnseen(bool unseen)
+{
+    unseenFrames = unseen;
+}
+
+bool FramesUnseen()
+{
+    return unseenFrames;
+}
+
 bool PartShouldEnd(std::int16_t endPosition, EndRule rule)
 {
     if (KeyHit()) return true;

@@ -17,12 +17,25 @@ enum class EndRule { OrderPassed, SongWrapped };
 // (asked only while there is music); there is no music.
 bool PartShouldEnd(std::int16_t endPosition, EndRule rule = EndRule::OrderPassed);
 
+// While set, effects run unseen: each frame is made, so that whatever an
+// effect leaves for the next ones is there, but not shown or reported, and
+// the virtual clock moves on as if it had been shown.
+void SetFramesUnseen(bool unseen);
+bool FramesUnseen();
+
 // Runs frame() until the end test says stop; at least one frame. Frame
 // costs and seconds go to the report under the effect's name.
 template <class Frame>
 void RunFrames(std::string_view effect, std::int16_t endPosition, Frame&& frame,
                EndRule rule = EndRule::OrderPassed)
 {
+    if (FramesUnseen()) {
+        do {
+            frame();
+            AdvanceVirtualClock();
+        } while (!PartShouldEnd(endPosition, rule));
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     const double started = ClockSeconds();
     do {

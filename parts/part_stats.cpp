@@ -79,11 +79,12 @@ void RecordPartSeconds(std::string_view effect, double seconds)
 
 void WritePartStats(std::FILE* to)
 {
+    // 72 columns (while a frame costs under 100 ms), so that a line fits a
+    // terminal with room to spare; the frame rate is frames over seconds.
     for (const EffectStats& s : stats) {
-        double fps = s.seconds > 0 ? s.frames / s.seconds : 0;
         double cost = s.frames > 0 ? 1000 * s.frameCost / s.frames : 0;
-        std::fprintf(to, "%-26s %6ld frames %8.2f s %8.1f fps %8.3f ms/frame  checksum %016llx", s.name.c_str(),
-                     s.frames, s.seconds, fps, cost, static_cast<unsigned long long>(s.checksum));
+        std::fprintf(to, "%-15s %5ld frames %6.2f s %5.2f ms checksum %016llx", s.name.c_str(), s.frames, s.seconds,
+                     cost, static_cast<unsigned long long>(s.checksum));
         if (Options().video == VideoBackend::Terminal) {
             std::fprintf(to, " %llu drawn", static_cast<unsigned long long>(s.drawn));
         }

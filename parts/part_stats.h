@@ -1,7 +1,7 @@
-// A timedemo-like report: per effect, frames shown, seconds, frames per
-// second, the mean cost of computing a frame (without presenting it), a
-// checksum of every frame shown, so that two runs can be compared, and
-// with the terminal video the frames it drew.
+// A timedemo-like report: per effect, frames shown, seconds, the mean cost
+// of computing a frame (without presenting it), a checksum of every frame
+// shown, so that two runs can be compared, and with the terminal video the
+// frames it drew.
 #pragma once
 
 #include <cstdint>

@@ -50,6 +50,11 @@ void KitStartMusic();
 std::uint8_t KitOrder(std::uint8_t order);
 std::uint8_t KitRow();
 std::uint8_t MusicLoops(std::uint8_t loops);
+// While held, nothing is heard and the song moves with the clock as with
+// --audio=none, so that a stretch of the show can pass unseen at once; on
+// release the sound device plays on from where the song then is. Holds
+// nest: the last release lets go.
+void KitHoldOutput(bool hold);
 void KitStopMusic();
 void KitStopOutput();
 void KitFreeModule();

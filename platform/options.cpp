@@ -64,7 +64,8 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
     const std::string_view name = arg.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view{};
-    const std::string quoted = "\"" + std::string(arg) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(arg).push_back('"');
 
     if (name == "--video") {
         struct VideoChoice {
@@ -209,12 +210,18 @@ std::string_view PlatformUsageText()
            "  --clock=real            the wall clock (the default)\n"
            "  --clock=virtual[:FPS]   a clock that moves 1/FPS s per shown frame\n"
            "                          (FPS 1 to 1000, default 70)\n"
-           "  --seed=N                seed of the random generator instead of the time of day\n"
+           "  --seed=N                seed of the random generator (default: time of day)\n"
            "  --xms=KB                size of the extended-memory pool, 0 for no manager\n"
            "                          (default 16384)\n"
            "  --stats                 at the end, one line per effect on standard error\n"
            "  --card=N                answer the sound card menu with N (1 to 7), and the\n"
            "                          base, IRQ and DMA menus with auto-detect\n"
+           "  --volume=0..100         loudness of the music (default 100)\n"
+           "  --part=NAME             start the show at one effect, with its music:\n"
+           "                          glowing-title, logo-zoom, credits, sector-tunnel,\n"
+           "                          twisting-tube, voxel-landscape, breathing-tube,\n"
+           "                          diamond-tunnel, 3d-object, or its number 1 to 9\n"
+           "  --loop                  play the show again whenever it ends by itself\n"
            "  --help                  this text, then exit\n"
            "  --version               the version, then exit\n";
 }

@@ -18,6 +18,8 @@ struct TimerState {
     std::uint64_t virtualUnits = 0;
     std::uint32_t framesPerSecond = 70;
     SteadyClock::time_point start = SteadyClock::now();
+    bool paused = false;
+    SteadyClock::time_point pausedAt = start;
     std::uint32_t rate = 1;
     std::uint32_t base = 0;
     std::uint64_t baseUnits = 0;
@@ -33,8 +35,8 @@ std::uint64_t ClockUnits()
 {
     const TimerState& t = Timer();
     if (t.virtualClock) return t.virtualUnits;
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - t.start).count());
+    const SteadyClock::time_point now = t.paused ? t.pausedAt : SteadyClock::now();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - t.start).count());
 }
 
 void Rebase(std::uint32_t value)
@@ -51,6 +53,7 @@ void RestartClock(bool virtualClock, std::uint32_t framesPerSecond)
     t.unitsPerSecond = virtualClock ? 1000ull * t.framesPerSecond : 1'000'000'000ull;
     t.virtualUnits = 0;
     t.start = SteadyClock::now();
+    t.paused = false;
     Rebase(0);
 }
 
@@ -98,6 +101,18 @@ double ClockSeconds()
 bool ClockIsVirtual()
 {
     return Timer().virtualClock;
+}
+
+void PauseClock(bool paused)
+{
+    TimerState& t = Timer();
+    if (paused == t.paused) return;
+    if (paused) {
+        t.pausedAt = SteadyClock::now();
+    } else {
+        t.start += SteadyClock::now() - t.pausedAt;
+    }
+    t.paused = paused;
 }
 
 void AdvanceVirtualClock()

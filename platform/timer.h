@@ -19,6 +19,9 @@ void UseVirtualClock(std::uint32_t framesPerSecond);
 // Seconds since the clock started: wall time, or shown frames / FPS.
 double ClockSeconds();
 bool ClockIsVirtual();
+// While paused the clock stands still: the wall clock's time paused is
+// left out of its seconds.
+void PauseClock(bool paused);
 // The virtual clock moves on one frame; Present calls it.
 void AdvanceVirtualClock();
 // Real clock: sleeps; virtual clock: moves on by the same time at once.

@@ -36,8 +36,11 @@ void AllowHeadlessSdlVideo(bool allow);
 // For tests: the window's size when it opens, and the picture the next
 // present would show, read back from the renderer.
 void SetInitialWindowSize(int width, int height);
+// The window's first size for a desktop whose usable area is usableWidth x
+// usableHeight.
+void FirstWindowSize(int usableWidth, int usableHeight, int& width, int& height);
 bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
 // For tests: events queued as the window system would send them.
-enum class WindowTestEvent { AltEnter, F11, Enter, Escape, Close };
+enum class WindowTestEvent { AltEnter, F11, F9, F12, Enter, Escape, Close };
 void SendWindowTestEvent(WindowTestEvent event);
 void SendWindowTestText(const char* utf8);

@@ -34,6 +34,8 @@ constexpr int kSilentChunkFrames = 1024;
 struct KitState {
     bool started = false;
     bool silent = false;  // nothing heard: mixed on position queries
+    int holds = 0;        // above 0, nothing heard for now: mixed on position queries
+    bool outputStarted = false;
     int rate = 44100;
     int channels = 2;     // of the output
     int voices = 0;       // 0: libxmp's own limit
@@ -63,7 +65,7 @@ void Publish(int order, int row, int loops)
 // Silent playback: mix and drop the song up to the clock's time.
 void CatchUpWithClock()
 {
-    if (!Kit.silent || !Kit.playing) {
+    if ((!Kit.silent && Kit.holds == 0) || !Kit.playing) {
         return;
     }
     double elapsed = ClockSeconds() - Kit.musicStart;
@@ -229,7 +231,8 @@ std::uint16_t KitStartOutput(std::uint8_t channels, std::uint8_t /*amplify*/)
 {
     CountCall();
     Kit.outputChannels = channels;
-    PauseKitDevice(false);
+    Kit.outputStarted = true;
+    PauseKitDevice(Kit.holds > 0);
     return static_cast<std::uint16_t>(Kit.rate);
 }
 
@@ -246,6 +249,8 @@ void KitStartMusic()
         if (Kit.voices != 0) {
             xmp_set_player(Kit.context, XMP_PLAYER_VOICES, Kit.voices);
         }
+        // --volume: libxmp's master volume, 100 being the song as made.
+        xmp_set_player(Kit.context, XMP_PLAYER_VOLUME, static_cast<int>(Options().volume));
         if (Kit.silent) {
             // Nobody hears it: the cheapest interpolation keeps the same timing.
             xmp_set_player(Kit.context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
@@ -279,6 +284,23 @@ std::uint8_t MusicLoops(std::uint8_t)
     return PublishedLoops.load(std::memory_order_relaxed);
 }
 
+void KitHoldOutput(bool hold)
+{
+    CountCall();
+    // The device pauses first, so that no callback mixes while the main
+    // thread does.
+    if (hold) {
+        PauseKitDevice(true);
+        if (Kit.holds++ == 0 && !Kit.silent) {
+            // From here the song follows the clock.
+            Kit.musicStart = ClockSeconds();
+            Kit.framesMixed = 0;
+        }
+    } else if (Kit.holds > 0 && --Kit.holds == 0) {
+        PauseKitDevice(!Kit.outputStarted);
+    }
+}
+
 void KitStopMusic()
 {
     CountCall();
@@ -290,6 +312,7 @@ void KitStopMusic()
 void KitStopOutput()
 {
     CountCall();
+    Kit.outputStarted = false;
     PauseKitDevice(true);
 }
 
@@ -309,6 +332,8 @@ void KitRelease()
     CloseKitDevice();
     DropModule();
     Kit.started = false;
+    Kit.holds = 0;
+    Kit.outputStarted = false;
 }
 
 std::string_view KitErrorDetail() { return Kit.errorDetail; }

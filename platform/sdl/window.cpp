@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,19 +14,24 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
+#include "platform/pause.h"
+#include "platform/screenshot.h"
 #include "platform/video_driver.h"
 
 namespace {
 
-constexpr int StartWidth = 960;
-constexpr int StartHeight = 720;
 constexpr int MaxUpscale = 8;
+constexpr const char* WindowTitle = "Kalvern Gravospline 32VaRe";
+// While paused the window is drawn again this often, so that it answers.
+constexpr int PausedRedrawMs = 50;
 
 struct SdlWindowState {
     bool allowHeadless = false;
     bool videoStarted = false;
-    int startWidth = StartWidth;
-    int startHeight = StartHeight;
+    int startWidth = 0;  // 0: chosen from the desktop
+    int startHeight = 0;
+    bool paused = false;
+    const std::uint32_t* lastFrame = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;
@@ -112,13 +118,38 @@ void ToggleFullScreen(SdlWindowState& s)
     SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// The last frame as it is and as the window shows it, into PNG files.
+void SaveShownFrame(SdlWindowState& s)
+{
+    if (s.lastFrame == nullptr) return;
+    DrawPicture(s);
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(s.renderer, &width, &height);
+    const SDL_Rect picture = PictureRect(width, height);
+    std::vector<std::uint32_t> scaled(static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h));
+    if (SDL_RenderReadPixels(s.renderer, &picture, SDL_PIXELFORMAT_ARGB8888, scaled.data(),
+                             picture.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+        return;
+    }
+    SaveScreenshot(s.lastFrame, scaled.data(), picture.w, picture.h);
+}
+
 void OnKeyDown(SdlWindowState& s, const SDL_KeyboardEvent& key)
 {
     const SDL_Keycode sym = key.keysym.sym;
     const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-    // Alt+Enter and F11 belong to the window, not to the program.
+    // Alt+Enter, F11, F9 and F12 belong to the window, not to the program.
     if ((enter && (key.keysym.mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
         if (key.repeat == 0) ToggleFullScreen(s);
+        return;
+    }
+    if (sym == SDLK_F9) {
+        if (key.repeat == 0) s.paused = !s.paused;
+        return;
+    }
+    if (sym == SDLK_F12) {
+        if (key.repeat == 0) SaveShownFrame(s);
         return;
     }
     if (enter) PushKey('\r');
@@ -134,8 +165,14 @@ bool OpenSdlWindow()
         WriteLine(NoDisplayMessage);
         return false;
     }
-    s.window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.startWidth,
-                                s.startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int width = s.startWidth;
+    int height = s.startHeight;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (width == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) FirstWindowSize(usable.w, usable.h, width, height);
+    // When SDL cannot tell the desktop's size, a common one: 960 x 720.
+    if (width == 0) FirstWindowSize(1280, 1024, width, height);
+    s.window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (s.window != nullptr) {
         SDL_SetWindowMinimumSize(s.window, ScreenWidth, ScreenHeight * 6 / 5);
         s.renderer = SDL_CreateRenderer(s.window, -1,
@@ -170,6 +207,8 @@ void CloseSdlWindow()
     s.frame = nullptr;
     s.renderer = nullptr;
     s.window = nullptr;
+    s.lastFrame = nullptr;
+    s.paused = false;
     // Keys typed into the window go nowhere once it is gone.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -179,35 +218,55 @@ void ShowSdlFrame(const std::uint32_t* pixels)
 {
     SdlWindowState& s = Sdl();
     SDL_UpdateTexture(s.frame, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof *pixels));
+    s.lastFrame = pixels;
     DrawPicture(s);
     SDL_RenderPresent(s.renderer);
+}
+
+void HandleEvent(SdlWindowState& s, const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        PushKey(KeyEscape);  // closing the window counts as a key press
+        s.paused = false;
+        break;
+    case SDL_KEYDOWN:
+        OnKeyDown(s, event.key);
+        break;
+    case SDL_TEXTINPUT:
+        for (const char* c = event.text.text; *c != 0; ++c) {
+            if (static_cast<unsigned char>(*c) < 0x80) PushKey(static_cast<std::uint8_t>(*c));
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        DropUpscaled(s);
+        break;
+    default:
+        break;
+    }
+}
+
+// F9: the show stands still, the window goes on answering and showing
+// the last frame, until F9 again or the window is closed.
+void StayPaused(SdlWindowState& s)
+{
+    PauseShow(true);
+    while (s.paused) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, PausedRedrawMs) != 0) HandleEvent(s, event);
+        DrawPicture(s);
+        SDL_RenderPresent(s.renderer);
+    }
+    PauseShow(false);
 }
 
 void PumpSdlEvents()
 {
     SdlWindowState& s = Sdl();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-        case SDL_QUIT:
-            PushKey(KeyEscape);  // closing the window counts as a key press
-            break;
-        case SDL_KEYDOWN:
-            OnKeyDown(s, event.key);
-            break;
-        case SDL_TEXTINPUT:
-            for (const char* c = event.text.text; *c != 0; ++c) {
-                if (static_cast<unsigned char>(*c) < 0x80) PushKey(static_cast<std::uint8_t>(*c));
-            }
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            DropUpscaled(s);
-            break;
-        default:
-            break;
-        }
-    }
+    while (SDL_PollEvent(&event) != 0) HandleEvent(s, event);
+    if (s.paused) StayPaused(s);
 }
 
 }  // namespace
@@ -219,6 +278,10 @@ bool StartSdlVideo()
     SdlWindowState& s = Sdl();
     if (s.videoStarted) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a Wayland display, probing for one only makes libwayland
+    // complain about XDG_RUNTIME_DIR. SDL_VIDEODRIVER, when set, still wins.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland == nullptr || *wayland == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL quietly picks a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -241,6 +304,21 @@ void StopSdlVideo()
 void AllowHeadlessSdlVideo(bool allow)
 {
     Sdl().allowHeadless = allow;
+}
+
+void FirstWindowSize(int usableWidth, int usableHeight, int& width, int& height)
+{
+    // The largest whole multiple of 320 x 240 in 80 % of the area.
+    const int scale = std::min(usableWidth * 4 / 5 / 320, usableHeight * 4 / 5 / 240);
+    if (scale >= 1) {
+        width = 320 * scale;
+        height = 240 * scale;
+        return;
+    }
+    // A screen smaller than that: the largest 4:3 size that it holds.
+    const SDL_Rect fit = PictureRect(std::max(usableWidth, 1), std::max(usableHeight, 1));
+    width = fit.w;
+    height = fit.h;
 }
 
 void SetInitialWindowSize(int width, int height)
@@ -268,6 +346,8 @@ void SendWindowTestEvent(WindowTestEvent kind)
     } else {
         event.type = SDL_KEYDOWN;
         event.key.keysym.sym = kind == WindowTestEvent::F11       ? SDLK_F11
+                               : kind == WindowTestEvent::F9      ? SDLK_F9
+                               : kind == WindowTestEvent::F12     ? SDLK_F12
                                : kind == WindowTestEvent::Escape  ? SDLK_ESCAPE
                                                                   : SDLK_RETURN;
         event.key.keysym.mod = kind == WindowTestEvent::AltEnter ? KMOD_LALT : KMOD_NONE;

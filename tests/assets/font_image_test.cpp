@@ -101,14 +101,14 @@ TEST_F(FontImage, EveryGlyphIsInkedDistinctAndAsDesigned)
 {
     ASSERT_EQ(pixels_.size(), 25600u);
     std::map<char, std::vector<std::string>> designs = ReadDesigns();
-    std::set<std::vector<std::uint8_t>> seen;
+    std::set<std::array<std::uint8_t, 16 * 32>> seen;
     for (const Band& band : Bands) {
         for (int i = 0; i < band.count; ++i) {
             char c = static_cast<char>(band.first + i);
             auto [boxX, boxTop] = BoxOf(c);
-            std::vector<std::uint8_t> box;
+            std::array<std::uint8_t, 16 * 32> box{};
             for (int k = 0; k < 16; ++k) {
-                for (int j = 0; j < 32; ++j) box.push_back(At(boxX + j, boxTop + k));
+                for (int j = 0; j < 32; ++j) box[static_cast<std::size_t>(32 * k + j)] = At(boxX + j, boxTop + k);
             }
             EXPECT_NE(std::count(box.begin(), box.end(), 15), 0) << "glyph " << c << " is empty";
             EXPECT_TRUE(seen.insert(box).second) << "glyph " << c << " repeats another";

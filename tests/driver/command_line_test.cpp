@@ -171,7 +171,8 @@ std::string MakeDirectoryOfLength(std::size_t length)
     std::string path = "T";
     while (path.size() < length) {
         const std::size_t part = std::min<std::size_t>(100, length - path.size() - 1);
-        path += "/" + std::string(part == 0 ? 1 : part, 'd');
+        path += '/';
+        path.append(part == 0 ? 1 : part, 'd');
     }
     fs::create_directories(path);
     return path;

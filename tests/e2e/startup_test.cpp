@@ -109,8 +109,16 @@ TEST(Startup, LongOptionsForHelpVersionAndMistakes)
 {
     DemoRun help = RunDemo({"--help"}, "");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--video", "--audio", "--clock", "--seed", "--xms", "--stats", "-D"}) {
+    for (const char* option : {"--video", "--audio", "--clock", "--seed", "--xms", "--stats", "-D", "--part",
+                               "--loop", "--card", "--volume", "any key", "Alt+Enter, F11", "F9", "F12",
+                               "closing the window"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    std::size_t start = 0;
+    while (start < help.out.size()) {
+        const std::size_t end = help.out.find('\n', start);
+        EXPECT_LE(help.out.substr(start, end - start).size(), 80u) << help.out.substr(start, end - start);
+        start = end == std::string::npos ? help.out.size() : end + 1;
     }
     DemoRun version = RunDemo({"--version"}, "");
     EXPECT_EQ(version.exitCode, 0);

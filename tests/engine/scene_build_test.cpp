@@ -113,7 +113,9 @@ std::vector<std::uint16_t> KeptCorners(std::uint16_t first, std::uint16_t end)
 {
     std::vector<std::uint16_t> corners;
     for (std::uint16_t n = first; n < end; ++n) {
-        corners.insert(corners.end(), {FaceA[n], FaceB[n], FaceC[n]});
+        corners.push_back(FaceA[n]);
+        corners.push_back(FaceB[n]);
+        corners.push_back(FaceC[n]);
     }
     return corners;
 }

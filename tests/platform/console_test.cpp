@@ -185,7 +185,7 @@ TEST_F(ConsoleTest, TerminalMirrorRedrawsTheRowsOnAScroll)
 {
     MirrorCapture capture(ConsoleMirror::Terminal);
     ClearText();
-    for (int i = 1; i <= 25; ++i) WriteLine("r" + std::to_string(i));
+    for (int i = 1; i <= 25; ++i) WriteLine(std::string("r").append(std::to_string(i)));
     const std::string out = capture.Take();
     // After the scroll row 1 shows "r2" and the bottom row is blanked.
     EXPECT_NE(out.find("\x1b[1;1Hr2\x1b[K"), std::string::npos);

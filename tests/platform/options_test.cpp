@@ -170,7 +170,7 @@ TEST(OptionsTest, UsageNamesEveryOption)
     const std::string usage(PlatformUsageText());
     for (const char* option : {"--video=sdl|none", "--video=term[:MODE]", "symbols, sixel or", "--audio=sdl|none",
                                "--clock=real", "--clock=virtual[:FPS]", "--seed=N", "--xms=KB", "--stats", "--card=N",
-                               "--help", "--version", "standard error"}) {
+                               "--volume=0..100", "--part=NAME", "--loop", "--help", "--version", "standard error"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

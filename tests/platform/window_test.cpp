@@ -2,14 +2,22 @@
 // renderer shows the palette's colours in the 4:3 shape, letterboxed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/timer.h"
 #include "platform/video_driver.h"
+#include "png_reader.h"
 
 namespace {
 
@@ -162,6 +170,108 @@ TEST_F(WindowTest, WindowKeysAndCloseGoIntoTheQueueButAltEnterDoesNot)
     EXPECT_EQ(GetKey(), KeyEscape);
     EXPECT_EQ(GetKey(), '7');
     EXPECT_EQ(GetKey(), KeyEscape) << "closing the window";
+}
+
+TEST_F(WindowTest, F12SavesTheFrameAndTheWindowsPictureAsNewPngFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("window_test_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream("demo-0001.png") << "taken";
+    SetInitialWindowSize(800, 480);
+    SetGraphicsMode();
+    DrawTestPicture();
+    Present();
+    while (KeyHit()) GetKey();
+    std::vector<std::uint32_t> shown(ScreenBytes);
+    ConvertScreen(shown.data());
+    std::vector<std::uint32_t> window;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ReadWindowPixels(window, width, height));
+
+    testing::internal::CaptureStderr();
+    SendWindowTestEvent(WindowTestEvent::F12);
+    Present();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(KeyHit()) << "F12 is no key press";
+    EXPECT_EQ(said, "demo: saved demo-0002.png and demo-0002-640x480.png\n");
+    std::ifstream kept("demo-0001.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "taken") << "never overwritten";
+
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(ReadPngFile("demo-0002.png", pixels, w, h));
+    EXPECT_EQ(w, ScreenWidth);
+    EXPECT_EQ(h, ScreenHeight);
+    EXPECT_EQ(pixels, shown);
+    ASSERT_TRUE(ReadPngFile("demo-0002-640x480.png", pixels, w, h));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    // The picture without the bars: the 4:3 rectangle at x = 80.
+    int differ = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t seen = window[static_cast<std::size_t>(y) * width + x + 80] & 0xFFFFFF;
+            differ += pixels[static_cast<std::size_t>(y) * w + x] != seen;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
+TEST_F(WindowTest, F9PausesTheClockWhileTheWindowAnswersUntilF9OrClose)
+{
+    SetInitialWindowSize(640, 480);
+    SetGraphicsMode();
+    UseRealClock();
+    SetTimerRate(40);  // 116 ticks a second
+    SetTicks(0);
+    Present();
+    while (KeyHit()) GetKey();
+
+    const std::uint32_t ticks = Ticks();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread resume([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        SendWindowTestEvent(WindowTestEvent::F9);
+    });
+    SendWindowTestEvent(WindowTestEvent::F9);
+    Present();  // stands in the pause until the second F9
+    resume.join();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 0.6);
+    EXPECT_LE(Ticks() - ticks, 3u) << "70 ticks would have passed in 0.6 s";
+    EXPECT_FALSE(KeyHit()) << "F9 is no key press";
+
+    SendWindowTestEvent(WindowTestEvent::F9);
+    SendWindowTestEvent(WindowTestEvent::Close);
+    Present();
+    ASSERT_TRUE(KeyHit()) << "closing the window ends the pause and counts as a key";
+    EXPECT_EQ(GetKey(), KeyEscape);
+    UseVirtualClock(70);
+}
+
+TEST(WindowSize, LargestWholeMultipleOf320By240InEightyPercentOfTheDesktop)
+{
+    struct Case {
+        int usableWidth, usableHeight, width, height;
+    };
+    const Case cases[] = {
+        {1920, 1040, 960, 720},   {2560, 1400, 1280, 960}, {1366, 728, 640, 480},
+        {3840, 2100, 2240, 1680}, {400, 300, 320, 240},    {320, 200, 267, 200},
+    };
+    for (const Case& c : cases) {
+        int width = 0;
+        int height = 0;
+        FirstWindowSize(c.usableWidth, c.usableHeight, width, height);
+        EXPECT_EQ(width, c.width) << c.usableWidth << " x " << c.usableHeight;
+        EXPECT_EQ(height, c.height) << c.usableWidth << " x " << c.usableHeight;
+    }
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gdm/test_modules.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/options.h"
+#include "platform/pause.h"
+#include "platform/timer.h"
 #include "sound/sound_test_support.h"
 
 namespace {
@@ -80,13 +84,18 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+void PutTag(std::vector<std::uint8_t>& out, std::string_view tag)
+{
+    for (char c : tag) out.push_back(static_cast<std::uint8_t>(c));
+}
+
 void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate)
 {
     std::vector<std::uint8_t> out;
     auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutTag(out, "RIFF");
     PutLe(out, 36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(out, "WAVEfmt ");
     PutLe(out, 16, 4);
     PutLe(out, 1, 2);  // PCM
     PutLe(out, 2, 2);
@@ -94,7 +103,7 @@ void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples,
     PutLe(out, static_cast<std::uint32_t>(rate * 4), 4);
     PutLe(out, 4, 2);
     PutLe(out, 16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutTag(out, "data");
     PutLe(out, dataBytes, 4);
     for (std::int16_t s : samples) PutLe(out, static_cast<std::uint16_t>(s), 2);
     WriteBytes(path, out);
@@ -145,6 +154,46 @@ TEST(KitOutput, TheCallbacksMixIsTheSongsNote)
     std::printf("mixed by the hook: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
 }
 
+// The silent platform of this folder with --volume=V.
+void StartWithVolume(int volume)
+{
+    const std::string option = "--volume=" + std::to_string(volume);
+    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=virtual", option.c_str()};
+    StartPlatform(ParsePlatformOptions(5, const_cast<char**>(args)));
+    SetConsoleMirror(ConsoleMirror::None, -1);
+}
+
+TEST(KitOutput, VolumeScalesTheMix)
+{
+    std::string dir = MakeTestDirectory();
+    WriteBytes(dir + "gus.mse", GoodDriverFile());
+    // The mixed note's summed amplitude at each volume.
+    auto loudness = [&](int volume) {
+        StartWithVolume(volume);
+        std::uint16_t base = 0xFFFF;
+        std::uint8_t irq = 255, dma = 255;
+        EXPECT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+        LoadHeldNote(dir);
+        KitStartOutput(1, 0);
+        KitStartMusic();
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(KitMixRate() / 2) * 2);
+        KitMix(samples.data(), KitMixRate() / 2);
+        KitRelease();
+        double sum = 0;
+        for (std::int16_t s : samples) sum += std::abs(static_cast<int>(s));
+        return sum;
+    };
+    const double full = loudness(100);
+    const double half = loudness(50);
+    const double tenth = loudness(10);
+    const double none = loudness(0);
+    StartWithVolume(100);
+    ASSERT_GT(full, 0) << "the note is heard at full volume";
+    EXPECT_NEAR(half / full, 0.5, 0.02);
+    EXPECT_NEAR(tenth / full, 0.1, 0.02);
+    EXPECT_EQ(none, 0) << "silence at volume 0";
+}
+
 TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
 {
     if (!SoxInstalled()) GTEST_SKIP() << "sox is not installed";
@@ -180,6 +229,80 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     double pitch = PitchOfLeft(samples, 44100);
     EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
     std::printf("through SDL's disk driver: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
+}
+
+TEST(KitOutput, PausedShowHoldsTheSongWhereItIs)
+{
+    std::string dir = MakeTestDirectory();
+    WriteBytes(dir + "gus.mse", GoodDriverFile());
+    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=real"};
+    StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+    SetConsoleMirror(ConsoleMirror::None, -1);
+    std::uint16_t base = 0xFFFF;
+    std::uint8_t irq = 255, dma = 255;
+    ASSERT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+    LoadHeldNote(dir);
+    KitStartOutput(1, 0);
+    KitStartMusic();
+    usleep(300 * 1000);
+    const int before = KitRow();
+    PauseShow(true);
+    usleep(600 * 1000);  // five rows of 0.12 s
+    const int paused = KitRow();
+    PauseShow(false);
+    usleep(300 * 1000);
+    const int after = KitRow();
+    KitRelease();
+    StartWithVolume(100);
+    EXPECT_GE(before, 2);
+    EXPECT_EQ(paused, before);
+    EXPECT_GE(after, before + 2) << "the song goes on after the pause";
+}
+
+TEST(KitOutputDeathTest, HeldOutputFollowsTheClockUnheardThenPlaysOnFromThere)
+{
+    if (!SoxInstalled()) GTEST_SKIP() << "sox is not installed";
+    std::string dir = MakeTestDirectory();
+    std::string raw = dir + "heard.raw";
+    // Held, the song passes three seconds of a virtual clock at once; let
+    // go, the device plays on from there in real time.
+    auto holdThenPlay = [&] {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+        const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
+        StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+        WriteBytes(dir + "gus.mse", GoodDriverFile());
+        std::uint16_t base = 0xFFFF;
+        std::uint8_t irq = 255, dma = 255;
+        if (KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma) != 0) std::exit(2);
+        LoadHeldNote(dir);
+        KitHoldOutput(true);
+        UseVirtualClock(70);
+        KitStartOutput(1, 0);
+        KitStartMusic();
+        RunClockTo(3.0);
+        const int heldRow = KitRow();
+        usleep(400 * 1000);
+        UseRealClock();
+        KitHoldOutput(false);
+        usleep(1000 * 1000);
+        const int row = KitRow();
+        KitRelease();
+        std::fprintf(stderr, "rows %d, then %d\n", heldRow, row);
+        // 125 beats a minute at speed 6: 0.12 s a row, row 25 starting at 3 s.
+        std::exit(heldRow >= 24 && heldRow <= 25 && row > heldRow + 4 ? 0 : 3);
+    };
+    EXPECT_EXIT(holdThenPlay(), testing::ExitedWithCode(0), "");
+    std::vector<std::uint8_t> bytes = ReadBytes(raw);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::size_t heldFrames = 44100 * 3 / 10;  // well inside the 0.4 s held
+    ASSERT_GT(samples.size(), heldFrames * 2 + 44100);
+    EXPECT_EQ(std::count(samples.begin(), samples.begin() + static_cast<long>(heldFrames * 2), 0),
+              static_cast<long>(heldFrames * 2))
+        << "nothing heard while held";
+    const std::vector<std::int16_t> tail(samples.end() - 44100, samples.end());
+    EXPECT_NEAR(PitchOfLeft(tail, 44100), kHeldNoteHz, kHeldNoteHz * 0.05) << "the note after the hold";
 }
 
 }  // namespace

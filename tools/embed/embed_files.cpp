@@ -19,11 +19,15 @@ void AppendArray(std::string& out, std::size_t index, const std::string& bytes)
 {
     // An empty file still gets one byte of storage: C++ has no empty arrays,
     // and the size field says how many bytes count.
-    out += "const std::uint8_t File" + std::to_string(index) + "[" +
-           std::to_string(bytes.empty() ? 1 : bytes.size()) + "] = {";
+    out += "const std::uint8_t File";
+    out += std::to_string(index);
+    out += "[";
+    out += std::to_string(bytes.empty() ? 1 : bytes.size());
+    out += "] = {";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out += (i % 16 == 0) ? "\n   " : "";
-        out += " " + std::to_string(static_cast<unsigned char>(bytes[i])) + ",";
+        out += (i % 16 == 0) ? "\n    " : " ";
+        out += std::to_string(static_cast<unsigned char>(bytes[i]));
+        out += ",";
     }
     out += "\n};\n\n";
 }

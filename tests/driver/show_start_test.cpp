@@ -1,0 +1,176 @@
+// Where the show starts and how often it plays: --part against the frames
+// of a whole show, and --loop. Each run is the whole program in a child
+// process, on the virtual clock without a window; a present observer notes
+// every frame's music order and checksum in a file for the test to read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/part_sequence.h"
+#include "driver/startup.h"
+#include "parts/part_stats.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "sound/music.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Few frames a second keep a whole show short; the frames are as exact.
+constexpr const char* Clock = "--clock=virtual:2";
+constexpr std::uint64_t ChecksumStart = 14695981039346656037ull;
+
+struct Frame {
+    int order;
+    std::uint64_t checksum;
+    bool operator==(const Frame&) const = default;
+};
+
+// What the observer in the child sees and does.
+struct Watch {
+    std::FILE* log = nullptr;
+    int framesBeforeKey = -1;  // a key after this many frames; -1: none
+    bool keyOnSecondStart = false;
+    int frames = 0;
+    int lastOrder = 0;
+    int starts = 0;
+};
+Watch watch;
+
+void Observe(const std::uint8_t*, const std::uint8_t*, void*)
+{
+    const int order = MusicOrder();
+    // The show starts at order 0 (or at --part's order) after a later one.
+    if (watch.frames == 0 || order < watch.lastOrder) {
+        ++watch.starts;
+        std::fprintf(watch.log, "start %d\n", watch.starts);
+        if (watch.keyOnSecondStart && watch.starts == 2) PushKey(' ');
+    }
+    std::fprintf(watch.log, "%d %016llx\n", order, static_cast<unsigned long long>(FrameChecksum(ChecksumStart)));
+    watch.lastOrder = order;
+    if (++watch.frames == watch.framesBeforeKey) PushKey(' ');
+}
+
+class ShowStart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("show_start_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "tmp");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program with the headless options and more; card 1 answers
+    // the menu. Returns what standard output showed.
+    std::string RunShow(std::vector<std::string> more, Watch how)
+    {
+        const std::string logPath = (dir_ / "frames.txt").string();
+        const std::string outPath = (dir_ / "out.txt").string();
+        std::vector<std::string> args = {"demo", "--video=none", "--audio=none", Clock, "--seed=1",
+                                         "-D", (dir_ / "tmp").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        EXPECT_EXIT(
+            {
+                std::vector<char*> argv;
+                for (std::string& a : args) argv.push_back(a.data());
+                std::FILE* out = std::fopen(outPath.c_str(), "w");
+                dup2(fileno(out), STDOUT_FILENO);
+                watch = how;
+                watch.log = std::fopen(logPath.c_str(), "w");
+                SetPresentObserver(Observe, nullptr);
+                PushKey('1');
+                RunDemo(static_cast<int>(argv.size()), argv.data());
+            },
+            testing::ExitedWithCode(0), "");
+        frames_.clear();
+        starts_ = 0;
+        std::ifstream log(logPath);
+        std::string word;
+        while (log >> word) {
+            if (word == "start") {
+                log >> word;
+                ++starts_;
+                continue;
+            }
+            std::string checksum;
+            log >> checksum;
+            frames_.push_back({std::stoi(word), std::stoull(checksum, nullptr, 16)});
+        }
+        std::ifstream text(outPath);
+        return std::string(std::istreambuf_iterator<char>(text), {});
+    }
+
+    fs::path dir_;
+    std::vector<Frame> frames_;
+    int starts_ = 0;
+};
+
+TEST_F(ShowStart, EachPartStartsOnItsFirstOrderWithTheWholeShowsFrames)
+{
+    RunShow({}, {});
+    const std::vector<Frame> whole = frames_;
+    ASSERT_GT(whole.size(), 400u);
+
+    struct Case {
+        const char* part;
+        int firstOrder;  // the song's plan: the order after the previous effect's end
+    };
+    const Case cases[] = {
+        {"glowing-title", 0}, {"logo-zoom", 2},       {"credits", 5},
+        {"sector-tunnel", 8}, {"twisting-tube", 10},  {"voxel-landscape", 14},
+        {"breathing-tube", 17}, {"diamond-tunnel", 21}, {"3d-object", 24},
+        {"5", 10},            {"9", 24},
+    };
+    constexpr int Compared = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        RunShow({std::string("--part=") + c.part}, {.framesBeforeKey = Compared});
+        ASSERT_GE(frames_.size(), static_cast<std::size_t>(Compared));
+        EXPECT_EQ(frames_[0].order, c.firstOrder) << "the music at the first frame shown";
+        std::size_t from = 0;
+        while (from < whole.size() && whole[from].order < c.firstOrder) ++from;
+        ASSERT_LE(from + Compared, whole.size());
+        for (int i = 0; i < Compared; ++i) {
+            EXPECT_EQ(frames_[static_cast<std::size_t>(i)], whole[from + static_cast<std::size_t>(i)])
+                << "frame " << i << " of the part against frame " << from + i << " of the whole show";
+        }
+    }
+}
+
+TEST_F(ShowStart, LoopPlaysTheShowAgainUntilAKeyThenTheEndScreen)
+{
+    const std::string out = RunShow({"--loop"}, {.keyOnSecondStart = true});
+    EXPECT_EQ(starts_, 2);
+    ASSERT_GT(frames_.size(), 400u);
+    // The second pass is the first one again, as far as the key lets it.
+    std::size_t second = 1;
+    while (second < frames_.size() && frames_[second].order >= frames_[second - 1].order) ++second;
+    ASSERT_LT(second, frames_.size());
+    EXPECT_EQ(frames_[second].order, 0);
+    EXPECT_EQ(out.find(" Select Your 32VaRe Sound Card: "), out.rfind(" Select Your 32VaRe Sound Card: "))
+        << "no text screens between the passes";
+    EXPECT_NE(out.find("32 VaRe overflow"), std::string::npos) << "the end screen after the key";
+}
+
+TEST_F(ShowStart, LoopWithPartStartsEachPassAtThePart)
+{
+    const std::string out = RunShow({"--loop", "--part=diamond-tunnel"}, {.keyOnSecondStart = true});
+    EXPECT_EQ(starts_, 2);
+    std::size_t second = 1;
+    while (second < frames_.size() && frames_[second].order >= frames_[second - 1].order) ++second;
+    ASSERT_LT(second, frames_.size());
+    EXPECT_EQ(frames_[0].order, 21);
+    EXPECT_EQ(frames_[second].order, 21);
+    EXPECT_EQ(frames_[second], frames_[0]) << "each pass starts on the same frame";
+    EXPECT_NE(out.find("32 VaRe overflow"), std::string::npos);
+}
+
+}  // namespace
