@@ -2,6 +2,9 @@
 // the 4:3 shape, crisp. It stands where the window backend stands natively,
 // so --video=sdl, the default, means the canvas here; the page is the
 // terminal too, so --video=term means it as well.
+#include <emscripten.h>
+
+#include "platform/pause.h"
 #include "platform/terminal_video.h"
 #include "platform/video_driver.h"
 #include "platform/web/web_page.h"
@@ -9,7 +12,10 @@
 
 namespace {
 
+constexpr int PausedWaitMs = 50;
+
 std::uint64_t FramesDrawn = 0;
+bool PauseAsked = false;
 
 bool OpenCanvas()
 {
@@ -29,12 +35,19 @@ void ShowFrame(const std::uint32_t* pixels)
     YieldAfterPresent();
 }
 
-// Keys come in through the page's own handler while the program yields.
-void PumpNothing() {}
+// Keys come in through the page's own handler while the program yields;
+// F9 asks for a pause, which lasts until F9 again.
+void PumpEvents()
+{
+    if (!PauseAsked) return;
+    PauseShow(true);
+    while (PauseAsked) web_wait_for_key(PausedWaitMs);
+    PauseShow(false);
+}
 
 }  // namespace
 
-const VideoDriver SdlVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpNothing};
+const VideoDriver SdlVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpEvents};
 const VideoDriver TerminalVideo = SdlVideo;
 
 std::uint64_t TerminalFramesDrawn()
@@ -48,3 +61,8 @@ bool StartSdlVideo()
 }
 
 void StopSdlVideo() {}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPauseKey()
+{
+    PauseAsked = !PauseAsked;
+}

@@ -36,7 +36,10 @@ struct KitState {
     int channels = 2;
     std::uint8_t outputChannels = 0;
     std::vector<std::uint8_t> module;
+    int holds = 0;  // above 0, nothing heard for now: the song follows the clock
+    // Following the clock: the song is at clockBaseFrames at musicStart.
     double musicStart = 0;
+    std::uint64_t clockBaseFrames = 0;
     std::uint64_t framesRendered = 0;
     std::uint8_t order = 0;
     std::uint8_t row = 0;
@@ -56,11 +59,23 @@ void Publish()
     Kit.loops = static_cast<std::uint8_t>(std::min(web_song_wraps(), 255));
 }
 
+bool Heard()
+{
+    return !Kit.silent && Kit.holds == 0;
+}
+
+// Follows the clock from the frame the song is at now.
+void FollowClock()
+{
+    Kit.musicStart = ClockSeconds();
+    Kit.clockBaseFrames = Kit.framesRendered;
+}
+
 std::uint64_t TargetFrames()
 {
-    if (!Kit.silent) return static_cast<std::uint64_t>(std::max(0.0, std::floor(web_audio_heard_frames())));
+    if (Heard()) return static_cast<std::uint64_t>(std::max(0.0, std::floor(web_audio_heard_frames())));
     const double elapsed = ClockSeconds() - Kit.musicStart;
-    return elapsed > 0 ? static_cast<std::uint64_t>(std::floor(elapsed * Kit.rate)) : 0;
+    return Kit.clockBaseFrames + (elapsed > 0 ? static_cast<std::uint64_t>(std::floor(elapsed * Kit.rate)) : 0);
 }
 
 void CatchUp()
@@ -78,7 +93,7 @@ void CatchUp()
 void EndPlayer()
 {
     if (!Kit.playing) return;
-    if (!Kit.silent) web_audio_stop();
+    if (Heard()) web_audio_stop();
     Kit.playing = false;
 }
 
@@ -167,10 +182,10 @@ void KitStartMusic()
     if (!Kit.loaded) return;
     EndPlayer();
     web_song_restart();
-    if (!Kit.silent) web_audio_play(Kit.module.data(), static_cast<int>(Kit.module.size()));
+    if (Heard()) web_audio_play(Kit.module.data(), static_cast<int>(Kit.module.size()), 0, 0);
     Kit.playing = true;
-    Kit.musicStart = ClockSeconds();
     Kit.framesRendered = 0;
+    FollowClock();
     Kit.order = Kit.row = Kit.loops = 0;
 }
 
@@ -193,6 +208,26 @@ std::uint8_t MusicLoops(std::uint8_t)
     CountCall();
     CatchUp();
     return Kit.loops;
+}
+
+void KitHoldOutput(bool hold)
+{
+    CountCall();
+    if (hold) {
+        if (Kit.holds == 0 && Heard() && Kit.playing) {
+            CatchUp();
+            web_audio_stop();
+            FollowClock();
+        }
+        ++Kit.holds;
+    } else if (Kit.holds > 0 && --Kit.holds == 0 && !Kit.silent && Kit.playing) {
+        // The output plays on from the row the song has reached, and the
+        // position player goes back to that row's start with it.
+        CatchUp();
+        web_song_seek(Kit.order, Kit.row);
+        web_audio_play(Kit.module.data(), static_cast<int>(Kit.module.size()), Kit.order, Kit.row);
+        Kit.framesRendered = 0;
+    }
 }
 
 void KitStopMusic()
@@ -219,6 +254,7 @@ void KitRelease()
     DropModule();
     if (!Kit.silent) web_audio_close();
     Kit.started = false;
+    Kit.holds = 0;
 }
 
 std::string_view KitErrorDetail() { return Kit.errorDetail; }

@@ -24,6 +24,7 @@ double web_now_ms();
 // and started again.
 int web_song_load(const std::uint8_t* bytes, int size);
 void web_song_restart();
+void web_song_seek(int order, int row);
 void web_song_render(int frames, int rate, int channels, std::int16_t* samples);
 int web_song_order();
 int web_song_row();
@@ -31,12 +32,12 @@ int web_song_wraps();
 void web_song_free();
 
 // The sound output: an AudioWorklet that plays the same module with the
-// same settings from a sample frame known in advance. Open: 1 when the
+// same settings from a sample frame known in advance, from order and row. Open: 1 when the
 // output runs, else 0 with the browser's reason, which web_audio_reason
 // writes into a buffer of size bytes as a C string.
 int web_audio_open(int rate);
 void web_audio_reason(char* into, int size);
-void web_audio_play(const std::uint8_t* bytes, int size);
+void web_audio_play(const std::uint8_t* bytes, int size, int order, int row);
 // Frames of the song heard so far (0 before it starts).
 double web_audio_heard_frames();
 void web_audio_stop();

@@ -38,6 +38,10 @@ mergeInto(LibraryManager.library, {
     DemoPage.song.restart();
   },
 
+  web_song_seek: function (order, row) {
+    DemoPage.song.seek(order, row);
+  },
+
   web_song_render: function (frames, rate, channels, samples) {
     const rendered = DemoPage.song.renderInterleaved(frames, rate, channels);
     if (samples !== 0) HEAP16.set(rendered, samples >> 1);
@@ -71,8 +75,8 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(DemoPage.audio.reason, into, size);
   },
 
-  web_audio_play: function (bytes, size) {
-    DemoPage.audio.play(HEAPU8.slice(bytes, bytes + size));
+  web_audio_play: function (bytes, size, order, row) {
+    DemoPage.audio.play(HEAPU8.slice(bytes, bytes + size), order, row);
   },
 
   web_audio_heard_frames: function () {

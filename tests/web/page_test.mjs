@@ -38,7 +38,7 @@ function runNative(args) {
 function parseStats(text) {
   const stats = new Map();
   for (const line of text.split('\n')) {
-    const m = line.match(/^(.*?)\s+(\d+) frames .*?([\d.]+) ms\/frame\s+checksum ([0-9a-f]{16})$/);
+    const m = line.match(/^(.*?)\s+(\d+) frames .*?([\d.]+) ms\S*\s+checksum ([0-9a-f]{16})/);
     if (m) stats.set(m[1], { frames: Number(m[2]), cost: Number(m[3]), checksum: m[4] });
   }
   return stats;
@@ -241,6 +241,33 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.ok(second.peak > 0.01, `the output is silent: peak ${second.peak}`);
     assert.ok(Math.abs(second.heard - first.heard - first.rate) < first.rate / 4, `${second.heard - first.heard} frames in 1 s`);
     assert.notEqual(second.row, first.row);
+  });
+
+  it('stands still on F9 and goes on on F9 again, with the same frames', { timeout: 120000 }, async () => {
+    const args = ['--clock=virtual', '--seed=1', '--card=1', '--stats'];
+    const [nativeRun, page] = await Promise.all([
+      runNative([...Headless, ...args]),
+      openDemo(chromium.browser, server.origin, args),
+    ]);
+    await page.waitForFunction(() => typeof DemoPage === 'object');
+    await page.evaluate(() => {
+      window.shown = 0;
+      const show = DemoPage.showFrame;
+      DemoPage.showFrame = (pixels) => { ++window.shown; show(pixels); };
+    });
+    await page.waitForFunction(() => window.shown > 500, { timeout: 30000 });
+    await page.keyboard.press('F9');
+    await sleep(300);
+    const pausedAt = await page.evaluate(() => window.shown);
+    await sleep(1000);
+    assert.equal(await page.evaluate(() => window.shown), pausedAt, 'frames while paused');
+    await page.keyboard.press('F9');
+    const state = await waitForExit(page, 100000);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    const expected = parseStats(nativeRun.err), web = parseStats(state.log);
+    assert.equal(expected.size, 9);
+    for (const [effect, stats] of expected) assert.equal(web.get(effect)?.checksum, stats.checksum, `${effect}: ${state.exit} ${state.log}`);
   });
 
   it('puts the picture in full screen on F11 and a double click, neither a key for the program', { timeout: 60000 }, async () => {

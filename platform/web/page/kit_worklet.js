@@ -19,6 +19,7 @@ class KitOutput extends AudioWorkletProcessor {
   receive(message) {
     if (message.play) {
       this.player.load(message.play);
+      this.player.seek(message.order, message.row);
       this.startFrame = message.startFrame;
     } else if (message.stop) {
       this.player.free();

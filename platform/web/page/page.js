@@ -54,6 +54,7 @@ function fitCanvas() {
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
+    drawFrame();
   }
   consoleText.style.fontSize = `${box.width / 80 / 0.6}px`;
   consoleText.style.lineHeight = `${box.height / 25}px`;
@@ -65,6 +66,12 @@ function showFrame(pixels) {
     picturePixels[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
   }
   frameContext.putImageData(picture, 0, 0);
+  drawFrame();
+}
+
+// Also after the canvas is resized, which clears it: a paused show keeps
+// its picture.
+function drawFrame() {
   canvasContext.imageSmoothingEnabled = false;
   canvasContext.drawImage(frame, 0, 0, canvas.width, canvas.height);
 }
@@ -158,7 +165,8 @@ function toggleFullScreen() {
 }
 
 // The keys the program reads: characters as their code, and the PC's codes
-// of Enter, Escape, Backspace and Tab. F11 is the page's full screen.
+// of Enter, Escape, Backspace and Tab. F11 is the page's full screen, F9
+// pauses the show and goes on.
 const KeyCodes = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
 
 function keyCode(event) {
@@ -171,6 +179,12 @@ function onKeyDown(event) {
   if (event.key === 'F11') {
     event.preventDefault();
     toggleFullScreen();
+    return;
+  }
+  if (event.key === 'F9' && window.Module && Module._WebPauseKey) {
+    event.preventDefault();
+    Module._WebPauseKey();
+    if (keyWaker) keyWaker();
     return;
   }
   if (event.ctrlKey || event.altKey || event.metaKey) return;
@@ -215,9 +229,9 @@ const audio = {
     }
   },
 
-  play(bytes) {
+  play(bytes, order, row) {
     this.startFrame = Math.ceil((this.context.currentTime + SoundLeadSeconds) * this.context.sampleRate);
-    this.node.port.postMessage({ play: bytes, startFrame: this.startFrame }, [bytes.buffer]);
+    this.node.port.postMessage({ play: bytes, order, row, startFrame: this.startFrame }, [bytes.buffer]);
   },
 
   heardFrames() {

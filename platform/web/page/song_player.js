@@ -67,6 +67,11 @@ export function createSongPlayer(openmpt) {
       lastOrder = 0;
       if (bytes !== null) create();
     },
+    seek(order, row) {
+      if (module === 0) return;
+      openmpt._openmpt_module_set_position_order_row(module, order, row);
+      lastOrder = order;
+    },
     // Signed 16-bit, interleaved when stereo.
     renderInterleaved(frames, rate, channels) {
       const at = room(frames);
