@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/engine_settings.h"
 #include "engine/face_order.h"
 #include "engine/object_file.h"
@@ -11,6 +15,7 @@
 #include "engine/scene_render.h"
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/byte_ranges.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
@@ -37,17 +42,63 @@ std::int32_t SwingQ(std::uint32_t t) { return Round(340 * std::cos(Pi * t / 412)
 
 std::int16_t ObjectDepth(std::uint32_t t) { return static_cast<std::int16_t>(Round(20 * std::sin(Pi * t / 128)) - 50); }
 
-void BumpLight(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row)
+namespace {
+
+std::uint8_t LitByte(const Page& relief, const Page& light, std::uint16_t shift, std::uint16_t at)
+{
+    const auto dx = static_cast<std::uint8_t>(relief[static_cast<std::uint16_t>(at - 1)] -
+                                              relief[static_cast<std::uint16_t>(at + 1)]);
+    const auto dy = static_cast<std::uint8_t>(relief[static_cast<std::uint16_t>(at - 256)] -
+                                              relief[static_cast<std::uint16_t>(at + 256)]);
+    return light[static_cast<std::uint16_t>(256 * dy + dx + shift + at)];
+}
+
+}  // namespace
+
+void BumpLightScalar(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row)
 {
     const auto shift = static_cast<std::uint16_t>(256 * row + column);
     for (std::uint32_t o = 65535; o >= 1; --o) {
         const auto at = static_cast<std::uint16_t>(o);
-        const auto dx = static_cast<std::uint8_t>(relief[static_cast<std::uint16_t>(at - 1)] -
-                                                  relief[static_cast<std::uint16_t>(at + 1)]);
-        const auto dy = static_cast<std::uint8_t>(relief[static_cast<std::uint16_t>(at - 256)] -
-                                                  relief[static_cast<std::uint16_t>(at + 256)]);
-        lit[at] = light[static_cast<std::uint16_t>(256 * dy + dx + shift + at)];
+        lit[at] = LitByte(relief, light, shift, at);
     }
+}
+
+void BumpLight(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row)
+{
+#if defined(__SSE2__)
+    // With the lit page apart from the others the bytes can go in any order:
+    // the rows whose neighbours do not wrap sixteen slopes at a time, whose
+    // (dy, dx) byte pairs are the light map's offsets, then the rest.
+    if (!RangesOverlap(lit.data(), PageBytes, relief.data(), PageBytes) &&
+        !RangesOverlap(lit.data(), PageBytes, light.data(), PageBytes)) {
+        const auto shift = static_cast<std::uint16_t>(256 * row + column);
+        const std::uint8_t* r = relief.data();
+        auto load = [r](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + o)); };
+        constexpr std::uint32_t First = 256, End = 65280;
+        const auto s = static_cast<std::uint16_t>(shift + First);
+        __m128i low = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        low = _mm_add_epi16(low, _mm_set1_epi16(static_cast<short>(s)));
+        __m128i high = _mm_add_epi16(low, _mm_set1_epi16(8));
+        const __m128i sixteen = _mm_set1_epi16(16);
+        alignas(16) std::uint16_t index[16];
+        for (std::uint32_t o = First; o < End; o += 16) {
+            const __m128i dx = _mm_sub_epi8(load(o - 1), load(o + 1));
+            const __m128i dy = _mm_sub_epi8(load(o - 256), load(o + 256));
+            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi16(_mm_unpacklo_epi8(dx, dy), low));
+            _mm_store_si128(reinterpret_cast<__m128i*>(index + 8), _mm_add_epi16(_mm_unpackhi_epi8(dx, dy), high));
+            for (int k = 0; k < 16; ++k) lit.bytes[o + k] = light.bytes[index[k]];
+            low = _mm_add_epi16(low, sixteen);
+            high = _mm_add_epi16(high, sixteen);
+        }
+        for (std::uint32_t o = 1; o < First; ++o) lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));
+        for (std::uint32_t o = End; o < PageBytes; ++o) {
+            lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));
+        }
+        return;
+    }
+#endif
+    BumpLightScalar(lit, relief, light, column, row);
 }
 
 void PrepareBumpObject()

@@ -151,6 +151,34 @@ TEST_F(BumpLightTest, SlopesAreByteDifferencesOfTheNeighboursAndWrapAtThePagesEn
     }
 }
 
+TEST_F(BumpLightTest, GivesTheBytesOfTheOneOffsetForm)
+{
+    // Noise reaches every slope and every light offset, the shifts every
+    // wrap of the 16-bit sum.
+    struct Shift {
+        std::int32_t column, row;
+    };
+    std::uint32_t seed = 1;
+    for (const Shift s : {Shift{128, -12}, Shift{-12, 268}, Shift{0, 0}, Shift{268, 143}}) {
+        const auto relief = NoisePage(seed++);
+        const auto light = NoisePage(seed++);
+        auto plain = FilledPage(0xEE);
+        lit_->bytes.fill(0xEE);
+        BumpLight(*lit_, *relief, *light, s.column, s.row);
+        BumpLightScalar(*plain, *relief, *light, s.column, s.row);
+        ASSERT_EQ(lit_->bytes, plain->bytes) << "shift " << s.column << ", " << s.row;
+    }
+}
+
+TEST_F(BumpLightTest, LightingTheReliefInPlaceKeepsTheDownwardWalk)
+{
+    auto fast = NoisePage(7);
+    auto plain = NoisePage(7);
+    BumpLight(*fast, *fast, *light_, 30, 40);
+    BumpLightScalar(*plain, *plain, *light_, 30, 40);
+    EXPECT_EQ(fast->bytes, plain->bytes);
+}
+
 // ---- The part on the real pages and the program's own ball ----
 
 std::uint8_t ReliefByte(std::uint32_t o) { return static_cast<std::uint8_t>((o * 13 + o / 256 * 5) % 90); }
