@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
+#include "platform/sdl/display_timing.h"
 #include "platform/video_driver.h"
 
 namespace {
@@ -157,6 +158,7 @@ bool OpenSdlWindow()
     }
     SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE);
+    TellPacerAboutDisplay(s.window, s.renderer);
     return true;
 }
 
