@@ -1,5 +1,7 @@
 #include "parts/credits.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/texture.h"
@@ -70,11 +72,31 @@ std::int16_t SwayY(std::uint32_t t)
     return static_cast<std::int16_t>(Round(30 * std::cos(Pi * t / 55)));
 }
 
+namespace {
+
+// cos(pi n / 16) for every n = phase + i the ripples can ask for, made once
+// in extended precision from the same expression: the same values as
+// evaluating it per frame, without 256 calls a frame.
+constexpr int RippleAngles = 255 + 255 + 1;
+
+const long double* RippleCosines()
+{
+    static const auto cosines = [] {
+        std::array<long double, RippleAngles> c{};
+        for (int n = 0; n < RippleAngles; ++n) c[static_cast<std::size_t>(n)] = std::cos(Pi * n / 16);
+        return c;
+    }();
+    return cosines.data();
+}
+
+}  // namespace
+
 void BuildRipples(std::uint8_t phase)
 {
+    const long double* cosines = RippleCosines();
     for (int i = 0; i < 256; ++i) {
         const long double amplitude = static_cast<long double>(i) / 6 + 6;
-        const std::int32_t ripple = Round(std::cos(Pi * (phase + i) / 16) * amplitude);
+        const std::int32_t ripple = Round(cosines[phase + i] * amplitude);
         WaveTable[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(ripple + 32));
     }
 }
@@ -82,19 +104,25 @@ void BuildRipples(std::uint8_t phase)
 void LightRelief(Page& frame, const Page& relief, const Page& distances, const Page& spot, std::int32_t u,
                  std::int32_t v)
 {
+    // Every offset lies below 64000, so none wraps. The ripples are copied
+    // out of WaveTable: the frame's byte stores could otherwise be taken to
+    // change it, and it would be read again for every pixel.
+    std::int8_t ripple[256];
+    std::copy(WaveTable, WaveTable + 256, ripple);
+    const std::uint8_t* slopes = relief.data();
+    const std::uint8_t* distance = distances.data();
+    const std::uint8_t* texels = spot.data();
+    std::uint8_t* out = frame.data();
     for (std::int32_t row = 0; row < 200; ++row) {
         // v falls by one per row further from the bottom.
         const std::int32_t rowV = v - (199 - row);
-        for (std::int32_t column = 0; column < 320; ++column) {
+        for (std::int32_t column = row == 0 ? FirstLitOffset : 0; column < 320; ++column) {
             const std::int32_t o = 320 * row + column;
-            if (o < FirstLitOffset) continue;
-            const std::uint8_t s = relief[static_cast<std::uint16_t>(o - 3)];
-            const auto rippled =
-                static_cast<std::uint8_t>(WaveTable[distances[static_cast<std::uint16_t>(o)]] + s);
-            const std::int32_t tu = rippled + (column - 3) + u;
-            const std::int32_t tv = s + rowV;
-            const bool inside = tu >= 0 && tu <= 255 && tv >= 0 && tv <= 255;
-            frame[static_cast<std::uint16_t>(o)] = inside ? spot[static_cast<std::uint16_t>(256 * tv + tu)] : 0;
+            const std::uint8_t s = slopes[o - 3];
+            const auto rippled = static_cast<std::uint8_t>(ripple[distance[o]] + s);
+            const auto tu = static_cast<std::uint32_t>(rippled + (column - 3) + u);
+            const auto tv = static_cast<std::uint32_t>(s + rowV);
+            out[o] = (tu | tv) <= 255 ? texels[256 * tv + tu] : 0;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
+#include "gfx/real_math.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/options.h"
@@ -98,6 +100,21 @@ TEST(CreditsValues, RipplesGrowWithTheDistanceAndRoundHalvesToEven)
     for (const Case& c : cases) {
         BuildRipples(c.phase);
         EXPECT_EQ(WaveTable[c.i], c.value) << "phase " << int(c.phase) << " i " << c.i;
+    }
+}
+
+TEST(CreditsValues, RipplesFromTheMadeCosinesMatchTheFormulaForEveryPhase)
+{
+    // Every phase the frame can pass and every entry, against the formula
+    // evaluated afresh.
+    for (int phase = 0; phase < 256; ++phase) {
+        BuildRipples(static_cast<std::uint8_t>(phase));
+        for (int i = 0; i < 256; ++i) {
+            const long double amplitude = static_cast<long double>(i) / 6 + 6;
+            const std::int32_t ripple = Round(std::cos(Pi * (phase + i) / 16) * amplitude);
+            ASSERT_EQ(WaveTable[i], static_cast<std::int8_t>(static_cast<std::uint8_t>(ripple + 32)))
+                << "phase " << phase << " i " << i;
+        }
     }
 }
 
