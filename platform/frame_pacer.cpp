@@ -14,17 +14,18 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::uint32_t UnknownRefreshHz = 60;
-// A present that claims to wait for the vertical blank and comes back in
-// less than half a refresh this many times in a row does not wait.
-constexpr int ShortPresentsForNoVsync = 8;
+// Presents that wait for the vertical blank cannot come faster than the
+// display refreshes: when a window of this many of them passes in less than
+// four fifths of their refresh periods, they do not wait.
+constexpr int MeasuredPresents = 16;
 
 struct PacerState {
     bool vsync = false;
     std::uint32_t refreshHz = UnknownRefreshHz;
-    int shortPresents = 0;
+    int measured = 0;
     bool started = false;
     SteadyClock::time_point deadline{};
-    SteadyClock::time_point lastPresent{};
+    SteadyClock::time_point measureStart{};
 };
 
 PacerState& Pacer()
@@ -42,12 +43,11 @@ SteadyClock::duration Period(std::uint32_t perSecond)
 bool PresentsWaitForVsync(PacerState& p, SteadyClock::time_point now)
 {
     if (!p.vsync) return false;
-    if (p.started) {
-        p.shortPresents = now - p.lastPresent < Period(p.refreshHz) / 2 ? p.shortPresents + 1 : 0;
-        if (p.shortPresents >= ShortPresentsForNoVsync) p.vsync = false;
+    if (p.measured == 0) p.measureStart = now;
+    if (++p.measured > MeasuredPresents) {
+        if (now - p.measureStart < Period(p.refreshHz) * MeasuredPresents * 4 / 5) p.vsync = false;
+        p.measured = 0;
     }
-    p.lastPresent = now;
-    p.started = true;
     return p.vsync;
 }
 
@@ -75,7 +75,7 @@ void SetDisplayTiming(bool vsync, std::uint32_t refreshHz)
 void ResetFramePacer()
 {
     Pacer().started = false;
-    Pacer().shortPresents = 0;
+    Pacer().measured = 0;
 }
 
 void PaceFrame(bool windowShown)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/options.h"
@@ -20,6 +22,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 int shownFrames = 0;
 std::chrono::milliseconds presentTakes{0};
+// When the last present began and ended.
+SteadyClock::time_point firstShown, lastShown;
 
 const VideoDriver FakeWindow{
     true,
@@ -27,7 +31,9 @@ const VideoDriver FakeWindow{
     [] {},
     [](const std::uint32_t*) {
         ++shownFrames;
+        firstShown = SteadyClock::now();
         std::this_thread::sleep_for(presentTakes);
+        lastShown = SteadyClock::now();
     },
     [] {},
 };
@@ -90,17 +96,26 @@ TEST_F(FramePacerTest, VsyncThatDoesNotWaitIsFoundOutAndCapped)
 {
     Start("--clock=virtual");
     OpenFakeWindow(true, 60);
-    EXPECT_LE(PresentFor(std::chrono::milliseconds(500)), 31 + 8);
+    EXPECT_LE(PresentFor(std::chrono::milliseconds(500)), 31 + 17);
 }
 
 TEST_F(FramePacerTest, PresentsThatWaitForTheDisplayAreNotHeldBackFurther)
 {
-    // 10 ms presents on a display claimed at 60 Hz: a cap would allow 30 in
-    // half a second, the presents alone about 50.
+    // Presents of 15 ms on a display claimed at 60 Hz, as a present that
+    // waits for the blank after a short frame takes: the next frame starts
+    // right after each, where a cap would first sleep about 1.7 ms.
     Start("--clock=virtual");
     OpenFakeWindow(true, 60);
-    presentTakes = std::chrono::milliseconds{10};
-    EXPECT_GT(PresentFor(std::chrono::milliseconds(500)), 35);
+    presentTakes = std::chrono::milliseconds{15};
+    std::vector<double> gaps;
+    for (int frame = 0; frame < 40; ++frame) {
+        Present();
+        const SteadyClock::time_point shown = lastShown;
+        Present();
+        gaps.push_back(std::chrono::duration<double, std::milli>(firstShown - shown).count());
+    }
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], 0.8) << "ms between one present's end and the next one's start";
 }
 
 TEST_F(FramePacerTest, WithoutAWindowTheRealClockKeepsTheFrameRate)
