@@ -2,7 +2,8 @@
 // --seed=1` plays it with the first sound card: set-up, precalculation and
 // every effect until the song wraps. Reports how many times faster than
 // real time it runs and, beside a 64000-byte memcpy timed in the same run,
-// each effect's mean frame cost as a multiple of that copy.
+// each effect's mean frame cost as a multiple of that copy; beside them the
+// time from the start to the first frame shown, and the precalculation's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/scene_arrays.h"
 #include "gfx/block_store.h"
 #include "parts/part_stats.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "sound/music.h"
 
@@ -66,11 +68,24 @@ std::string CounterName(std::string effect)
     return effect + "_memcpys";
 }
 
+// When the first frame of a run was presented.
+struct FirstFrame {
+    bool seen = false;
+    Clock::time_point at;
+};
+
 void WholeShow(benchmark::State& state)
 {
     ClearPartStats();
-    double showSeconds = 0, runSeconds = 0, precalcSeconds = 0;
+    double showSeconds = 0, runSeconds = 0, precalcSeconds = 0, firstFrameSeconds = 0;
     for (auto _ : state) {
+        FirstFrame first;
+        SetPresentObserver(
+            [](const std::uint8_t*, const std::uint8_t*, void* context) {
+                auto& f = *static_cast<FirstFrame*>(context);
+                if (!f.seen) f = {true, Clock::now()};
+            },
+            &first);
         const Clock::time_point start = Clock::now();
         StartHeadless();
         SetConsoleMirror(ConsoleMirror::None, 2);
@@ -86,6 +101,8 @@ void WholeShow(benchmark::State& state)
         RunPartSequence();
         showSeconds += ClockSeconds();
         runSeconds += Seconds(start);
+        firstFrameSeconds += std::chrono::duration<double>(first.at - start).count();
+        SetPresentObserver(nullptr, nullptr);
         state.SetIterationTime(Seconds(start));
         FreeShow(dir);
     }
@@ -93,6 +110,7 @@ void WholeShow(benchmark::State& state)
     state.counters["realtime_multiple"] = showSeconds / runSeconds;
     state.counters["show_s"] = showSeconds / static_cast<double>(state.iterations());
     state.counters["precalc_ms"] = 1000 * precalcSeconds / static_cast<double>(state.iterations());
+    state.counters["first_frame_ms"] = 1000 * firstFrameSeconds / static_cast<double>(state.iterations());
     state.counters["memcpy_us"] = 1e6 * memcpy;
     for (const PartFrameCost& cost : PartFrameCosts()) state.counters[CounterName(cost.name)] = cost.meanSeconds / memcpy;
 }
