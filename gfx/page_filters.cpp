@@ -17,7 +17,7 @@ constexpr std::uint32_t LastBlurred = 63680;
 
 }  // namespace
 
-void BlurTexture(Page& page)
+void BlurTextureScalar(Page& page)
 {
     for (std::uint32_t o = 65535; o >= 1; --o) {
         const auto at = static_cast<std::uint16_t>(o);
@@ -25,6 +25,62 @@ void BlurTexture(Page& page)
             page[static_cast<std::uint16_t>(at - 256)] + page[static_cast<std::uint16_t>(at + 256)] +
             page[static_cast<std::uint16_t>(at - 1)] + page[static_cast<std::uint16_t>(at + 1)]);
         page[at] = static_cast<std::uint8_t>(sum >> 2);
+    }
+}
+
+namespace {
+
+// The ring blur reads new bytes at +1 and +256 and old ones at -1 and -256,
+// all modulo 65536. In a run of 256 offsets the samples but the right one
+// lie outside the run or below it, so their sums can be taken before the
+// run is written; the chain through the right neighbour stays in registers.
+constexpr std::uint32_t TextureRun = 256;
+
+void SumTextureSamples(const std::uint8_t* p, std::uint32_t first, std::uint32_t count, std::uint16_t* sums)
+{
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    // Where no sample wraps round the page, sixteen at a time.
+    if (first >= 256 && first + count + 256 <= PageBytes) {
+        const __m128i zero = _mm_setzero_si128();
+        auto load = [p](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)); };
+        for (; k + 16 <= count; k += 16) {
+            const std::uint32_t o = first + k;
+            const __m128i above = load(o - 256), below = load(o + 256), left = load(o - 1);
+            const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero)),
+                                              _mm_unpacklo_epi8(left, zero));
+            const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero)),
+                                               _mm_unpackhi_epi8(left, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), high);
+        }
+    }
+#endif
+    for (; k < count; ++k) {
+        const auto at = static_cast<std::uint16_t>(first + k);
+        sums[k] = static_cast<std::uint16_t>(p[static_cast<std::uint16_t>(at - 256)] +
+                                             p[static_cast<std::uint16_t>(at + 256)] + p[static_cast<std::uint16_t>(at - 1)]);
+    }
+}
+
+}  // namespace
+
+void BlurTexture(Page& page)
+{
+    std::uint8_t* p = page.data();
+    std::uint16_t sums[TextureRun];
+    // Runs from the top of the page down; the last one, 1 .. 255, stops
+    // short of offset 0, which is never written.
+    for (std::uint32_t end = PageBytes; end > 1;) {
+        const std::uint32_t first = end > TextureRun ? end - TextureRun : 1;
+        const std::uint32_t count = end - first;
+        SumTextureSamples(p, first, count, sums);
+        std::uint32_t right = p[end & 0xFFFF];
+        for (std::uint32_t k = count; k-- > 0;) {
+            right = (sums[k] + right) >> 2;
+            p[first + k] = static_cast<std::uint8_t>(right);
+        }
+        end = first;
     }
 }
 

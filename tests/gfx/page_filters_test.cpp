@@ -125,6 +125,12 @@ TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
         BlurPage8Scalar(*plain);
         ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8";
 
+        fast = std::make_unique<Page>(*trial);
+        plain = std::make_unique<Page>(*trial);
+        BlurTexture(*fast);
+        BlurTextureScalar(*plain);
+        ASSERT_EQ(fast->bytes, plain->bytes) << "BlurTexture";
+
         fast = FilledPage(9);
         plain = FilledPage(9);
         BlurPageInto(*trial, *fast);
