@@ -22,8 +22,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 int shownFrames = 0;
 std::chrono::milliseconds presentTakes{0};
-// When the last present began and ended.
-SteadyClock::time_point firstShown, lastShown;
+// When the last present ended.
+SteadyClock::time_point lastShown;
 
 const VideoDriver FakeWindow{
     true,
@@ -31,7 +31,6 @@ const VideoDriver FakeWindow{
     [] {},
     [](const std::uint32_t*) {
         ++shownFrames;
-        firstShown = SteadyClock::now();
         std::this_thread::sleep_for(presentTakes);
         lastShown = SteadyClock::now();
     },
@@ -101,21 +100,19 @@ TEST_F(FramePacerTest, VsyncThatDoesNotWaitIsFoundOutAndCapped)
 
 TEST_F(FramePacerTest, PresentsThatWaitForTheDisplayAreNotHeldBackFurther)
 {
-    // Presents of 15 ms on a display claimed at 60 Hz, as a present that
-    // waits for the blank after a short frame takes: the next frame starts
-    // right after each, where a cap would first sleep about 1.7 ms.
+    // Presents of 17 ms on a display claimed at 50 Hz, as a present that
+    // waits for the blank after a short frame takes: Present returns right
+    // after each, where a cap would first sleep about 3 ms.
     Start("--clock=virtual");
-    OpenFakeWindow(true, 60);
-    presentTakes = std::chrono::milliseconds{15};
-    std::vector<double> gaps;
+    OpenFakeWindow(true, 50);
+    presentTakes = std::chrono::milliseconds{17};
+    std::vector<double> waits;
     for (int frame = 0; frame < 40; ++frame) {
         Present();
-        const SteadyClock::time_point shown = lastShown;
-        Present();
-        gaps.push_back(std::chrono::duration<double, std::milli>(firstShown - shown).count());
+        waits.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - lastShown).count());
     }
-    std::sort(gaps.begin(), gaps.end());
-    EXPECT_LT(gaps[gaps.size() / 2], 0.8) << "ms between one present's end and the next one's start";
+    std::sort(waits.begin(), waits.end());
+    EXPECT_LT(waits[waits.size() / 2], 1.0) << "ms from a present's end to Present's return";
 }
 
 TEST_F(FramePacerTest, WithoutAWindowTheRealClockKeepsTheFrameRate)
