@@ -449,4 +449,23 @@ TEST_F(CreditsPreparationTest, ReliefIsTheSlopeOfTheSmoothedBlockNoise)
     EXPECT_NEAR(static_cast<double>(total) / (318 * 198), 128.0, 1.0);
 }
 
+TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
+{
+    // Noise in every page and in the ripples; the light's offsets of the
+    // frame, ones that put the whole texture out of reach, and ones beyond
+    // what sixteen bits hold, which go pixel by pixel.
+    std::mt19937 random(5);
+    for (auto& w : WaveTable) w = static_cast<std::int8_t>(random());
+    const auto relief = NoisePage(1), distances = NoisePage(2), spot = NoisePage(3);
+    struct Light {
+        std::int32_t u, v;
+    };
+    for (const Light l : {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{300, -400}, Light{-40000, 50000}}) {
+        auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
+        LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
+        LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
+        ASSERT_EQ(fast->bytes, plain->bytes) << "u " << l.u << " v " << l.v;
+    }
+}
+
 }  // namespace
