@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
+
 #include "gfx/byte_ranges.h"
 
 // All three filters walk offsets downwards and add bytes into a 16-bit sum;
@@ -142,7 +144,8 @@ namespace {
 constexpr std::uint32_t RunLength = 288;  // 220 runs of 18 blocks of sixteen
 static_assert((LastBlurred - FirstBlurred + 1) % RunLength == 0 && RunLength % 16 == 0 && RunLength <= 319);
 
-void SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+// The sums of the run; true when any of them is not 0.
+bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -151,6 +154,7 @@ void SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
         low = _mm_add_epi16(low, _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
         high = _mm_add_epi16(high, _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
     };
+    __m128i any = zero;
     for (std::uint32_t k = 0; k < RunLength; k += 16) {
         const std::uint32_t o = first + k;
         __m128i low = zero, high = zero;
@@ -159,12 +163,17 @@ void SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
         add(low, high, load(o - 319), load(o - 320));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), high);
+        any = _mm_or_si128(any, _mm_or_si128(low, high));
     }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
 #else
+    std::uint32_t any = 0;
     for (std::uint32_t k = 0; k < RunLength; ++k) {
         const std::uint32_t o = first + k;
         sums[k] = static_cast<std::uint16_t>(p[o - 1] + p[o - 2] + p[o + 319] + p[o + 320] + p[o - 319] + p[o - 320]);
+        any |= sums[k];
     }
+    return any != 0;
 #endif
 }
 
@@ -177,10 +186,16 @@ void BlurPage8(Page& page)
     std::uint16_t sums[RunLength + 1];
     sums[0] = 0;
     for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
-        SumOtherSamples(p, first, sums + 1);
+        const bool lit = SumOtherSamples(p, first, sums + 1);
+        std::uint32_t right = p[first + RunLength];
+        // A run with nothing around it but black (a byte's own value is not
+        // among its samples) turns black at once.
+        if (!lit && right == 0 && p[first + RunLength + 1] == 0) {
+            std::memset(p + first, 0, RunLength);
+            continue;
+        }
         // The sum without the right neighbour is taken a step ahead, so the
         // chain from one byte to the next is one addition and a shift.
-        std::uint32_t right = p[first + RunLength];
         std::uint32_t partial = sums[RunLength] + p[first + RunLength + 1];
         for (std::uint32_t k = RunLength; k-- > 0;) {
             const std::uint32_t value = (partial + right) >> 3;

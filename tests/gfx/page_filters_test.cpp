@@ -101,7 +101,8 @@ TEST(BlurTexture, SmoothsThePageAsOneRingAndNeverWritesOffsetZero)
                0, 0);
 }
 
-// Noise of every byte value, and pages that push the sums to their ends.
+// Noise of every byte value, pages that push the sums to their ends, and
+// black ones with a few bright bytes.
 std::vector<std::unique_ptr<Page>> TrialPages()
 {
     std::vector<std::unique_ptr<Page>> pages;
@@ -113,6 +114,20 @@ std::vector<std::unique_ptr<Page>> TrialPages()
     }
     pages.push_back(FilledPage(255));
     pages.push_back(PatternPage());
+    // Black with a few bright bytes: runs of nothing but black beside lit
+    // ones, as around the titles' letters; and black with one bright byte
+    // just past the last offset blurred, which the top offsets reach only
+    // as their right neighbours.
+    for (int sparse : {3, 60}) {
+        auto page = FilledPage(0);
+        for (int k = 0; k < sparse; ++k) page->bytes[random() % PageBytes] = static_cast<std::uint8_t>(1 + random() % 255);
+        pages.push_back(std::move(page));
+    }
+    for (std::uint32_t beyond : {63681u, 63682u}) {
+        auto page = FilledPage(0);
+        page->bytes[beyond] = 255;
+        pages.push_back(std::move(page));
+    }
     return pages;
 }
 
