@@ -16,6 +16,7 @@
 #include "platform/options.h"
 #include "platform/pause.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/display_timing.h"
 #include "platform/video_driver.h"
 
 namespace {
@@ -194,6 +195,7 @@ bool OpenSdlWindow()
     }
     SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE);
+    TellPacerAboutDisplay(s.window, s.renderer);
     return true;
 }
 
