@@ -7,6 +7,7 @@
 // another row writes a "\n" only when the line written so far is not yet
 // ended, so that two rows never run together; moves within a row write
 // nothing, and the characters simply follow.
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <unistd.h>
@@ -52,6 +53,18 @@ void RedrawTerminal(MirrorState& m)
         m.pending += "\x1b[K";
     }
     m.terminalColumn = -1;
+}
+
+// Where the shell's next line should start, counted from 1: below the
+// cursor's line and below every row that holds text (26: below the last).
+int NextLineRow(const MirrorState& m)
+{
+    int lastText = 0;
+    for (int row = 1; row <= ConsoleRows; ++row) {
+        if (!ConsoleRowText(row).empty()) lastText = row;
+    }
+    const int cursorLine = m.cursorRow + 1 + (m.cursorColumn > 0 ? 1 : 0);
+    return std::max(lastText + 1, cursorLine);
 }
 
 }  // namespace
@@ -134,6 +147,8 @@ void SetConsoleMirror(ConsoleMirror mirror, int fd)
 void FlushConsole()
 {
     MirrorState& m = Mirror();
+    // Back from a stop: the shell wrote over the console.
+    if (m.mirror == ConsoleMirror::Terminal && TakeResumeNotice()) RedrawTerminal(m);
     if (m.mirror == ConsoleMirror::Terminal &&
         (m.terminalColumn != m.cursorColumn || m.terminalRow != m.cursorRow)) {
         MoveTerminalCursor(m, m.cursorColumn, m.cursorRow);
@@ -146,4 +161,5 @@ void FlushConsole()
         done += static_cast<std::size_t>(n);
     }
     m.pending.clear();
+    if (m.mirror == ConsoleMirror::Terminal) NoteConsoleEnd(NextLineRow(m));
 }

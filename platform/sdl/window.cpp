@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/library_output.h"
 #include "platform/options.h"
 #include "platform/video_driver.h"
 
@@ -134,6 +135,7 @@ bool OpenSdlWindow()
         WriteLine(NoDisplayMessage);
         return false;
     }
+    LibraryOutputDropped quiet;
     s.window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.startWidth,
                                 s.startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (s.window != nullptr) {
@@ -146,6 +148,7 @@ bool OpenSdlWindow()
         s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     ScreenWidth, ScreenHeight);
     }
+    quiet.End();
     if (s.frame == nullptr) {
         const std::string reason = SDL_GetError();
         if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
@@ -219,6 +222,7 @@ bool StartSdlVideo()
     SdlWindowState& s = Sdl();
     if (s.videoStarted) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    LibraryOutputDropped quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL quietly picks a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
