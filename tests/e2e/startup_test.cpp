@@ -38,6 +38,7 @@ TEST(Startup, OptionErrorsAndTheGreetingEndBeforeAnyFileIsWritten)
     ScratchDirectory dir;
     const EndCase cases[] = {
         {{"-D", dir.path(), "-D"}, 100, "You must spesify where temporary files should be stored!!\n"},
+        {{"-D", ""}, 100, "You must spesify where temporary files should be stored!!\n"},
         {{"-D", dir.path() + "/missing"}, 200,
          dir.path() + "/missing/\nBiip.... wRoNg! that directory or drive does not exist!\n"},
         {{"-D", dir.path(), "/TxVo"}, 0, "TxVo32 sends his LoVe\n"},
