@@ -41,5 +41,9 @@ char ConsoleCell(int column, int row);
 enum class ConsoleMirror { Terminal, Stream, None };
 void SetConsoleMirror(ConsoleMirror mirror, int fd);
 void FlushConsole();
+// At the program's own end: the console written out, and the terminal's
+// cursor left at the start of the line below the console's last text, so
+// that the shell goes on below it.
+void FinishConsole();
 // UTF-8 for one code page 437 byte.
 std::string_view Cp437ToUtf8(std::uint8_t c);

@@ -67,6 +67,18 @@ int NextLineRow(const MirrorState& m)
     return std::max(lastText + 1, cursorLine);
 }
 
+void WritePending(MirrorState& m)
+{
+    std::size_t done = 0;
+    while (done < m.pending.size()) {
+        const ssize_t n = write(m.fd, m.pending.data() + done, m.pending.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // nowhere to show it; the console model still holds it
+        done += static_cast<std::size_t>(n);
+    }
+    m.pending.clear();
+}
+
 }  // namespace
 
 void MirrorGlyph(int column, int row, std::uint8_t c)
@@ -153,13 +165,17 @@ void FlushConsole()
         (m.terminalColumn != m.cursorColumn || m.terminalRow != m.cursorRow)) {
         MoveTerminalCursor(m, m.cursorColumn, m.cursorRow);
     }
-    std::size_t done = 0;
-    while (done < m.pending.size()) {
-        const ssize_t n = write(m.fd, m.pending.data() + done, m.pending.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // nowhere to show it; the console model still holds it
-        done += static_cast<std::size_t>(n);
-    }
-    m.pending.clear();
-    if (m.mirror == ConsoleMirror::Terminal) NoteConsoleEnd(NextLineRow(m));
+    WritePending(m);
+}
+
+void FinishConsole()
+{
+    FlushConsole();
+    MirrorState& m = Mirror();
+    if (m.mirror != ConsoleMirror::Terminal) return;
+    const int row = NextLineRow(m);
+    // Below the last row the terminal scrolls to make the line.
+    m.pending = row > ConsoleRows ? "\x1b[" + std::to_string(ConsoleRows) + ";1H\n"
+                                  : "\x1b[" + std::to_string(row) + ";1H";
+    WritePending(m);
 }

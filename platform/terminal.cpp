@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <initializer_list>
@@ -32,16 +31,6 @@ bool GuardsInstalled = false;
 // What the restore writes: the ANSI state back to the terminal's defaults.
 constexpr char AnsiRestore[] = "\x1b[0m\x1b[?25h";
 
-// Where the console's next line starts, as "ESC [ row ; 1 H" (and a line
-// feed below the last row). Two buffers: a handler reads the one published
-// while the other is filled.
-struct CursorPark {
-    char text[16];
-    int length;
-};
-CursorPark Parks[2];
-volatile sig_atomic_t ParkShown = -1;
-
 void WriteAll(int fd, const char* text, std::size_t length)
 {
     while (length > 0) {
@@ -59,7 +48,7 @@ bool InForeground()
 }
 
 // The restore itself, with only async-signal-safe calls: the settings as
-// found, then one ANSI text and the cursor's place.
+// found, then one ANSI text.
 void RestoreNow()
 {
     if (InputIsRaw) {
@@ -68,8 +57,6 @@ void RestoreNow()
     }
     if (AnsiFd >= 0 && !AnsiRestored) {
         WriteAll(AnsiFd, AnsiRestore, sizeof AnsiRestore - 1);
-        const int park = ParkShown;
-        if (park >= 0) WriteAll(AnsiFd, Parks[park].text, static_cast<std::size_t>(Parks[park].length));
         AnsiRestored = 1;
     }
 }
@@ -143,6 +130,8 @@ void EnterRawInput()
 
 void RestoreTerminal()
 {
+    // For good: a continue after this takes no raw input back.
+    RawWanted = 0;
     RestoreNow();
 }
 
@@ -155,15 +144,6 @@ void NoteTerminalOutput(int fd)
     AnsiFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     AnsiRestored = 0;
     InstallTerminalGuards();
-}
-
-void NoteConsoleEnd(int row)
-{
-    const int next = ParkShown == 0 ? 1 : 0;
-    CursorPark& park = Parks[next];
-    const bool below = row > 25;
-    park.length = std::snprintf(park.text, sizeof park.text, "\x1b[%d;1H%s", below ? 25 : row, below ? "\n" : "");
-    ParkShown = next;
 }
 
 bool TakeResumeNotice()

@@ -7,9 +7,8 @@
 // Standard input, when it is a terminal, gives keys one by one, unechoed;
 // Ctrl-C stays a signal. Does nothing for a pipe or file.
 void EnterRawInput();
-// Puts back the terminal's settings and ANSI state as they were found and
-// leaves the cursor where the console's next line starts. Safe to call any
-// number of times.
+// Puts back the terminal's settings and ANSI state as they were found. Safe
+// to call any number of times.
 void RestoreTerminal();
 // The signals that end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGPIPE) restore the terminal, remove the run's files and exit with
@@ -21,9 +20,6 @@ inline constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIP
 // The console mirror writes ANSI control to this terminal (-1: to none);
 // its state is reset on restore.
 void NoteTerminalOutput(int fd);
-// The row, counted from 1, where the console's next line starts (26: below
-// the last row); the restore puts the cursor there.
-void NoteConsoleEnd(int row);
 // True once after the program was continued from a stop: what the console
 // showed has to be drawn again.
 bool TakeResumeNotice();
