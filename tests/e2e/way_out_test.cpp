@@ -57,6 +57,14 @@ bool ShowStarted(const fs::path& run)
     return false;
 }
 
+// With a window, SDL loads D-Bus and the X and OpenGL libraries and
+// unloads them at its end, with allocations of theirs that LeakSanitizer
+// can no longer place; the runs here are about handles and files.
+std::vector<std::string> WindowEnvironment(const VirtualDisplay& display)
+{
+    return {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"};
+}
+
 struct WayOut {
     const char* what;
     std::vector<std::string> arguments;
@@ -128,7 +136,9 @@ TEST(WayOut, ALostWindowConnectionEndsWithoutDebris)
     VirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb (scripts/install-deps --test installs it)";
     ScratchDirectory base;
-    DemoProcess demo({{"--audio=none", "--seed=1"}, {"DISPLAY=" + display.Name(), "TMPDIR=" + base.path()}, {}});
+    std::vector<std::string> environment = WindowEnvironment(display);
+    environment.push_back("TMPDIR=" + base.path());
+    DemoProcess demo({{"--audio=none", "--seed=1"}, environment, {}});
     ASSERT_TRUE(demo.WaitForOutput("7. Nosound", 20)) << demo.Output();
     const fs::path run = PrivateDirectory(base.path());
     demo.Write("1");
@@ -150,7 +160,7 @@ TEST(WayOut, ClosedStandardHandlesAreNoPlaceForTheWindowsConnection)
     for (const Case& c : cases) {
         ScratchDirectory dir;
         DemoProcess demo({With({"--audio=none", "--clock=virtual", "--seed=1", "-D", dir.path()}, c.extra),
-                          {"DISPLAY=" + display.Name()},
+                          WindowEnvironment(display),
                           {c.closed}});
         demo.Write("7");
         EXPECT_EQ(demo.Wait(30), 0) << "standard handle " << c.closed << " closed\n" << demo.Output();
