@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -57,8 +58,14 @@ TerminalSession::TerminalSession(const std::string& command)
 
 TerminalSession::~TerminalSession()
 {
+    // What still runs in the pane gets its hangup; the test's directories
+    // are removed only once it is gone.
+    const pid_t child = ChildOfShell();
     Tmux("kill-server");
     unlink(socket_.c_str());
+    for (int i = 0; i < 100 && child > 0 && kill(child, 0) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string TerminalSession::Tmux(const std::string& arguments) const
