@@ -24,8 +24,8 @@ struct NotedPath {
 NotedPath Files[FileSlots];
 NotedPath InProgress;
 NotedPath Directory;
-// Death tests and other children of a test share these globals; only the
-// process that noted a path removes it.
+// A forked child inherits the notes; only the process that made them
+// removes the files.
 volatile pid_t NotingProcess = 0;
 
 void RemoveAtExit()
