@@ -3,6 +3,8 @@
 // console put it, with the shell's next line below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -109,20 +111,29 @@ TEST(Terminal, StopGivesTheShellItsTerminalAndContinueTakesRawKeysBack)
     EXPECT_TRUE(terminal.WaitForScreen("32 VaRe overflow", 20)) << terminal.Screen();
 }
 
-TEST(Terminal, NoDisplayMessageStaysOnItsLineAndTheShellGoesOnBelowIt)
+// Without a display the show plays in the terminal; the end screen then
+// reads as it does without a picture, and the shell goes on below it.
+TEST(Terminal, NoDisplayPlaysInTheTerminalAndTheShellGoesOnBelowTheEndScreen)
 {
-    ScratchDirectory dir;
-    const std::string script = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " + Demo() +
-                               " --audio=none -D " + ShellQuoted(dir.path()) + "; echo PROMPT";
-    TerminalSession terminal(script);
-    ASSERT_TRUE(terminal.Started());
-    ASSERT_TRUE(terminal.WaitForScreen("PROMPT", 20)) << terminal.Screen();
-    const std::vector<std::string> lines = Lines(terminal.Screen());
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Vortan PI-mode V3.1415");
-    EXPECT_EQ(lines[1], "3");
-    EXPECT_EQ(lines[2], "No display found: run with --video=none to play without a window.");
-    EXPECT_EQ(lines[3], "PROMPT");
+    auto screenAfterNosound = [](const std::string& environment, const std::string& video) {
+        ScratchDirectory dir;
+        TerminalSession terminal(environment + Demo() + video + " --audio=none -D " + ShellQuoted(dir.path()) +
+                                 "; echo PROMPT");
+        EXPECT_TRUE(terminal.Started());
+        EXPECT_TRUE(terminal.WaitForScreen("7. Nosound", 20)) << terminal.Screen();
+        terminal.Type("7");
+        EXPECT_TRUE(terminal.WaitForScreen("PROMPT", 20)) << terminal.Screen();
+        return Lines(terminal.Screen());
+    };
+    const std::vector<std::string> fallback =
+        screenAfterNosound("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER ", "");
+    const std::vector<std::string> none = screenAfterNosound("", " --video=none");
+    EXPECT_EQ(fallback, none);
+    const auto prompt = std::find(fallback.begin(), fallback.end(), "PROMPT");
+    const auto lastText = std::find(fallback.begin(), fallback.end(), "32 VaRe overflow");
+    ASSERT_NE(prompt, fallback.end());
+    ASSERT_NE(lastText, fallback.end());
+    EXPECT_GT(prompt, lastText) << "the prompt lands below the end screen";
 }
 
 TEST(Terminal, SoundLibraryOutputIsDroppedAndTheMessagesStayWhole)
