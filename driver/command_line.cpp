@@ -7,15 +7,15 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "driver/builtin_data.h"
 #include "driver/builtin_files.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/halt.h"
+#include "platform/run_files.h"
 
 namespace {
-
-bool privateTempDir = false;
 
 // The longest name written into TempDir; a directory too long for it would
 // have its file names cut off and every file written to one wrong path.
@@ -69,11 +69,11 @@ void ReadOptions(int argc, char** argv)
             Halt(0);
         }
         if (IsOneOf(argument, {"-D", "/D", "-d", "/d"})) {
-            if (i == n) MissingDirectory();
+            // An empty directory name would make TempDir the root.
+            if (i == n || *argv[i + 1] == '\0') MissingDirectory();
             ++i;
             argument = argv[i];
             TempDir = ShortString(argument);
-            privateTempDir = false;
             if (TempDir.empty() || TempDir.back() != PathSeparator) TempDir += std::string_view(&PathSeparator, 1);
             if (!DirectoryUsable()) WrongDirectory();
         }
@@ -90,15 +90,11 @@ void MakePrivateTempDirIfNeeded()
     if (pattern.back() != PathSeparator) pattern += PathSeparator;
     pattern += "demo-XXXXXX";
     if (pattern.size() + 1 + LongestTempName > ShortString::MaxLength) RuntimeError(ENAMETOOLONG, pattern);
+    EndingSignalsHeld held;
     if (mkdtemp(pattern.data()) == nullptr) RuntimeError(errno, pattern);
     TempDir = ShortString(pattern + PathSeparator);
-    privateTempDir = true;
-}
-
-void RemovePrivateTempDirIfEmpty()
-{
-    if (!privateTempDir) return;
-    std::string directory = TempDir.str();
-    directory.pop_back();
-    rmdir(directory.c_str());
+    // Nobody else can use a file in a directory whose name was random: it
+    // goes with everything this run writes into it on every way out.
+    for (const BuiltinFile& file : BuiltinFiles) RemoveFileAtEnd((TempDir + file.name).view());
+    RemoveDirectoryAtEnd(pattern);
 }

@@ -7,11 +7,12 @@
 void WriteArgumentCount(int argc);
 
 // The original option loop over argv[1 .. argc - 1]: "-D dir", the "-s"
-// and "-H" groups, "/TxVo". Ends the program on its errors (codes 100, 200)
-// and on "/TxVo" (code 0). Everything else is passed over.
+// and "-H" groups, "/TxVo". Ends the program on its errors (codes 100, 200;
+// an empty directory counts as none) and on "/TxVo" (code 0). Everything
+// else is passed over.
 void ReadOptions(int argc, char** argv);
 
-// Without "-D", TempDir becomes a fresh private directory made here.
+// Without "-D", TempDir becomes a fresh private directory made here. It is
+// removed with the built-in files in it on every way out of the program;
+// a directory given with "-D" keeps what the run leaves in it.
 void MakePrivateTempDirIfNeeded();
-// At the normal end the private directory goes, if nothing is left in it.
-void RemovePrivateTempDirIfEmpty();

@@ -50,6 +50,5 @@ void EndScreen()
     WriteLine();
     WriteLine();
 
-    RemovePrivateTempDirIfEmpty();
     Halt(0);
 }

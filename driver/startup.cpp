@@ -15,6 +15,7 @@
 #include "parts/part_stats.h"
 #include "platform/halt.h"
 #include "platform/options.h"
+#include "platform/system.h"
 #include "sound/sound_setup.h"
 
 namespace {
@@ -74,6 +75,7 @@ PlatformOptions ReadLongOptions(int argc, char** argv)
 
 void RunDemo(int argc, char** argv)
 {
+    ReopenClosedStandardHandles();
     StartPlatform(ReadLongOptions(argc, argv));
     NoSound = false;
     InitEngine();

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 TriangleParamBlock TriangleParams;
 
@@ -69,16 +68,6 @@ struct Filler {
     Fixed rowOffset;
 };
 
-template <bool Textured>
-std::uint8_t Pixel(const Filler& f, Fixed u, Fixed v)
-{
-    if constexpr (Textured) {
-        return (*f.texture)[static_cast<std::uint16_t>((v >> 24) << 8 | (u >> 24))];
-    } else {
-        return static_cast<std::uint8_t>(v >> 24);
-    }
-}
-
 // One row between the two edges; the span starts one column left of its
 // left end.
 template <bool Textured>
@@ -101,22 +90,23 @@ void DrawSpan(const Filler& f)
     const std::int32_t count = right >= 321 ? 320 - left : right - left;
     if (count < 1) return;
 
+    // The steps and the texture in locals: the byte stores could otherwise
+    // be taken to change the filler's fields, which would then be read
+    // again for every pixel.
     std::uint8_t* out = f.destination->data() + f.rowOffset + static_cast<std::uint32_t>(left - 1);
-    const std::int32_t single = count % 4;
-    for (std::int32_t k = 0; k < single; ++k) {
-        *out++ = Pixel<Textured>(f, u, v);
-        u += f.du;
-        v += f.dv;
-    }
-    for (std::int32_t k = single; k < count; k += 4) {
-        std::uint8_t four[4];
-        for (std::uint8_t& p : four) {
-            p = Pixel<Textured>(f, u, v);
-            u += f.du;
-            v += f.dv;
+    const Fixed du = f.du, dv = f.dv;
+    if constexpr (Textured) {
+        const std::uint8_t* texels = f.texture->data();
+        for (std::int32_t k = 0; k < count; ++k) {
+            out[k] = texels[(v >> 24) << 8 | (u >> 24)];
+            u += du;
+            v += dv;
         }
-        std::memcpy(out, four, sizeof four);
-        out += 4;
+    } else {
+        for (std::int32_t k = 0; k < count; ++k) {
+            out[k] = static_cast<std::uint8_t>(v >> 24);
+            v += dv;
+        }
     }
 }
 

@@ -33,3 +33,9 @@ void BlurPageInto(const Page& source, std::uint8_t* destination);
 inline void BlurPageInto(const Page& source, Page& destination) { BlurPageInto(source, destination.data()); }
 // 8-sample average of a picture in place, offsets 63680 down to 321.
 void BlurPage8(Page& page);
+
+// The same three filters one byte at a time, as defined above: the faster
+// forms must give exactly these bytes.
+void BlurPageIntoScalar(const Page& source, std::uint8_t* destination);
+void BlurPage8Scalar(Page& page);
+void BlurTextureScalar(Page& page);

@@ -39,3 +39,5 @@ std::int16_t ObjectDepth(std::uint32_t t);
 // around o (differences of the neighbours left and right, above and below,
 // 8-bit) moved by the light's place; everything wraps at 65536.
 void BumpLight(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row);
+// The same one offset at a time, the form the faster one must match.
+void BumpLightScalar(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row);

@@ -49,6 +49,9 @@ void BuildRipples(std::uint8_t phase);
 // keep their bytes.
 void LightRelief(Page& frame, const Page& relief, const Page& distances, const Page& spot, std::int32_t u,
                  std::int32_t v);
+// The same one pixel at a time, the form the faster one must match.
+void LightReliefScalar(Page& frame, const Page& relief, const Page& distances, const Page& spot, std::int32_t u,
+                       std::int32_t v);
 
 // A line of a text set and its pen start before the sway.
 struct CreditLine {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
@@ -112,7 +116,20 @@ void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, 
         }
         std::uint8_t* out = screen + start;
         const std::uint8_t* dark = shade + start;
-        for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint32_t k = 0;
+#if defined(__SSE2__)
+        // The subtraction that stops at 0 is the unsigned saturating one.
+        const __m128i lowBits = _mm_set1_epi8(127);
+        const __m128i topBit = _mm_set1_epi8(static_cast<char>(128));
+        for (; k + 16 <= count; k += 16) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fetched + k));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + k));
+            const __m128i half = _mm_and_si128(_mm_srli_epi16(d, 1), lowBits);
+            const __m128i lit = _mm_subs_epu8(_mm_and_si128(t, lowBits), half);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(lit, _mm_and_si128(t, topBit)));
+        }
+#endif
+        for (; k < count; ++k) {
             const std::uint8_t t = fetched[k];
             // t mod 128 is at most 127, so only the lower bound can be
             // reached: a subtraction that stops at 0. The top bit keeps the

@@ -1,7 +1,9 @@
 #include "parts/glowing_title.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "gfx/byte_ranges.h"
 #include "gfx/font.h"
 #include "gfx/page.h"
 #include "gfx/pages.h"
@@ -18,7 +20,16 @@ constexpr std::uint8_t TitleInk = 127;
 
 void CopyShifted(const std::uint8_t* page, std::uint8_t* screen, std::uint16_t m)
 {
-    for (int o = static_cast<int>(PictureBytes) - 1 - m; o >= 1; --o) screen[o] = page[o + m];
+    const int last = static_cast<int>(PictureBytes) - 1 - m;
+    if (last < 1) return;
+    const auto count = static_cast<std::size_t>(last);
+    // Apart, the walk is a plain copy; over one buffer it reads bytes it
+    // has already written, which only the walk itself gives.
+    if (!RangesOverlap(screen + 1, count, page + 1 + m, count)) {
+        std::memcpy(screen + 1, page + 1 + m, count);
+        return;
+    }
+    for (int o = last; o >= 1; --o) screen[o] = page[o + m];
 }
 
 void GlowingTitleFrame()

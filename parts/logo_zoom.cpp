@@ -51,25 +51,37 @@ std::uint16_t LogoZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8
 
 void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
 {
+    // The source column of each x is the same on every row, and grows with
+    // x: a row ends where it passes the picture's edge. No offset here goes
+    // past 64000, so none wraps.
+    std::uint16_t source[160];
+    int columns = 0;
+    for (; columns <= 159; ++columns) {
+        const int sx = 160 + step * (columns + 1) / 64;
+        if (sx >= 320) break;
+        source[columns] = static_cast<std::uint16_t>(sx);
+    }
     for (int y = 0; y <= 99; ++y) {
         const int sy = 100 + step * (y + 1) / 64;
         if (sy >= 200) continue;
-        const std::uint16_t above = RowOffset[200 - sy], below = RowOffset[sy];
-        for (int x = 0; x <= 159; ++x) {
-            const int sx = 160 + step * (x + 1) / 64;
-            if (sx >= 320) continue;
-            const auto right = static_cast<std::uint16_t>(sx), left = static_cast<std::uint16_t>(319 - sx);
-            // The upper half climbs from row 98 and the lower descends from
-            // row 99, so the upper one's last row (y = 99) would be row -1,
-            // above the picture: it is not drawn.
-            if (y <= 98) {
-                const std::uint16_t row = RowOffset[98 - y];
-                frame[static_cast<std::uint16_t>(row + 160 + x)] = logo[static_cast<std::uint16_t>(above + right)];
-                frame[static_cast<std::uint16_t>(row + 159 - x)] = logo[static_cast<std::uint16_t>(above + left)];
+        const std::uint8_t* above = logo.data() + RowOffset[200 - sy];
+        const std::uint8_t* below = logo.data() + RowOffset[sy];
+        std::uint8_t* lower = frame.data() + RowOffset[99 + y] + 160;
+        // The upper half climbs from row 98 and the lower descends from
+        // row 99, so the upper one's last row (y = 99) would be row -1,
+        // above the picture: it is not drawn.
+        if (y <= 98) {
+            std::uint8_t* upper = frame.data() + RowOffset[98 - y] + 160;
+            for (int x = 0; x < columns; ++x) {
+                const std::uint16_t sx = source[x];
+                upper[x] = above[sx];
+                upper[-1 - x] = above[319 - sx];
             }
-            const std::uint16_t row = RowOffset[99 + y];
-            frame[static_cast<std::uint16_t>(row + 160 + x)] = logo[static_cast<std::uint16_t>(below + right)];
-            frame[static_cast<std::uint16_t>(row + 159 - x)] = logo[static_cast<std::uint16_t>(below + left)];
+        }
+        for (int x = 0; x < columns; ++x) {
+            const std::uint16_t sx = source[x];
+            lower[x] = below[sx];
+            lower[-1 - x] = below[319 - sx];
         }
     }
 }
@@ -87,14 +99,24 @@ void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const
                std::uint8_t turn, std::uint8_t waveTurn)
 {
     // The distance picks the texture row, the angle the column; the carry
-    // of angle + turn moves on to the row.
+    // of angle + turn moves on to the row. The wave depends on the angle
+    // alone, so each angle gets one texel offset, the wave's row in the high
+    // byte: adding distance * 256 in 16 bits wraps the row and leaves the
+    // column. Every pixel reads only its own byte of frame, so the order of
+    // the writes does not change the picture.
     const auto base = static_cast<std::uint16_t>(256 * shift + turn);
-    for (int o = static_cast<int>(PictureBytes) - 1; o >= 1; --o) {
-        const auto offset = static_cast<std::uint16_t>(o);
-        if (frame[offset] != 0) continue;
-        const std::uint8_t u = angles[offset], v = distances[offset];
-        const auto r = static_cast<std::uint8_t>(v + WaveTable[static_cast<std::uint8_t>(u + waveTurn)]);
-        frame[offset] = texture[static_cast<std::uint16_t>(256 * r + u + base)];
+    std::uint16_t angleBase[256];
+    for (int u = 0; u < 256; ++u) {
+        const auto wave = static_cast<std::uint8_t>(WaveTable[static_cast<std::uint8_t>(u + waveTurn)]);
+        angleBase[u] = static_cast<std::uint16_t>(256 * wave + u + base);
+    }
+    const std::uint8_t* angle = angles.data();
+    const std::uint8_t* distance = distances.data();
+    const std::uint8_t* texels = texture.data();
+    std::uint8_t* out = frame.data();
+    for (std::uint32_t o = 1; o < PictureBytes; ++o) {
+        if (out[o] != 0) continue;
+        out[o] = texels[static_cast<std::uint16_t>(angleBase[angle[o]] + 256 * distance[o])];
     }
 }
 

@@ -98,3 +98,10 @@ void ClearPartStats()
     stats.clear();
     effectRunning = false;
 }
+
+std::vector<PartFrameCost> PartFrameCosts()
+{
+    std::vector<PartFrameCost> costs;
+    for (const EffectStats& s : stats) costs.push_back({s.name, s.frames, s.frames > 0 ? s.frameCost / s.frames : 0});
+    return costs;
+}

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Frames are checksummed only while the report is wanted.
 void EnablePartStats();
@@ -15,6 +17,14 @@ void RecordPartSeconds(std::string_view effect, double seconds);
 // One line per effect, in the order they first ran.
 void WritePartStats(std::FILE* to);
 void ClearPartStats();
+
+// Each effect's frames and mean frame cost, in the order they first ran.
+struct PartFrameCost {
+    std::string name;
+    long frames;
+    double meanSeconds;
+};
+std::vector<PartFrameCost> PartFrameCosts();
 
 // FNV-1a over the Screen and the palette as the display holds them.
 std::uint64_t FrameChecksum(std::uint64_t previous);

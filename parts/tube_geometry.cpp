@@ -2,8 +2,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/rotation.h"
 #include "engine/triangle_fill.h"
+#include "gfx/byte_ranges.h"
 #include "gfx/real_math.h"
 
 namespace {
@@ -114,11 +119,36 @@ void DrawTubeFog(const TubeRow* vertices, int segments, Page& texture, Page& des
     }
 }
 
-void CompositeTube(const Page& tube, const Page& fog, std::uint8_t* screen)
+void CompositeTubeScalar(const Page& tube, const Page& fog, std::uint8_t* screen)
 {
     for (int o = static_cast<int>(PictureBytes) - 1; o >= 1; --o) {
         const auto offset = static_cast<std::uint16_t>(o);
         const auto v = static_cast<std::uint8_t>(tube[offset] - fog[offset]);
         screen[o] = v > BrightestShown ? 0 : v;
     }
+}
+
+void CompositeTube(const Page& tube, const Page& fog, std::uint8_t* screen)
+{
+#if defined(__SSE2__)
+    // Apart from the pages, the screen's bytes can be written in any order:
+    // offsets 16 .. 63999 sixteen at a time, then 15 down to 1.
+    if (!RangesOverlap(screen, PictureBytes, tube.data(), PageBytes) &&
+        !RangesOverlap(screen, PictureBytes, fog.data(), PageBytes)) {
+        const __m128i brightest = _mm_set1_epi8(static_cast<char>(BrightestShown));
+        for (std::uint32_t o = 16; o < PictureBytes; o += 16) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tube.data() + o));
+            const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fog.data() + o));
+            const __m128i v = _mm_sub_epi8(t, f);
+            const __m128i shown = _mm_cmpeq_epi8(_mm_min_epu8(v, brightest), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(screen + o), _mm_and_si128(v, shown));
+        }
+        for (std::uint32_t o = 15; o >= 1; --o) {
+            const auto v = static_cast<std::uint8_t>(tube.bytes[o] - fog.bytes[o]);
+            screen[o] = v > BrightestShown ? 0 : v;
+        }
+        return;
+    }
+#endif
+    CompositeTubeScalar(tube, fog, screen);
 }

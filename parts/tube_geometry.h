@@ -58,3 +58,5 @@ void DrawTubeFog(const TubeRow* vertices, int segments, Page& texture, Page& des
 // screen[o] = (tube[o] - fog[o]) mod 256 for o = 63999 down to 1, with
 // values above 128 shown as 0; offset 0 is not written.
 void CompositeTube(const Page& tube, const Page& fog, std::uint8_t* screen);
+// The same one byte at a time, the form the faster one must match.
+void CompositeTubeScalar(const Page& tube, const Page& fog, std::uint8_t* screen);

@@ -44,5 +44,9 @@ void FlushConsole();
 // While held, the mirror keeps what is written and writes it out when let
 // go (the terminal video owns the terminal meanwhile).
 void HoldConsoleOutput(bool hold);
+// At the program's own end: the console written out, and the terminal's
+// cursor left at the start of the line below the console's last text, so
+// that the shell goes on below it.
+void FinishConsole();
 // UTF-8 for one code page 437 byte.
 std::string_view Cp437ToUtf8(std::uint8_t c);

@@ -7,6 +7,7 @@
 // another row writes a "\n" only when the line written so far is not yet
 // ended, so that two rows never run together; moves within a row write
 // nothing, and the characters simply follow.
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <unistd.h>
@@ -53,6 +54,30 @@ void RedrawTerminal(MirrorState& m)
         m.pending += "\x1b[K";
     }
     m.terminalColumn = -1;
+}
+
+// Where the shell's next line should start, counted from 1: below the
+// cursor's line and below every row that holds text (26: below the last).
+int NextLineRow(const MirrorState& m)
+{
+    int lastText = 0;
+    for (int row = 1; row <= ConsoleRows; ++row) {
+        if (!ConsoleRowText(row).empty()) lastText = row;
+    }
+    const int cursorLine = m.cursorRow + 1 + (m.cursorColumn > 0 ? 1 : 0);
+    return std::max(lastText + 1, cursorLine);
+}
+
+void WritePending(MirrorState& m)
+{
+    std::size_t done = 0;
+    while (done < m.pending.size()) {
+        const ssize_t n = write(m.fd, m.pending.data() + done, m.pending.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // nowhere to show it; the console model still holds it
+        done += static_cast<std::size_t>(n);
+    }
+    m.pending.clear();
 }
 
 }  // namespace
@@ -136,18 +161,25 @@ void FlushConsole()
 {
     MirrorState& m = Mirror();
     if (m.held) return;
+    // Back from a stop: the shell wrote over the console.
+    if (m.mirror == ConsoleMirror::Terminal && TakeResumeNotice()) RedrawTerminal(m);
     if (m.mirror == ConsoleMirror::Terminal &&
         (m.terminalColumn != m.cursorColumn || m.terminalRow != m.cursorRow)) {
         MoveTerminalCursor(m, m.cursorColumn, m.cursorRow);
     }
-    std::size_t done = 0;
-    while (done < m.pending.size()) {
-        const ssize_t n = write(m.fd, m.pending.data() + done, m.pending.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // nowhere to show it; the console model still holds it
-        done += static_cast<std::size_t>(n);
-    }
-    m.pending.clear();
+    WritePending(m);
+}
+
+void FinishConsole()
+{
+    FlushConsole();
+    MirrorState& m = Mirror();
+    if (m.mirror != ConsoleMirror::Terminal) return;
+    const int row = NextLineRow(m);
+    // Below the last row the terminal scrolls to make the line.
+    m.pending = row > ConsoleRows ? "\x1b[" + std::to_string(ConsoleRows) + ";1H\n"
+                                  : "\x1b[" + std::to_string(row) + ";1H";
+    WritePending(m);
 }
 
 void HoldConsoleOutput(bool hold)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/frame_pacer.h"
 #include "platform/halt.h"
 #include "platform/timer.h"
 #include "platform/video_driver.h"
@@ -128,6 +129,7 @@ void Present()
     }
     if (d.observer != nullptr) d.observer(Screen, d.palette, d.observerContext);
     AdvanceVirtualClock();
+    PaceFrame(d.windowOpen);
 }
 
 void SetPresentObserver(PresentObserver observer, void* context)

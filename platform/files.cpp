@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/halt.h"
+#include "platform/run_files.h"
 
 namespace {
 
@@ -59,6 +60,33 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
+// Opens a file for reading without waiting: a FIFO or a device put in
+// place of a file would block the open or every read after it. A directory
+// is no file (EISDIR); anything else that is not a regular file ends the
+// program with its runtime error.
+int OpenForReading(const std::string& path)
+{
+    // Refused before the open too, which may have effects of its own on a
+    // device.
+    struct stat named{};
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        RuntimeError(EINVAL, path);
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info{};
+    const int statError = fstat(fd, &info) != 0 ? errno : 0;
+    if (statError != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        if (statError == 0 && !S_ISDIR(info.st_mode)) RuntimeError(EINVAL, path);
+        errno = statError != 0 ? statError : EISDIR;
+        return -1;
+    }
+    // A regular file never blocks; the flag only mattered for the open.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 std::string ResolveFileName(std::string_view name)
@@ -83,12 +111,10 @@ std::string ResolveFileName(std::string_view name)
 bool FileExists(std::string_view name)
 {
     if (name.empty()) return false;
-    const int fd = open(ResolveFileName(name).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(ResolveFileName(name));
     if (fd < 0) return false;
-    struct stat info{};
-    const bool file = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
     close(fd);
-    return file;
+    return true;
 }
 
 ProbeResult ProbeFile(std::string_view name)
@@ -108,8 +134,10 @@ void WriteWholeFileOrHalt(std::string_view name, const std::uint8_t* bytes, std:
     // mkstemp creates the new file exclusively, so a link planted under the
     // temporary name is refused too.
     std::string temporary = split.directory + "." + split.last + ".XXXXXX";
+    FileInProgress inProgress;
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) RuntimeError(errno, target);
+    inProgress.Made(temporary);
     const bool written = fchmod(fd, CreationMode()) == 0 && WriteAll(fd, bytes, size) && fsync(fd) == 0;
     const int writeError = errno;
     const bool closed = close(fd) == 0;
@@ -119,6 +147,7 @@ void WriteWholeFileOrHalt(std::string_view name, const std::uint8_t* bytes, std:
         unlink(temporary.c_str());
         RuntimeError(error, target);
     }
+    inProgress.FileWritten();
 }
 
 bool DeleteFile(std::string_view name)
@@ -148,15 +177,15 @@ bool InputFile::Open(std::string_view name)
         return false;
     }
     path_ = ResolveFileName(name);
-    std::FILE* file = std::fopen(path_.c_str(), "rb");
-    if (file == nullptr) return false;
-    struct stat info{};
-    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
+    const int fd = OpenForReading(path_);
+    if (fd < 0) return false;
+    file_ = fdopen(fd, "rb");
+    if (file_ == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
         return false;
     }
-    file_ = file;
     return true;
 }
 

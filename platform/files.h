@@ -16,6 +16,9 @@ constexpr char PathSeparator = '/';
 std::string ResolveFileName(std::string_view name);
 
 // True when the file can be opened for reading and the name is not empty.
+// Files are opened without waiting, and a name that holds something other
+// than a regular file or a directory (a FIFO, a device, a socket) ends the
+// program with runtime error 22 (EINVAL) instead of blocking it.
 bool FileExists(std::string_view name);
 
 // Creates the file only if no file of that name exists, then deletes it.
@@ -38,7 +41,9 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    bool Open(std::string_view name);  // false when it cannot be opened
+    // False when it cannot be opened or is a directory; the rule of
+    // FileExists for what is not a regular file.
+    bool Open(std::string_view name);
     void OpenOrHalt(std::string_view name);
     std::uint32_t SizeOrHalt();
     // Reads up to size bytes; returns how many came (fewer at the end).

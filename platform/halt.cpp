@@ -43,7 +43,7 @@ void Halt(int code)
         handlers.pop_back();
         handler();
     }
-    FlushConsole();
+    FinishConsole();
     RestoreTerminal();
     ShutDownVideo();
     QuitSdl();

@@ -72,6 +72,8 @@ std::uint8_t GetKey()
     for (;;) {
         PumpWindowEvents();
         if (!k.queue.empty()) break;
+        // A stop and continue while waiting has the console drawn again.
+        FlushConsole();
         if (k.inputEnded && !WindowIsOpen()) return KeyEscape;
         // With a window open its events are pumped between short waits.
         ReadInput(k, WindowIsOpen() ? 10 : -1);

@@ -1,9 +1,12 @@
 // Free memory, the time of day and the program's one random generator.
 #include "platform/system.h"
 
+#include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <random>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +28,19 @@ std::mt19937& Generator()
 }
 
 }  // namespace
+
+void ReopenClosedStandardHandles()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one: the ones below are open.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
 
 std::int32_t FreeMemory()
 {

@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// Standard input, output and error that were closed are opened on
+// /dev/null, so that no file or library connection the program opens later
+// takes their numbers (and gets keys read from it or text written to it).
+// The first thing the program does.
+void ReopenClosedStandardHandles();
+
 // The free memory that the engine's checks compare against: a fixed budget.
 std::int32_t FreeMemory();
 void SetFreeMemory(std::int32_t bytes);  // tests

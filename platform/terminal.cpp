@@ -1,32 +1,60 @@
 // The terminal's settings as found at start, and putting them back on
-// every way out: Halt, a normal exit and the usual signals.
+// every way out: Halt, a normal exit, the ending signals and a stop.
 #include "platform/terminal.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <initializer_list>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/run_files.h"
 #include "platform/sdl_lifetime.h"
 
 namespace {
 
-// Plain globals: the signal handler reads them.
+// Plain globals: the signal handlers read them.
 termios SavedInput{};
-volatile sig_atomic_t InputIsRaw = 0;
+termios RawInput{};
+volatile sig_atomic_t RawWanted = 0;   // the program asked for raw input
+volatile sig_atomic_t InputIsRaw = 0;  // and the terminal has it now
+// A copy of the console's terminal, so that the restore still reaches it
+// while standard output points elsewhere.
 volatile sig_atomic_t AnsiFd = -1;
+volatile sig_atomic_t AnsiRestored = 1;
+volatile sig_atomic_t Resumed = 0;
 bool GuardsInstalled = false;
 
-constexpr char AnsiReset[] = "\x1b[0m\x1b[?25h";
+// What the restore writes: the ANSI state back to the terminal's defaults.
+constexpr char AnsiRestore[] = "\x1b[0m\x1b[?25h";
 
 using StopOutput = void (*)();
 static_assert(std::atomic<StopOutput>::is_always_lock_free);
 std::atomic<StopOutput> AlternateScreenOutput{nullptr};
 constexpr char AlternateScreenExit[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
 
-// Only async-signal-safe calls: the signal handler runs this too.
+void WriteAll(int fd, const char* text, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = write(fd, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+bool InForeground()
+{
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// The restore itself, with only async-signal-safe calls: the settings as
+// found, then one ANSI text.
 void RestoreNow()
 {
     LeaveAlternateScreen();
@@ -34,16 +62,55 @@ void RestoreNow()
         tcsetattr(STDIN_FILENO, TCSANOW, &SavedInput);
         InputIsRaw = 0;
     }
-    if (AnsiFd >= 0) {
-        [[maybe_unused]] ssize_t ignored = write(AnsiFd, AnsiReset, sizeof AnsiReset - 1);
-        AnsiFd = -1;
+    if (AnsiFd >= 0 && !AnsiRestored) {
+        WriteAll(AnsiFd, AnsiRestore, sizeof AnsiRestore - 1);
+        AnsiRestored = 1;
     }
 }
 
-void OnSignal(int signal)
+void OnEndingSignal(int signal)
 {
     RestoreNow();
+    RemoveRunFilesNow();
     _exit(128 + signal);
+}
+
+void Handle(int signal, void (*handler)(int))
+{
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+// Ctrl-Z: the terminal goes back to the shell as it was found, then the
+// program stops as it would have without this handler.
+void OnStop(int)
+{
+    const int savedErrno = errno;
+    RestoreNow();
+    Handle(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Continued: OnContinue has run.
+    Handle(SIGTSTP, OnStop);
+    errno = savedErrno;
+}
+
+// After a stop (ours or SIGSTOP's) the shell has the terminal in its own
+// settings and has written over the console; raw input comes back at once
+// in the foreground, the console at its next flush.
+void OnContinue(int)
+{
+    const int savedErrno = errno;
+    if (RawWanted && InForeground() && tcsetattr(STDIN_FILENO, TCSANOW, &RawInput) == 0) InputIsRaw = 1;
+    AnsiRestored = 0;
+    Resumed = 1;
+    errno = savedErrno;
 }
 
 void RestoreAtExit()
@@ -55,27 +122,42 @@ void RestoreAtExit()
 
 void EnterRawInput()
 {
-    if (InputIsRaw || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &SavedInput) != 0) return;
-    termios raw = SavedInput;
+    if (RawWanted || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &SavedInput) != 0) return;
+    RawInput = SavedInput;
     // Keys one at a time and unechoed; Enter gives CR as on the PC; ISIG
     // stays so that Ctrl-C still ends the program.
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_iflag &= static_cast<tcflag_t>(~ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    RawInput.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    RawInput.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    RawInput.c_cc[VMIN] = 1;
+    RawInput.c_cc[VTIME] = 0;
     InstallTerminalGuards();
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) InputIsRaw = 1;
+    RawWanted = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &RawInput) == 0) InputIsRaw = 1;
 }
 
 void RestoreTerminal()
 {
+    // For good: a continue after this takes no raw input back.
+    RawWanted = 0;
     RestoreNow();
 }
 
 void NoteTerminalOutput(int fd)
 {
-    AnsiFd = fd;
-    if (fd >= 0) InstallTerminalGuards();
+    const int old = AnsiFd;
+    AnsiFd = -1;
+    if (old >= 0) close(old);
+    if (fd < 0) return;
+    AnsiFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    AnsiRestored = 0;
+    InstallTerminalGuards();
+}
+
+bool TakeResumeNotice()
+{
+    if (!Resumed) return false;
+    Resumed = 0;
+    return true;
 }
 
 void InstallTerminalGuards()
@@ -84,10 +166,9 @@ void InstallTerminalGuards()
     GuardsInstalled = true;
     KeepSignalsFromSdl();
     std::atexit(RestoreAtExit);
-    struct sigaction action{};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : EndingSignals) Handle(signal, OnEndingSignal);
+    Handle(SIGTSTP, OnStop);
+    Handle(SIGCONT, OnContinue);
 }
 
 void NoteAlternateScreen(void (*stopOutput)())

@@ -2,15 +2,21 @@
 // Only platform/*.cpp use it.
 #pragma once
 
+#include <csignal>
+
 // Standard input, when it is a terminal, gives keys one by one, unechoed;
 // Ctrl-C stays a signal. Does nothing for a pipe or file.
 void EnterRawInput();
-// Puts back the terminal's settings and ANSI state as they were found.
-// Safe to call any number of times.
+// Puts back the terminal's settings and ANSI state as they were found. Safe
+// to call any number of times.
 void RestoreTerminal();
-// SIGINT, SIGTERM and SIGHUP restore the terminal and exit with 128 + the
-// signal's number; a normal exit restores it too.
+// The signals that end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE) restore the terminal, remove the run's files and exit with
+// 128 + the signal's number; a normal exit restores it too. A stop
+// (SIGTSTP) restores the terminal first, and a continue (SIGCONT) takes
+// raw input back and has the console drawn again.
 void InstallTerminalGuards();
+inline constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 // The console mirror writes ANSI control to this terminal (-1: to none);
 // its state is reset on restore.
 void NoteTerminalOutput(int fd);
@@ -20,3 +26,6 @@ void NoteTerminalOutput(int fd);
 void NoteAlternateScreen(void (*stopOutput)());
 // Leaves the alternate screen unless a restore has already left it.
 void LeaveAlternateScreen();
+// True once after the program was continued from a stop: what the console
+// showed has to be drawn again.
+bool TakeResumeNotice();

@@ -4,6 +4,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit/kit_internal.h"
+#include "platform/library_output.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void MixCallback(void*, Uint8* stream, int bytes)
 
 bool OpenKitDevice(int rate, int channels, int bufferFrames, std::string& reason)
 {
+    LibraryOutputDropped quiet;
     if (!AudioSubsystemStarted) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             reason = SDL_GetError();

@@ -1,5 +1,6 @@
 // Reading the kit's driver file. It is read with the C library directly:
-// a file that cannot be read is the kit's error code, not a runtime error.
+// a file that cannot be read is the kit's error code, not a runtime error
+// (only a name that holds no regular file is, as for every file opened).
 #include <cstdio>
 
 #include "platform/files.h"

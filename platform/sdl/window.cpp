@@ -13,9 +13,11 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/library_output.h"
 #include "platform/options.h"
 #include "platform/pause.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/display_timing.h"
 #include "platform/video_driver.h"
 
 namespace {
@@ -171,6 +173,7 @@ bool OpenSdlWindow()
     if (width == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) FirstWindowSize(usable.w, usable.h, width, height);
     // When SDL cannot tell the desktop's size, a common one: 960 x 720.
     if (width == 0) FirstWindowSize(1280, 1024, width, height);
+    LibraryOutputDropped quiet;
     s.window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (s.window != nullptr) {
@@ -183,6 +186,7 @@ bool OpenSdlWindow()
         s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     ScreenWidth, ScreenHeight);
     }
+    quiet.End();
     if (s.frame == nullptr) {
         const std::string reason = SDL_GetError();
         if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
@@ -194,6 +198,7 @@ bool OpenSdlWindow()
     }
     SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE);
+    TellPacerAboutDisplay(s.window, s.renderer);
     return true;
 }
 
@@ -282,6 +287,7 @@ bool StartSdlVideo()
     // complain about XDG_RUNTIME_DIR. SDL_VIDEODRIVER, when set, still wins.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (wayland == nullptr || *wayland == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    LibraryOutputDropped quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL quietly picks a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();

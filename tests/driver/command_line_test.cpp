@@ -124,6 +124,9 @@ TEST_F(OptionLoop, ErrorsAndTheGreetingEndTheProgram)
     const EndCase cases[] = {
         {{"-D"}, 100, "You must spesify where temporary files should be stored!!\n$"},
         {{"-D", "T", "-D"}, 100, "You must spesify where temporary files should be stored!!\n$"},
+        // An empty name is no directory: it would make TempDir the root.
+        {{"-D", ""}, 100, "You must spesify where temporary files should be stored!!\n$"},
+        {{"-D", "T", "-D", ""}, 100, "You must spesify where temporary files should be stored!!\n$"},
         {{"-D", "NOWHERE"}, 200, "^NOWHERE/\nBiip\\.\\.\\.\\. wRoNg! that directory or drive does not exist!\n$"},
         {{"-D", "T", "-D", "T/NOWHERE/"}, 200, "T/NOWHERE/\nBiip"},
         {{"/TxVo"}, 0, "^TxVo32 sends his LoVe\n$"},

@@ -182,25 +182,33 @@ TEST_F(EndTest, PrivateTemporaryDirectoryGoesWhenEmpty)
     EXPECT_EQ(left, 3u) << "only the fixture's own three files stay";
 }
 
-TEST_F(EndTest, PrivateTemporaryDirectoryStaysWithTheModuleFile)
+TEST_F(EndTest, PrivateTemporaryDirectoryGoesWithTheModuleFileButNotWithAStrangersFile)
 {
-    EXPECT_EXIT(
-        {
-            setenv("TMPDIR", root_.c_str(), 1);
-            TempDir = ShortString("");
-            MakePrivateTempDirIfNeeded();
-            for (const char* name : TempFiles) std::ofstream(TempDir.str() + name) << name;
-            TakeWhatTheRunTakes();
-            EndScreen();
-        },
-        ::testing::ExitedWithCode(0), "");
-    std::vector<fs::path> privateDirs;
-    for (const auto& entry : fs::directory_iterator(root_)) {
-        if (entry.is_directory()) privateDirs.push_back(entry.path());
+    for (const bool stranger : {false, true}) {
+        const fs::path base = root_ / (stranger ? "with-stranger" : "alone");
+        fs::create_directory(base);
+        EXPECT_EXIT(
+            {
+                setenv("TMPDIR", base.c_str(), 1);
+                TempDir = ShortString("");
+                MakePrivateTempDirIfNeeded();
+                for (const char* name : TempFiles) std::ofstream(TempDir.str() + name) << name;
+                if (stranger) std::ofstream(TempDir.str() + "notes.txt") << "not the program's";
+                TakeWhatTheRunTakes();
+                EndScreen();
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::vector<fs::path> privateDirs;
+        for (const auto& entry : fs::directory_iterator(base)) privateDirs.push_back(entry.path());
+        if (!stranger) {
+            EXPECT_TRUE(privateDirs.empty()) << "module.tmp of a run without sound goes with its directory";
+            continue;
+        }
+        ASSERT_EQ(privateDirs.size(), 1u);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(privateDirs[0])) left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"notes.txt"}) << "only the program's own names are removed";
     }
-    ASSERT_EQ(privateDirs.size(), 1u);
-    EXPECT_TRUE(fs::exists(privateDirs[0] / "module.tmp"));
-    EXPECT_FALSE(fs::exists(privateDirs[0] / "kule.vex"));
 }
 
 }  // namespace

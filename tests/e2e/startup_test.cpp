@@ -38,6 +38,7 @@ TEST(Startup, OptionErrorsAndTheGreetingEndBeforeAnyFileIsWritten)
     ScratchDirectory dir;
     const EndCase cases[] = {
         {{"-D", dir.path(), "-D"}, 100, "You must spesify where temporary files should be stored!!\n"},
+        {{"-D", ""}, 100, "You must spesify where temporary files should be stored!!\n"},
         {{"-D", dir.path() + "/missing"}, 200,
          dir.path() + "/missing/\nBiip.... wRoNg! that directory or drive does not exist!\n"},
         {{"-D", dir.path(), "/TxVo"}, 0, "TxVo32 sends his LoVe\n"},
@@ -74,34 +75,16 @@ TEST(Startup, NoArgumentsCountZeroAndNoDirectoryIsMadeBeforeTheDisplayCheck)
     EXPECT_TRUE(tmp.Files().empty());
 }
 
-TEST(Startup, WithoutDirectoryOptionAPrivateDirectoryIsUsedAndGoesWhenEmpty)
+TEST(Startup, WithoutDirectoryOptionAPrivateDirectoryIsUsedAndGoesAtTheEnd)
 {
-    struct Case {
-        const char* keys;
-        std::vector<std::string> left;  // in the private directory after the end
-    };
-    const Case cases[] = {
-        // Sound chosen, then a key left waiting: the module is loaded and
-        // deleted, and every effect ends after its first frame.
-        {"17", {}},
-        {"7", {"module.tmp"}},
-    };
-    for (const Case& c : cases) {
+    // "17": sound chosen, then a key left waiting: the module is loaded and
+    // deleted, and every effect ends after its first frame. "7": without
+    // sound module.tmp is never loaded; it goes with the directory.
+    for (const char* keys : {"17", "7"}) {
         ScratchDirectory tmp;
-        DemoRun run = RunDemo(Headless, c.keys, {"TMPDIR=" + tmp.path()});
+        DemoRun run = RunDemo(Headless, keys, {"TMPDIR=" + tmp.path()});
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        const std::vector<std::string> made = tmp.Files();
-        if (c.left.empty()) {
-            EXPECT_TRUE(made.empty()) << "keys " << c.keys;
-            continue;
-        }
-        ASSERT_EQ(made.size(), 1u) << "keys " << c.keys;
-        EXPECT_EQ(made[0].rfind("demo-", 0), 0u) << made[0];
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(tmp.path() + "/" + made[0])) {
-            left.push_back(entry.path().filename());
-        }
-        EXPECT_EQ(left, c.left) << "keys " << c.keys;
+        EXPECT_TRUE(tmp.Files().empty()) << "keys " << keys;
     }
 }
 

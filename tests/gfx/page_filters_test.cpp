@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "gfx/pages.h"
 #include "gfx_test_pages.h"
@@ -98,6 +99,71 @@ TEST(BlurTexture, SmoothsThePageAsOneRingAndNeverWritesOffsetZero)
                 {64768, 3}, {65021, 1}, {65022, 4}, {65023, 9}, {65024, 12}, {65277, 3}, {65278, 9}, {65279, 25},
                 {65280, 50}, {65533, 3}, {65534, 12}, {65535, 50}},
                0, 0);
+}
+
+// Noise of every byte value, pages that push the sums to their ends, and
+// black ones with a few bright bytes.
+std::vector<std::unique_ptr<Page>> TrialPages()
+{
+    std::vector<std::unique_ptr<Page>> pages;
+    std::mt19937 random(13);
+    for (int trial = 0; trial < 4; ++trial) {
+        auto page = std::make_unique<Page>();
+        for (auto& b : page->bytes) b = static_cast<std::uint8_t>(random());
+        pages.push_back(std::move(page));
+    }
+    pages.push_back(FilledPage(255));
+    pages.push_back(PatternPage());
+    // Black with a few bright bytes: runs of nothing but black beside lit
+    // ones, as around the titles' letters; and black with one bright byte
+    // just past the last offset blurred, which the top offsets reach only
+    // as their right neighbours.
+    for (int sparse : {3, 60}) {
+        auto page = FilledPage(0);
+        for (int k = 0; k < sparse; ++k) page->bytes[random() % PageBytes] = static_cast<std::uint8_t>(1 + random() % 255);
+        pages.push_back(std::move(page));
+    }
+    for (std::uint32_t beyond : {63681u, 63682u}) {
+        auto page = FilledPage(0);
+        page->bytes[beyond] = 255;
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
+{
+    for (const auto& trial : TrialPages()) {
+        auto fast = std::make_unique<Page>(*trial);
+        auto plain = std::make_unique<Page>(*trial);
+        BlurPage8(*fast);
+        BlurPage8Scalar(*plain);
+        ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8";
+
+        fast = std::make_unique<Page>(*trial);
+        plain = std::make_unique<Page>(*trial);
+        BlurTexture(*fast);
+        BlurTextureScalar(*plain);
+        ASSERT_EQ(fast->bytes, plain->bytes) << "BlurTexture";
+
+        fast = FilledPage(9);
+        plain = FilledPage(9);
+        BlurPageInto(*trial, *fast);
+        BlurPageIntoScalar(*trial, plain->data());
+        ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPageInto";
+    }
+}
+
+TEST(FasterFilters, BlurIntoItsOwnPageKeepsTheDownwardWalk)
+{
+    // In place the walk reads bytes it has just written above each offset.
+    for (const auto& trial : TrialPages()) {
+        auto fast = std::make_unique<Page>(*trial);
+        auto plain = std::make_unique<Page>(*trial);
+        BlurPageInto(*fast, fast->data());
+        BlurPageIntoScalar(*plain, plain->data());
+        ASSERT_EQ(fast->bytes, plain->bytes);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
+#include "gfx/real_math.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/options.h"
@@ -98,6 +100,21 @@ TEST(CreditsValues, RipplesGrowWithTheDistanceAndRoundHalvesToEven)
     for (const Case& c : cases) {
         BuildRipples(c.phase);
         EXPECT_EQ(WaveTable[c.i], c.value) << "phase " << int(c.phase) << " i " << c.i;
+    }
+}
+
+TEST(CreditsValues, RipplesFromTheMadeCosinesMatchTheFormulaForEveryPhase)
+{
+    // Every phase the frame can pass and every entry, against the formula
+    // evaluated afresh.
+    for (int phase = 0; phase < 256; ++phase) {
+        BuildRipples(static_cast<std::uint8_t>(phase));
+        for (int i = 0; i < 256; ++i) {
+            const long double amplitude = static_cast<long double>(i) / 6 + 6;
+            const std::int32_t ripple = Round(std::cos(Pi * (phase + i) / 16) * amplitude);
+            ASSERT_EQ(WaveTable[i], static_cast<std::int8_t>(static_cast<std::uint8_t>(ripple + 32)))
+                << "phase " << phase << " i " << i;
+        }
     }
 }
 
@@ -430,6 +447,25 @@ TEST_F(CreditsPreparationTest, ReliefIsTheSlopeOfTheSmoothedBlockNoise)
     }
     // Flat on the whole: the mean stays near 128.
     EXPECT_NEAR(static_cast<double>(total) / (318 * 198), 128.0, 1.0);
+}
+
+TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
+{
+    // Noise in every page and in the ripples; the light's offsets of the
+    // frame, ones that put the whole texture out of reach, and ones beyond
+    // what sixteen bits hold, which go pixel by pixel.
+    std::mt19937 random(5);
+    for (auto& w : WaveTable) w = static_cast<std::int8_t>(random());
+    const auto relief = NoisePage(1), distances = NoisePage(2), spot = NoisePage(3);
+    struct Light {
+        std::int32_t u, v;
+    };
+    for (const Light l : {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{300, -400}, Light{-40000, 50000}}) {
+        auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
+        LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
+        LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
+        ASSERT_EQ(fast->bytes, plain->bytes) << "u " << l.u << " v " << l.v;
+    }
 }
 
 }  // namespace

@@ -124,6 +124,19 @@ TEST(CopyShifted, KeepsOffsetZeroAndTheLastBytesAndShiftsTheRest)
     }
 }
 
+TEST(CopyShifted, WithinOneBufferTheDownwardWalkRepeatsWhatItWrote)
+{
+    // By one byte in place, each offset takes the byte above it, which the
+    // walk has already replaced: offsets 1 .. 63998 all end as byte 63999.
+    std::vector<std::uint8_t> buffer(PageBytes);
+    for (std::size_t o = 0; o < buffer.size(); ++o) buffer[o] = static_cast<std::uint8_t>(o * 7 + o / 256);
+    const std::vector<std::uint8_t> before = buffer;
+    CopyShifted(buffer.data(), buffer.data(), 1);
+    EXPECT_EQ(buffer[0], before[0]);
+    for (std::size_t o = 1; o < PictureBytes - 1; ++o) ASSERT_EQ(buffer[o], before[PictureBytes - 1]) << o;
+    EXPECT_EQ(buffer[PictureBytes - 1], before[PictureBytes - 1]);
+}
+
 TEST_F(GlowingTitleTest, OneFrameAndBackWithoutMusic)
 {
     std::fill(Screen, Screen + ScreenBytes, 0);

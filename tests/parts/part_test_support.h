@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,15 @@ inline std::unique_ptr<Page> FilledPage(std::uint8_t value)
 {
     auto page = std::make_unique<Page>();
     page->bytes.fill(value);
+    return page;
+}
+
+// A page of noise over every byte value, the same for the same seed.
+inline std::unique_ptr<Page> NoisePage(std::uint32_t seed)
+{
+    auto page = std::make_unique<Page>();
+    std::mt19937 random(seed);
+    for (auto& b : page->bytes) b = static_cast<std::uint8_t>(random());
     return page;
 }
 

@@ -210,6 +210,23 @@ TEST(TubeShape, CompositeShowsTheDifferenceUpTo128AndNeverOffsetZero)
     }
 }
 
+TEST(CompositeTube, GivesTheBytesOfTheOneByteForm)
+{
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        const auto tube = NoisePage(seed), fog = NoisePage(seed + 10);
+        std::vector<std::uint8_t> fast(ScreenBytes, 0xEE), plain(ScreenBytes, 0xEE);
+        CompositeTube(*tube, *fog, fast.data());
+        CompositeTubeScalar(*tube, *fog, plain.data());
+        ASSERT_EQ(fast, plain) << "seed " << seed;
+    }
+    // Into the tube's own page the walk reads what it has not yet written.
+    auto fast = NoisePage(4), plain = NoisePage(4);
+    const auto fog = NoisePage(5);
+    CompositeTube(*fast, *fog, fast->data());
+    CompositeTubeScalar(*plain, *fog, plain->data());
+    EXPECT_EQ(fast->bytes, plain->bytes);
+}
+
 // A vertex grid for the passes: every point at depth 1 (no quad drawn)
 // until a test places one.
 class TubePassTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
 #include <string>
 
@@ -190,6 +191,47 @@ TEST_F(ConsoleTest, TerminalMirrorRedrawsTheRowsOnAScroll)
     // After the scroll row 1 shows "r2" and the bottom row is blanked.
     EXPECT_NE(out.find("\x1b[1;1Hr2\x1b[K"), std::string::npos);
     EXPECT_NE(out.find("\x1b[24;1Hr25\x1b[K\x1b[25;1H\x1b[K"), std::string::npos);
+}
+
+// Where the shell goes on after the program's end: the start of the line
+// below both the cursor's line and the last text, whichever is lower.
+TEST_F(ConsoleTest, FinishLeavesTheTerminalsCursorBelowTheLastText)
+{
+    struct Case {
+        const char* name;
+        void (*write)();
+        std::string move;  // the last thing written
+    };
+    const Case cases[] = {
+        {"after a line end", [] { WriteLine("one"); }, "\x1b[2;1H"},
+        {"in the middle of a line", [] { WriteText("half"); }, "\x1b[2;1H"},
+        {"moved back above the text", [] { WriteLine("one"); WriteLine("two"); WriteLine("three"); SetCursor(1, 1); },
+         "\x1b[4;1H"},
+        {"text on the bottom row", [] { SetCursor(1, 25); WriteText("last"); SetCursor(1, 2); }, "\x1b[25;1H\n"},
+    };
+    for (const Case& c : cases) {
+        MirrorCapture capture(ConsoleMirror::Terminal);
+        ClearText();
+        c.write();
+        capture.Take();
+        FinishConsole();
+        EXPECT_EQ(capture.Take(), c.move) << c.name;
+    }
+}
+
+// After a stop the shell has written over the terminal: a continue has the
+// console drawn again at its next flush, once.
+TEST_F(ConsoleTest, AContinueHasTheTerminalMirrorDrawTheConsoleAgain)
+{
+    MirrorCapture capture(ConsoleMirror::Terminal);
+    ClearText();
+    WriteLine(" Select Your 32VaRe Sound Card:");
+    capture.Take();
+    std::raise(SIGCONT);
+    const std::string redrawn = capture.Take();
+    EXPECT_NE(redrawn.find("\x1b[1;1H Select Your 32VaRe Sound Card:\x1b[K\x1b[2;1H\x1b[K"), std::string::npos)
+        << redrawn;
+    EXPECT_EQ(capture.Take(), "");
 }
 
 }  // namespace

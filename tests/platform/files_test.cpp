@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -65,6 +66,23 @@ TEST_F(FilesTest, FileExistsForFilesInAnyCaseButNotDirectories)
     EXPECT_FALSE(FileExists(At("kule.ve")));
     EXPECT_FALSE(FileExists(At("sub")));
     EXPECT_FALSE(FileExists(""));
+}
+
+// A FIFO would block the open until a writer comes, a device every read;
+// both are refused at once with the runtime's line.
+TEST_F(FilesTest, WhatIsNeitherFileNorDirectoryIsARuntimeErrorNotAWait)
+{
+    ASSERT_EQ(mkfifo(At("module.tmp").c_str(), 0600), 0);
+    // Death tests run the test afresh, in a directory of their own.
+    const std::string fifo = "^Runtime error 22: /tmp/platform-files-.*/module\\.tmp: Invalid argument\n$";
+    EXPECT_EXIT(FileExists(At("MODULE.TMP")), ::testing::ExitedWithCode(EINVAL), fifo);
+    EXPECT_EXIT(InputFile().Open(At("module.tmp")), ::testing::ExitedWithCode(EINVAL), fifo);
+    EXPECT_EXIT(InputFile().Open("/dev/zero"), ::testing::ExitedWithCode(EINVAL),
+                "^Runtime error 22: /dev/zero: Invalid argument\n$");
+    fs::create_directory(root_ / "sub");
+    InputFile directory;
+    EXPECT_FALSE(directory.Open(At("sub")));
+    EXPECT_EQ(errno, EISDIR);
 }
 
 TEST_F(FilesTest, ProbeCreatesAndDeletesOrLeavesAnExistingFileAlone)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -110,7 +111,7 @@ TEST(TerminalRestoreTest, NormalExitRestoresTheTerminal)
 
 TEST(TerminalRestoreTest, SignalsRestoreTheTerminalAndExitWith128PlusTheSignal)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         static int raised;
         raised = signal;
         int status = 0;
@@ -118,6 +119,37 @@ TEST(TerminalRestoreTest, SignalsRestoreTheTerminalAndExitWith128PlusTheSignal)
         ASSERT_TRUE(WIFEXITED(status)) << signal;
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     }
+}
+
+// The child leads a session of its own on the pseudo-terminal. Its process
+// group is orphaned, so the system discards the stop itself: what is seen
+// is the handlers' doing.
+TEST(TerminalRestoreTest, StopGivesTheSettingsBackAndContinueTakesRawInputAgain)
+{
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, STDIN_FILENO);
+        EnterRawInput();
+        termios now{};
+        std::raise(SIGTSTP);
+        tcgetattr(STDIN_FILENO, &now);
+        if ((now.c_lflag & ICANON) == 0 || (now.c_lflag & ECHO) == 0) _exit(1);
+        std::raise(SIGCONT);
+        tcgetattr(STDIN_FILENO, &now);
+        if ((now.c_lflag & (ICANON | ECHO)) != 0) _exit(2);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    close(slave);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: still raw after the stop, 2: not raw after the continue";
 }
 
 }  // namespace

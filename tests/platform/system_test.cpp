@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,6 +45,37 @@ TEST(RandomTest, NumbersAreUniformBelowTheLimit)
 TEST(TimeOfDayTest, SeedIsHundredthsOfASecondSinceMidnight)
 {
     EXPECT_LT(TimeOfDaySeed(), 24u * 3600 * 100);
+}
+
+}  // namespace
+
+namespace {
+
+// In a child with the given handles closed: after the reopen, the next file
+// opened gets a number above the three, and each of them is /dev/null.
+TEST(StandardHandlesTest, ClosedOnesAreOpenedOnDevNullBeforeAnyOtherFile)
+{
+    const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {0, 2}, {0, 1, 2}};
+    for (const std::vector<int>& closed : closings) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int fd : closed) close(fd);
+            ReopenClosedStandardHandles();
+            const int next = open("/dev/zero", O_RDONLY);
+            if (next <= STDERR_FILENO) _exit(1);
+            struct stat null{};
+            stat("/dev/null", &null);
+            for (int fd : closed) {
+                struct stat handle{};
+                if (fstat(fd, &handle) != 0 || handle.st_rdev != null.st_rdev) _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << closed.size() << " closed, first " << closed[0];
+    }
 }
 
 }  // namespace

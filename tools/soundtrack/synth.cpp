@@ -70,7 +70,7 @@ bool SynthesiseInstrument(const InstrumentDefinition& definition, GdmSample& sam
   values.emplace_back("volume", 64);
   for (const auto& [key, value] : definition.settings) {
     auto slot = std::find_if(values.begin(), values.end(),
-                             [&](const auto& v) { return v.first == key; });
+                             [&key = key](const auto& v) { return v.first == key; });
     if (slot == values.end()) {
       error = where + "'" + definition.kind + "' has no setting '" + key + "'";
       return false;

@@ -1,0 +1,119 @@
+// The whole show in-process, as `--video=none --audio=none --clock=virtual
+// --seed=1` plays it with the first sound card: set-up, precalculation and
+// every effect until the song wraps. Reports how many times faster than
+// real time it runs and, beside a 64000-byte memcpy timed in the same run,
+// each effect's mean frame cost as a multiple of that copy; beside them the
+// time from the start to the first frame shown, and the precalculation's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "driver/part_sequence.h"
+#include "driver/run_setup.h"
+#include "engine/scene_arrays.h"
+#include "gfx/block_store.h"
+#include "parts/part_stats.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "sound/music.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The best of several batches, so that a neighbour's burst on the shared
+// machine does not inflate the unit every effect is measured in.
+double MemcpySeconds()
+{
+    static std::array<std::uint8_t, PictureBytes> from, to;
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    constexpr int Copies = 2000;
+    double best = 1;
+    for (int batch = 0; batch < 9; ++batch) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < Copies; ++i) {
+            benchmark::DoNotOptimize(from.data());
+            std::memcpy(to.data(), from.data(), from.size());
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, Seconds(start) / Copies);
+    }
+    return best;
+}
+
+// What the end screen gives back, without its text and its exit.
+void FreeShow(const std::string& dir)
+{
+    StopMusic();
+    ReleaseSound();
+    for (Page** page : {&PageD, &PageC, &PageB, &PageA}) FreePage(*page);
+    UninstallEngine();
+    FreeTexture(TexPage);
+    for (std::uint16_t* block : TableBlocks) XmsFree(*block);
+    std::filesystem::remove_all(dir);
+}
+
+std::string CounterName(std::string effect)
+{
+    std::replace(effect.begin(), effect.end(), ' ', '_');
+    return effect + "_memcpys";
+}
+
+// When the first frame of a run was presented.
+struct FirstFrame {
+    bool seen = false;
+    Clock::time_point at;
+};
+
+void WholeShow(benchmark::State& state)
+{
+    ClearPartStats();
+    double showSeconds = 0, runSeconds = 0, precalcSeconds = 0, firstFrameSeconds = 0;
+    for (auto _ : state) {
+        FirstFrame first;
+        SetPresentObserver(
+            [](const std::uint8_t*, const std::uint8_t*, void* context) {
+                auto& f = *static_cast<FirstFrame*>(context);
+                if (!f.seen) f = {true, Clock::now()};
+            },
+            &first);
+        const Clock::time_point start = Clock::now();
+        StartHeadless();
+        SetConsoleMirror(ConsoleMirror::None, 2);
+        NoSound = false;
+        InitEngine();
+        ForgetXmsManager();
+        const std::string dir = ExtractFilesToTempDir("whole-show-bench");
+        RunSetup();
+        const Clock::time_point precalc = Clock::now();
+        Precalculate();
+        precalcSeconds += Seconds(precalc);
+        PushKey('1');
+        RunPartSequence();
+        showSeconds += ClockSeconds();
+        runSeconds += Seconds(start);
+        firstFrameSeconds += std::chrono::duration<double>(first.at - start).count();
+        SetPresentObserver(nullptr, nullptr);
+        state.SetIterationTime(Seconds(start));
+        FreeShow(dir);
+    }
+    const double memcpy = MemcpySeconds();
+    state.counters["realtime_multiple"] = showSeconds / runSeconds;
+    state.counters["show_s"] = showSeconds / static_cast<double>(state.iterations());
+    state.counters["precalc_ms"] = 1000 * precalcSeconds / static_cast<double>(state.iterations());
+    state.counters["first_frame_ms"] = 1000 * firstFrameSeconds / static_cast<double>(state.iterations());
+    state.counters["memcpy_us"] = 1e6 * memcpy;
+    for (const PartFrameCost& cost : PartFrameCosts()) state.counters[CounterName(cost.name)] = cost.meanSeconds / memcpy;
+}
+BENCHMARK(WholeShow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
