@@ -72,3 +72,9 @@ void HoldConsoleOutput(bool hold)
     State().held = hold;
     FlushConsole();
 }
+
+// At the end the page keeps showing the last screen, cursor and all.
+void FinishConsole()
+{
+    FlushConsole();
+}
