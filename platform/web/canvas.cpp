@@ -4,6 +4,7 @@
 // terminal too, so --video=term means it as well.
 #include <emscripten.h>
 
+#include "platform/frame_pacer.h"
 #include "platform/pause.h"
 #include "platform/terminal_video.h"
 #include "platform/video_driver.h"
@@ -20,6 +21,8 @@ bool PauseAsked = false;
 bool OpenCanvas()
 {
     web_show_canvas(1);
+    // Every present waits for the page's next animation frame.
+    SetDisplayTiming(true, static_cast<std::uint32_t>(web_refresh_hz()));
     return true;
 }
 

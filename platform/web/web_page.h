@@ -8,8 +8,10 @@ extern "C" {
 // Draws a 320 x 200 frame of 0x00RRGGBB pixels on the canvas.
 void web_show_frame(const std::uint32_t* pixels);
 void web_show_canvas(int shown);
+// How often the page's animation frames come, measured; 0 when unknown.
+int web_refresh_hz();
 // Hands the browser its turn: until the next animation frame when wanted
-// (the real clock: presents at the display's rate), else at once.
+// (a present: at the display's rate), else at once.
 void web_yield(int untilAnimationFrame);
 // Waits for a key press or for ms milliseconds, whichever comes first.
 void web_wait_for_key(int ms);

@@ -10,6 +10,10 @@ mergeInto(LibraryManager.library, {
     DemoPage.showCanvas(shown !== 0);
   },
 
+  web_refresh_hz: function () {
+    return DemoPage.refreshHz;
+  },
+
   web_yield: function (untilAnimationFrame) {
     return Asyncify.handleSleep(function (wakeUp) {
       DemoPage.yieldTurn(untilAnimationFrame !== 0, wakeUp);

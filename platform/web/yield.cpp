@@ -1,6 +1,5 @@
 // The program runs on the page's main thread under ASYNCIFY: every yield
 // unwinds to the browser and comes back where it left.
-#include "platform/timer.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_yield.h"
 
@@ -13,8 +12,8 @@ double LastYieldMs = 0;
 
 void YieldAfterPresent()
 {
-    // The virtual clock does not follow the display: it runs as fast as it can.
-    web_yield(ClockIsVirtual() ? 0 : 1);
+    // As a window's presents wait for the vertical blank.
+    web_yield(1);
     LastYieldMs = web_now_ms();
 }
 

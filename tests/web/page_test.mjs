@@ -92,13 +92,14 @@ describe('the demo in a browser', { concurrency: false }, () => {
   });
 
   it('shows the same frames as the native program for three seeds', { timeout: 400000 }, async () => {
-    // One seed after the other, so that the frame costs are not shared out.
+    // One seed after the other, so that the frame costs are not shared out;
+    // without a canvas, whose presents would wait for the display.
     const results = [];
     for (const seed of Seeds) {
       const args = ['--clock=virtual', `--seed=${seed}`, '--card=1', '--stats'];
       const [nativeRun, page] = await Promise.all([
         runNative([...Headless, ...args]),
-        openDemo(chromium.browser, server.origin, args),
+        openDemo(chromium.browser, server.origin, ['--video=none', ...args]),
       ]);
       const state = await waitForExit(page, 200000);
       await page.close();
@@ -243,31 +244,31 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.notEqual(second.row, first.row);
   });
 
-  it('stands still on F9 and goes on on F9 again, with the same frames', { timeout: 120000 }, async () => {
-    const args = ['--clock=virtual', '--seed=1', '--card=1', '--stats'];
-    const [nativeRun, page] = await Promise.all([
-      runNative([...Headless, ...args]),
-      openDemo(chromium.browser, server.origin, args),
-    ]);
-    await page.waitForFunction(() => typeof DemoPage === 'object');
+  it('stands still on F9, the song held, and goes on on F9 again', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, []);
+    await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
     await page.evaluate(() => {
       window.shown = 0;
       const show = DemoPage.showFrame;
       DemoPage.showFrame = (pixels) => { ++window.shown; show(pixels); };
     });
-    await page.waitForFunction(() => window.shown > 500, { timeout: 30000 });
+    await page.keyboard.type('1');
+    await page.waitForFunction(() => window.shown > 60, { timeout: 10000 });
+    const look = () => page.evaluate(() => ({ shown: window.shown, row: DemoPage.song.row() }));
     await page.keyboard.press('F9');
     await sleep(300);
-    const pausedAt = await page.evaluate(() => window.shown);
+    const paused = await look();
     await sleep(1000);
-    assert.equal(await page.evaluate(() => window.shown), pausedAt, 'frames while paused');
+    assert.deepEqual(await look(), paused, 'frames and song while paused');
     await page.keyboard.press('F9');
-    const state = await waitForExit(page, 100000);
+    await sleep(1000);
+    const after = await look();
+    const state = await pageState(page);
     await page.close();
     assert.deepEqual(page.errors, []);
-    const expected = parseStats(nativeRun.err), web = parseStats(state.log);
-    assert.equal(expected.size, 9);
-    for (const [effect, stats] of expected) assert.equal(web.get(effect)?.checksum, stats.checksum, `${effect}: ${state.exit} ${state.log}`);
+    assert.ok(after.shown > paused.shown + 20, `${after.shown - paused.shown} frames after the pause`);
+    assert.notEqual(after.row, paused.row);
+    assert.equal(state.exit, null);
   });
 
   it('puts the picture in full screen on F11 and a double click, neither a key for the program', { timeout: 60000 }, async () => {

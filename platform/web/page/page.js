@@ -111,9 +111,9 @@ function showConsole(text, column, row) {
   }
 }
 
-// A turn for the browser: until the next animation frame when the page is
-// seen (presents at the display's rate), else a message round trip, which
-// unlike a timer is never held back.
+// A turn for the browser: until the next animation frame (presents at the
+// display's rate), else a message round trip, which unlike a timer is never
+// held back.
 // The program's end unwinds its stack with an ExitStatus, which stops at
 // the turn that resumed it: there it is the normal end, not an error.
 function resume(wakeUp) {
@@ -128,9 +128,14 @@ const turnChannel = new MessageChannel();
 const turnWakers = [];
 turnChannel.port1.onmessage = () => resume(turnWakers.shift());
 
+// A hidden page gets no animation frames: a timer at their usual rate stands in.
+const HiddenFrameMs = 1000 / 60;
+
 function yieldTurn(untilAnimationFrame, wakeUp) {
   if (untilAnimationFrame && document.visibilityState === 'visible') {
     requestAnimationFrame(() => resume(wakeUp));
+  } else if (untilAnimationFrame) {
+    setTimeout(() => resume(wakeUp), HiddenFrameMs);
   } else {
     turnWakers.push(wakeUp);
     turnChannel.port2.postMessage(0);
@@ -257,6 +262,22 @@ function writeLog(line) {
   console.log(line);
 }
 
+// Animation frames a second, counted over a quarter of a second (0 when
+// the page is hidden and gets none).
+function measureRefresh() {
+  return new Promise((resolve) => {
+    let first = null, frames = 0;
+    const count = (time) => {
+      if (first === null) first = time;
+      else ++frames;
+      if (time - first < 250) requestAnimationFrame(count);
+      else resolve(Math.round(frames * 1000 / (time - first)));
+    };
+    if (document.visibilityState !== 'visible') resolve(0);
+    else requestAnimationFrame(count);
+  });
+}
+
 function waitForGesture() {
   return new Promise((resolve) => {
     const go = () => {
@@ -285,7 +306,10 @@ async function start() {
   say('Loading…');
   const { default: libopenmptFactory } = await import('./libopenmpt.worklet.js');
   const song = createSongPlayer(await libopenmptFactory());
-  window.DemoPage = { showFrame, showCanvas, yieldTurn, waitForKey, waitingForKey, showConsole, resume, song, audio };
+  const refreshHz = await measureRefresh();
+  window.DemoPage = {
+    showFrame, showCanvas, yieldTurn, waitForKey, waitingForKey, showConsole, resume, song, audio, refreshHz,
+  };
 
   // With the card answered in the address there is no menu key, and a page
   // may start sound only after one.
