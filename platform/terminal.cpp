@@ -35,7 +35,11 @@ constexpr char AnsiRestore[] = "\x1b[0m\x1b[?25h";
 using StopOutput = void (*)();
 static_assert(std::atomic<StopOutput>::is_always_lock_free);
 std::atomic<StopOutput> AlternateScreenOutput{nullptr};
+std::atomic<StopOutput> AlternateScreenResume{nullptr};
+// The alternate screen's stop while a stop has it left, to be taken back.
+std::atomic<StopOutput> SuspendedScreenOutput{nullptr};
 constexpr char AlternateScreenExit[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
+constexpr char AlternateScreenEntry[] = "\x1b[?1049h\x1b[?25l";
 
 void WriteAll(int fd, const char* text, std::size_t length)
 {
@@ -89,7 +93,9 @@ void Handle(int signal, void (*handler)(int))
 void OnStop(int)
 {
     const int savedErrno = errno;
+    const StopOutput shown = AlternateScreenOutput.load();
     RestoreNow();
+    SuspendedScreenOutput = shown;
     Handle(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -108,6 +114,15 @@ void OnContinue(int)
 {
     const int savedErrno = errno;
     if (RawWanted && InForeground() && tcsetattr(STDIN_FILENO, TCSANOW, &RawInput) == 0) InputIsRaw = 1;
+    // In the background the picture waits for the continue that brings the
+    // program to the foreground.
+    const StopOutput suspended = InForeground() ? SuspendedScreenOutput.exchange(nullptr) : nullptr;
+    if (suspended != nullptr) {
+        WriteAll(STDOUT_FILENO, AlternateScreenEntry, sizeof AlternateScreenEntry - 1);
+        AlternateScreenOutput = suspended;
+        const StopOutput resume = AlternateScreenResume.load();
+        if (resume != nullptr) resume();
+    }
     AnsiRestored = 0;
     Resumed = 1;
     errno = savedErrno;
@@ -171,13 +186,15 @@ void InstallTerminalGuards()
     Handle(SIGCONT, OnContinue);
 }
 
-void NoteAlternateScreen(void (*stopOutput)())
+void NoteAlternateScreen(void (*stopOutput)(), void (*resumeOutput)())
 {
+    AlternateScreenResume = resumeOutput;
     AlternateScreenOutput = stopOutput;
 }
 
 void LeaveAlternateScreen()
 {
+    SuspendedScreenOutput = nullptr;
     const StopOutput stop = AlternateScreenOutput.exchange(nullptr);
     if (stop == nullptr) return;
     stop();
