@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/halt.h"
+#include "platform/recorder.h"
 #include "platform/terminal.h"
 #include "platform/timer.h"
 #include "platform/video_driver.h"
@@ -171,9 +172,16 @@ const PlatformOptions& Options()
 void StartPlatform(const PlatformOptions& options)
 {
     Current() = options;
+    // A recording is made frame by frame: on the virtual clock, at 60
+    // frames a second unless --clock=virtual:FPS says otherwise.
+    if (!options.recordFile.empty()) {
+        Current().virtualClock = true;
+        if (!options.framesPerSecondGiven) Current().framesPerSecond = 60;
+        StartRecording({options.recordFile, options.recordWidth, options.recordHeight, Current().framesPerSecond});
+    }
     SelectVideoDriver(options.video == VideoBackend::Sdl ? SdlVideo : NoVideo);
-    if (options.virtualClock) {
-        UseVirtualClock(options.framesPerSecond);
+    if (Current().virtualClock) {
+        UseVirtualClock(Current().framesPerSecond);
     } else {
         UseRealClock();
     }
@@ -203,6 +211,12 @@ std::string_view PlatformUsageText()
            "  --xms=KB                size of the extended-memory pool, 0 for no manager\n"
            "                          (default 16384)\n"
            "  --stats                 at the end, one line per effect on standard error\n"
+           "  --record=FILE           record the show to FILE, faster than real time, and\n"
+           "                          end at the end screen: .mp4 (H.264 and AAC), .mkv\n"
+           "                          (FFV1 and FLAC, lossless) or .webm (VP9 and Opus);\n"
+           "                          60 frames a second unless --clock=virtual:FPS\n"
+           "  --record-size=WxH       the recording's size, both even (default 1440x1080);\n"
+           "                          320x200 keeps the frame as it is\n"
            "  --help                  this text, then exit\n"
            "  --version               the version, then exit\n";
 }

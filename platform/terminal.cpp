@@ -16,6 +16,8 @@ namespace {
 termios SavedInput{};
 volatile sig_atomic_t InputIsRaw = 0;
 volatile sig_atomic_t AnsiFd = -1;
+volatile sig_atomic_t CatchingInterrupts = 0;
+volatile sig_atomic_t InterruptCaught = 0;
 bool GuardsInstalled = false;
 
 constexpr char AnsiReset[] = "\x1b[0m\x1b[?25h";
@@ -35,6 +37,10 @@ void RestoreNow()
 
 void OnSignal(int signal)
 {
+    if (signal == SIGINT && CatchingInterrupts) {
+        InterruptCaught = 1;
+        return;
+    }
     RestoreNow();
     _exit(128 + signal);
 }
@@ -81,4 +87,18 @@ void InstallTerminalGuards()
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void CatchInterrupts(bool on)
+{
+    InstallTerminalGuards();
+    InterruptCaught = 0;
+    CatchingInterrupts = on ? 1 : 0;
+}
+
+bool TakeInterrupt()
+{
+    if (!InterruptCaught) return false;
+    InterruptCaught = 0;
+    return true;
 }

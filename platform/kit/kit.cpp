@@ -46,6 +46,7 @@ struct KitState {
 };
 
 KitState Kit;
+int RecordingRate = 0;
 std::atomic<std::uint8_t> PublishedOrder{0};
 std::atomic<std::uint8_t> PublishedRow{0};
 std::atomic<std::uint8_t> PublishedLoops{0};
@@ -63,7 +64,7 @@ void Publish(int order, int row, int loops)
 // Silent playback: mix and drop the song up to the clock's time.
 void CatchUpWithClock()
 {
-    if (!Kit.silent || !Kit.playing) {
+    if (!Kit.silent || !Kit.playing || RecordingRate != 0) {
         return;
     }
     double elapsed = ClockSeconds() - Kit.musicStart;
@@ -155,11 +156,15 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     Kit.channels = info.channels;
     Kit.voices = info.voices;
     Kit.rate = static_cast<int>(info.mixingRate);
+    if (RecordingRate != 0) {
+        Kit.rate = RecordingRate;
+        Kit.channels = 2;
+    }
     int frames = info.bufferFrames != 0 ? info.bufferFrames : bufferBytes / (2 * Kit.channels);
     frames = std::min(frames, bufferBytes / (2 * Kit.channels));
     frames = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(frames, kSmallestBuffer))));
 
-    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual();
+    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual() || RecordingRate != 0;
     if (!Kit.silent) {
         std::string reason;
         bool opened = OpenKitDevice(Kit.rate, Kit.channels, frames, reason);
@@ -246,7 +251,7 @@ void KitStartMusic()
         if (Kit.voices != 0) {
             xmp_set_player(Kit.context, XMP_PLAYER_VOICES, Kit.voices);
         }
-        if (Kit.silent) {
+        if (Kit.silent && RecordingRate == 0) {
             // Nobody hears it: the cheapest interpolation keeps the same timing.
             xmp_set_player(Kit.context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
         }
@@ -333,4 +338,16 @@ void KitMix(std::int16_t* samples, int frames)
     xmp_frame_info info;
     xmp_get_frame_info(Kit.context, &info);
     Publish(info.pos, info.row, info.loop_count);
+}
+
+void KitMixForRecording(int rate) { RecordingRate = rate; }
+
+std::uint32_t KitSongMilliseconds()
+{
+    if (!Kit.playing) {
+        return 0;
+    }
+    xmp_frame_info info;
+    xmp_get_frame_info(Kit.context, &info);
+    return static_cast<std::uint32_t>(std::max(info.total_time, 0));
 }
