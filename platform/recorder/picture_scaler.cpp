@@ -97,17 +97,34 @@ void PictureScaler::Scale(const std::uint32_t* pixels, AVFrame* frame)
         return;
     }
     sws_scale(enlarge_, screen, screenStride, 0, ScreenHeight, enlarged_->data, enlarged_->linesize);
-    if (rect_.width != frame->width || rect_.height != frame->height) {
-        const std::ptrdiff_t lines[4] = {frame->linesize[0], frame->linesize[1], frame->linesize[2], frame->linesize[3]};
-        av_image_fill_black(frame->data, lines, format_, AVCOL_RANGE_MPEG, frame->width, frame->height);
-    }
     std::uint8_t* target[4] = {};
-    if (format_ == AV_PIX_FMT_YUV420P) {
-        target[0] = frame->data[0] + rect_.y * frame->linesize[0] + rect_.x;
-        target[1] = frame->data[1] + rect_.y / 2 * frame->linesize[1] + rect_.x / 2;
-        target[2] = frame->data[2] + rect_.y / 2 * frame->linesize[2] + rect_.x / 2;
-    } else {
-        target[0] = frame->data[0] + rect_.y * frame->linesize[0] + rect_.x * 4;
-    }
+    Offset(frame, rect_.x, rect_.y, target);
     sws_scale(fit_, enlarged_->data, enlarged_->linesize, 0, enlarged_->height, target, frame->linesize);
+    // After the picture: libswscale may write a little past a row's end.
+    const int right = rect_.x + rect_.width;
+    const int bottom = rect_.y + rect_.height;
+    FillBlack(frame, 0, 0, frame->width, rect_.y);
+    FillBlack(frame, 0, bottom, frame->width, frame->height - bottom);
+    FillBlack(frame, 0, rect_.y, rect_.x, rect_.height);
+    FillBlack(frame, right, rect_.y, frame->width - right, rect_.height);
+}
+
+void PictureScaler::Offset(AVFrame* frame, int x, int y, std::uint8_t* planes[4]) const
+{
+    if (format_ == AV_PIX_FMT_YUV420P) {
+        planes[0] = frame->data[0] + y * frame->linesize[0] + x;
+        planes[1] = frame->data[1] + y / 2 * frame->linesize[1] + x / 2;
+        planes[2] = frame->data[2] + y / 2 * frame->linesize[2] + x / 2;
+    } else {
+        planes[0] = frame->data[0] + y * frame->linesize[0] + x * 4;
+    }
+}
+
+void PictureScaler::FillBlack(AVFrame* frame, int x, int y, int width, int height) const
+{
+    if (width <= 0 || height <= 0) return;
+    std::uint8_t* planes[4] = {};
+    Offset(frame, x, y, planes);
+    const std::ptrdiff_t lines[4] = {frame->linesize[0], frame->linesize[1], frame->linesize[2], frame->linesize[3]};
+    av_image_fill_black(planes, lines, format_, AVCOL_RANGE_MPEG, width, height);
 }

@@ -33,6 +33,10 @@ public:
     void Scale(const std::uint32_t* pixels, AVFrame* frame);
 
 private:
+    // The planes' pointers at the pixel (x, y), both even.
+    void Offset(AVFrame* frame, int x, int y, std::uint8_t* planes[4]) const;
+    void FillBlack(AVFrame* frame, int x, int y, int width, int height) const;
+
     struct SwsContext* enlarge_ = nullptr;  // nearest, whole factors
     struct SwsContext* fit_ = nullptr;      // linear, into the rectangle, and the pixel format
     AVFrame* enlarged_ = nullptr;
