@@ -70,6 +70,8 @@ void RecordWholeShowToMp4(benchmark::State& state)
     state.counters["show_s"] = showSeconds;
     state.counters["x_real_time"] = wallSeconds > 0 ? showSeconds / wallSeconds : 0;
     state.counters["cores"] = CPU_COUNT(&cpus);
+    std::error_code missing;
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file, missing)) / 1e6;
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(RecordWholeShowToMp4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

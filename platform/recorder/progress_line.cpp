@@ -46,7 +46,7 @@ std::string SummaryLine(std::int64_t frames, double seconds, const std::string& 
 {
     const double tenths = std::round(seconds * 10) / 10;
     const long minutes = static_cast<long>(tenths / 60);
-    return Format("Recorded %lld frames (%ld:%04.1f) to ", static_cast<long long>(frames), minutes,
+    return Format("Recorded %lld frame%s (%ld:%04.1f) to ", static_cast<long long>(frames), frames == 1 ? "" : "s", minutes,
                   tenths - 60.0 * static_cast<double>(minutes)) +
            file + Format(": %.1f MB, %.1fx real time", static_cast<double>(bytes) / 1e6, speed);
 }

@@ -15,6 +15,6 @@ struct RecordingProgress {
 // "[#######-------------]  35%  4839 frames  2.5x real time  1:40 left",
 // within 80 columns; without a song no bar, percentage or time left.
 std::string ProgressLine(const RecordingProgress& progress);
-// "Recorded 13800 frames (3:50.0) to FILE: 45.3 MB, 2.5x real time"
+// "Recorded 13800 frames (3:50.0) to FILE: 450.3 MB, 2.5x real time"
 std::string SummaryLine(std::int64_t frames, double seconds, const std::string& file, std::uint64_t bytes,
                         double speed);

@@ -2,6 +2,8 @@
 // recording ends (a key, the end of the keys, Ctrl-C) and a failing write.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -44,8 +46,14 @@ protected:
 
     // Starts the demo with the keys on a pipe that stays open until Finish.
     // No sound device can be opened, so a recording that tried would fail.
-    void Start(std::vector<std::string> args, const std::string& keys, rlim_t fileSizeLimit = RLIM_INFINITY)
+    // With terminal set, standard error is a terminal: terminal_ reads it.
+    void Start(std::vector<std::string> args, const std::string& keys, rlim_t fileSizeLimit = RLIM_INFINITY,
+               bool terminal = false)
     {
+        int pty = -1;
+        if (terminal) {
+            ASSERT_EQ(openpty(&terminal_, &pty, nullptr, nullptr, nullptr), 0);
+        }
         int input[2];
         ASSERT_EQ(pipe(input), 0);
         const std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
@@ -55,7 +63,7 @@ protected:
             close(input[0]);
             close(input[1]);
             dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            dup2(terminal ? pty : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             if (fileSizeLimit != RLIM_INFINITY) {
                 // A full disk, as a write sees it.
                 signal(SIGXFSZ, SIG_IGN);
@@ -71,6 +79,7 @@ protected:
             _exit(127);
         }
         close(input[0]);
+        if (terminal) close(pty);
         input_ = input[1];
         ASSERT_EQ(write(input_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
@@ -108,7 +117,21 @@ protected:
         return at == std::string::npos ? -1 : std::stol(err_.substr(at + 9));
     }
 
+    // What the terminal has shown so far, reading for up to ms.
+    void ReadTerminal(int ms)
+    {
+        pollfd ready{terminal_, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&ready, 1, ms) > 0) {
+            const ssize_t n = read(terminal_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            shown_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
     std::string dir_;
+    int terminal_ = -1;
+    std::string shown_;
     pid_t child_ = -1;
     int input_ = -1;
     std::string out_, err_;
@@ -199,6 +222,32 @@ TEST_F(RecordingRun, CtrlCEndsTheRecordingLikeAKeyWithTheFileWholeAndTheMusicInI
     EXPECT_FALSE(std::all_of(media.audio.samples.begin(), media.audio.samples.end(), [](std::int16_t s) { return s == 0; }))
         << "card 1 records the song, with no sound device to open";
     EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{"stopped.mkv"});
+}
+
+TEST_F(RecordingRun, OnATerminalTheProgressLineUpdatesOnStandardErrorOnly)
+{
+    const std::string file = dir_ + "/out/watched.mkv";
+    Start({"--record=" + file, "--record-size=320x200"}, "1", RLIM_INFINITY, true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::count(shown_.begin(), shown_.end(), '\r') < 3 && std::chrono::steady_clock::now() < deadline) {
+        ReadTerminal(50);
+    }
+    kill(child_, SIGINT);
+    ReadTerminal(2000);
+    EXPECT_EQ(Finish(), 0);
+    close(terminal_);
+    // "\r[####----...]  12%  345 frames  3.4x real time  1:02 left", then cleared.
+    const std::size_t first = shown_.find("\r[");
+    ASSERT_NE(first, std::string::npos) << shown_;
+    const std::string line = shown_.substr(first + 1, shown_.find('\r', first + 1) - first - 1);
+    EXPECT_EQ(line.find(']'), 21u) << "a bar of twenty: " << line;
+    EXPECT_NE(line.find("% "), std::string::npos) << line;
+    EXPECT_NE(line.find(" frames "), std::string::npos) << line;
+    EXPECT_NE(line.find("x real time"), std::string::npos) << line;
+    EXPECT_NE(line.find(" left"), std::string::npos) << line;
+    EXPECT_NE(shown_.find("Recorded "), std::string::npos) << shown_;
+    EXPECT_EQ(out_.find("real time"), std::string::npos) << "standard output keeps the text screens";
+    EXPECT_NE(out_.find(EndScreenLine), std::string::npos);
 }
 
 TEST_F(RecordingRun, AFailedWriteEndsWithOneLineExitOneAndNoFile)
