@@ -16,6 +16,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -60,8 +61,8 @@ struct Recorder {
     bool finished = false;
     bool reported = false;  // a failure's line is out
     std::string tempPath;  // the file being written; empty when there is none
-    MediaWriter* writer = nullptr;
-    PictureScaler* scaler = nullptr;
+    std::unique_ptr<MediaWriter> writer;
+    std::unique_ptr<PictureScaler> scaler;
     std::vector<Slot> slots;
     SlotQueue freeSlots, toScale, toEncode;
     std::thread scaleThread, encodeThread;
@@ -75,6 +76,7 @@ struct Recorder {
     SteadyClock::time_point firstFrame;
     SteadyClock::time_point lastProgress;
     bool progressShown = false;
+    bool terminal = false;  // standard error shows the progress
     double songSeconds = 0;
     std::string summary;
 };
@@ -122,10 +124,8 @@ void Release(Recorder& r)
 {
     for (Slot& slot : r.slots) av_frame_free(&slot.picture);
     r.slots.clear();
-    delete r.writer;
-    r.writer = nullptr;
-    delete r.scaler;
-    r.scaler = nullptr;
+    r.writer.reset();
+    r.scaler.reset();
     r.toScale.Clear();
     r.toEncode.Clear();
     r.freeSlots.Clear();
@@ -232,8 +232,8 @@ bool Open(Recorder& r, std::string& error)
     close(fd);
     r.tempPath = pattern;
     r.opened = true;
-    r.writer = new MediaWriter;
-    r.scaler = new PictureScaler;
+    r.writer = std::make_unique<MediaWriter>();
+    r.scaler = std::make_unique<PictureScaler>();
     const int width = static_cast<int>(r.settings.width);
     const int height = static_cast<int>(r.settings.height);
     if (!r.writer->Open(*r.format, r.tempPath, width, height, static_cast<int>(r.settings.framesPerSecond),
@@ -269,6 +269,7 @@ bool Open(Recorder& r, std::string& error)
     CatchInterrupts(true);
     r.firstFrame = SteadyClock::now();
     r.lastProgress = r.firstFrame;
+    r.terminal = isatty(STDERR_FILENO) != 0;
     return true;
 }
 
@@ -308,7 +309,7 @@ void TakeFrame(const std::uint8_t*, const std::uint8_t*, void* context)
     ++r.framesTaken;
     r.toScale.Push(static_cast<int>(&slot - r.slots.data()));
 
-    if (isatty(STDERR_FILENO)) ShowProgress(r);
+    if (r.terminal) ShowProgress(r);
     // Ctrl-C is a key to the show, which then ends as the user asked.
     if (TakeInterrupt()) PushKey(KeyEscape);
     // The show ends on the frame that saw the key; so does the recording.
