@@ -161,6 +161,12 @@ TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
         EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
         EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << c.file;
     }
+    for (const char* size : {"321x200", "320x0", "0x0"}) {
+        EXPECT_EQ(Run({"--record=" + out + "/show.mkv", std::string("--record-size=") + size}, "1"), 2) << size;
+        EXPECT_EQ(out_, "") << size;
+        EXPECT_NE(err_.find("both even"), std::string::npos) << err_;
+        EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << size;
+    }
 }
 
 TEST_F(RecordingRun, KeyEndsTheRecordingOnThatFrameAndTheShowAtTheEndScreen)
