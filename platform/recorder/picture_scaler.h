@@ -26,7 +26,8 @@ public:
     PictureScaler& operator=(const PictureScaler&) = delete;
     ~PictureScaler();
 
-    // False when libswscale cannot make the conversion.
+    // format is AV_PIX_FMT_YUV420P or AV_PIX_FMT_0RGB32. False when
+    // libswscale cannot make the conversion.
     bool Open(int width, int height, AVPixelFormat format);
     // 320 x 200 pixels of 0x00RRGGBB into frame, which has the output's
     // size and format and is writable.

@@ -153,6 +153,7 @@ TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToThe
         const MediaFile media = ReadMedia(file_);
         ASSERT_TRUE(media.ok) << media.error;
         EXPECT_EQ(media.video.codec, "ffv1");
+        EXPECT_EQ(media.video.pixelFormat, "bgr0") << "RGB, so nothing is lost to a colour conversion";
         EXPECT_EQ(media.audio.codec, "flac");
         EXPECT_EQ(media.video.rateNumerator, c.fps);
         EXPECT_EQ(media.video.rateDenominator, 1);
