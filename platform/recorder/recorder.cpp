@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -41,8 +42,11 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 // Frames in flight between the threads: enough to ride out an encoder's
-// uneven pace, few enough to hold the renderer close behind.
-constexpr int SlotCount = 8;
+// uneven pace, few enough to hold the renderer close behind; fewer for
+// the largest pictures, so that they do not take gigabytes.
+constexpr int MostSlots = 8;
+constexpr int FewestSlots = 3;
+constexpr std::size_t SlotPictureBytes = 256u << 20;
 constexpr int EndOfFrames = -1;
 constexpr double ProgressInterval = 0.25;
 
@@ -244,8 +248,10 @@ bool Open(Recorder& r, std::string& error)
         error = "libswscale cannot scale to " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    r.slots.resize(SlotCount);
-    for (int i = 0; i < SlotCount; ++i) {
+    const std::size_t pictureBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const int slotCount = static_cast<int>(std::clamp<std::size_t>(SlotPictureBytes / pictureBytes, FewestSlots, MostSlots));
+    r.slots.resize(static_cast<std::size_t>(slotCount));
+    for (int i = 0; i < slotCount; ++i) {
         Slot& slot = r.slots[static_cast<std::size_t>(i)];
         slot.picture = av_frame_alloc();
         if (slot.picture == nullptr) {
