@@ -27,6 +27,8 @@ volatile sig_atomic_t InputIsRaw = 0;  // and the terminal has it now
 volatile sig_atomic_t AnsiFd = -1;
 volatile sig_atomic_t AnsiRestored = 1;
 volatile sig_atomic_t Resumed = 0;
+volatile sig_atomic_t CatchingInterrupts = 0;
+volatile sig_atomic_t InterruptCaught = 0;
 bool GuardsInstalled = false;
 
 // What the restore writes: the ANSI state back to the terminal's defaults.
@@ -74,6 +76,10 @@ void RestoreNow()
 
 void OnEndingSignal(int signal)
 {
+    if (signal == SIGINT && CatchingInterrupts) {
+        InterruptCaught = 1;
+        return;
+    }
     RestoreNow();
     RemoveRunFilesNow();
     _exit(128 + signal);
@@ -199,4 +205,18 @@ void LeaveAlternateScreen()
     if (stop == nullptr) return;
     stop();
     [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, AlternateScreenExit, sizeof AlternateScreenExit - 1);
+}
+
+void CatchInterrupts(bool on)
+{
+    InstallTerminalGuards();
+    InterruptCaught = 0;
+    CatchingInterrupts = on ? 1 : 0;
+}
+
+bool TakeInterrupt()
+{
+    if (!InterruptCaught) return false;
+    InterruptCaught = 0;
+    return true;
 }

@@ -17,6 +17,11 @@ void RestoreTerminal();
 // raw input back and has the console drawn again.
 void InstallTerminalGuards();
 inline constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// While on, SIGINT does not end the program but is noted for
+// TakeInterrupt, so that a recording can end as on a key, its file whole.
+void CatchInterrupts(bool on);
+// True once for each SIGINT caught since the last call.
+bool TakeInterrupt();
 // The console mirror writes ANSI control to this terminal (-1: to none);
 // its state is reset on restore.
 void NoteTerminalOutput(int fd);
