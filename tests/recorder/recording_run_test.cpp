@@ -194,7 +194,9 @@ TEST_F(RecordingRun, WithoutSoundEveryFrameOfTheShowIsRecordedWithSilenceToTheEn
     std::istringstream lines(err_);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t at = line.find(" frames ");
-        if (at != std::string::npos && line.rfind("Recorded", 0) != 0) shown += std::stol(line.substr(26, at - 26));
+        if (at == std::string::npos || line.rfind("Recorded", 0) == 0) continue;
+        const std::size_t count = line.find_last_of(' ', at - 1) + 1;
+        shown += std::stol(line.substr(count, at - count));
     }
     EXPECT_GT(shown, 0) << err_;
     EXPECT_EQ(SummaryFrames(), shown) << err_;
