@@ -19,6 +19,7 @@ extern "C" {
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -35,6 +36,7 @@ extern "C" {
 #include "platform/recorder/progress_line.h"
 #include "platform/recorder/recording_format.h"
 #include "platform/recorder/slot_queue.h"
+#include "platform/run_files.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -65,6 +67,8 @@ struct Recorder {
     bool finished = false;
     bool reported = false;  // a failure's line is out
     std::string tempPath;  // the file being written; empty when there is none
+    // Removed on every end of the program until it has its name.
+    std::optional<FileInProgress> inProgress;
     std::unique_ptr<MediaWriter> writer;
     std::unique_ptr<PictureScaler> scaler;
     std::vector<Slot> slots;
@@ -224,11 +228,14 @@ std::thread ThreadWithoutSignals(Body body)
 bool Open(Recorder& r, std::string& error)
 {
     std::string pattern = r.settings.file + ".recording-XXXXXX";
+    r.inProgress.emplace();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error = pattern + ": " + std::strerror(errno);
+        r.inProgress.reset();
         return false;
     }
+    r.inProgress->Made(pattern);
     // mkstemp makes the file private; the finished video is an ordinary one.
     const mode_t mask = umask(0);
     umask(mask);
@@ -391,6 +398,8 @@ void FinishRecording()
     }
     close(fd);
     if (rename(r.tempPath.c_str(), r.settings.file.c_str()) != 0) Fail(r, std::strerror(errno));
+    r.inProgress->FileWritten();
+    r.inProgress.reset();
     r.tempPath.clear();
     struct stat status{};
     stat(r.settings.file.c_str(), &status);

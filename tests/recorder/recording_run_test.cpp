@@ -232,6 +232,24 @@ TEST_F(RecordingRun, CtrlCEndsTheRecordingLikeAKeyWithTheFileWholeAndTheMusicInI
     EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{"stopped.mkv"});
 }
 
+TEST_F(RecordingRun, AnEndingSignalLeavesNoPartOfTheRecordingBehind)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const std::string file = dir_ + "/out/ended.mkv";
+        Start({"--record=" + file, "--record-size=320x200"}, "1");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::uintmax_t written = 0;
+        while (written < 1'000'000 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+        }
+        ASSERT_GE(written, 1'000'000u) << "the recording was under way";
+        kill(child_, signal);
+        EXPECT_EQ(Finish(), 128 + signal) << err_;
+        EXPECT_TRUE(Files(dir_ + "/out").empty()) << "signal " << signal;
+    }
+}
+
 TEST_F(RecordingRun, OnATerminalTheProgressLineUpdatesOnStandardErrorOnly)
 {
     const std::string file = dir_ + "/out/watched.mkv";
