@@ -15,6 +15,7 @@
 #include "parts/part_stats.h"
 #include "platform/halt.h"
 #include "platform/options.h"
+#include "platform/recorder.h"
 #include "platform/system.h"
 #include "sound/sound_setup.h"
 
@@ -68,6 +69,13 @@ PlatformOptions ReadLongOptions(int argc, char** argv)
         std::printf("demo (Vortan PI-mode) 3.1415\n");
         std::exit(0);
     }
+    if (!options.recordFile.empty()) {
+        const std::string refusal = RecordingRefusal(options.recordFile);
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "demo: %s\n", refusal.c_str());
+            std::exit(2);
+        }
+    }
     return options;
 }
 
@@ -94,5 +102,6 @@ void RunDemo(int argc, char** argv)
     RunSetup();
     Precalculate();
     RunPartSequence();
+    FinishRecording();
     EndScreen();
 }

@@ -3,6 +3,8 @@
 #include "platform/display.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/frame_pacer.h"
@@ -21,6 +23,7 @@ struct DisplayState {
     const VideoDriver* video = &NoVideo;
     PresentObserver observer = nullptr;
     void* observerContext = nullptr;
+    std::vector<std::pair<PresentObserver, void*>> moreObservers;
     std::uint32_t pixels[ScreenBytes] = {};
 };
 
@@ -128,6 +131,7 @@ void Present()
         d.video->pumpEvents();
     }
     if (d.observer != nullptr) d.observer(Screen, d.palette, d.observerContext);
+    for (const auto& [observer, context] : d.moreObservers) observer(Screen, d.palette, context);
     AdvanceVirtualClock();
     PaceFrame(d.windowOpen);
 }
@@ -136,4 +140,14 @@ void SetPresentObserver(PresentObserver observer, void* context)
 {
     Display().observer = observer;
     Display().observerContext = context;
+}
+
+void AddPresentObserver(PresentObserver observer, void* context)
+{
+    Display().moreObservers.emplace_back(observer, context);
+}
+
+void RemovePresentObserver(PresentObserver observer, void* context)
+{
+    std::erase(Display().moreObservers, std::pair{observer, context});
 }

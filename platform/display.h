@@ -37,3 +37,7 @@ std::uint8_t ExpandComponent(std::uint8_t component);
 // presented (frame hashes in tests, recording). nullptr removes it.
 using PresentObserver = void (*)(const std::uint8_t* screen, const std::uint8_t* palette, void* context);
 void SetPresentObserver(PresentObserver observer, void* context);
+// Observers beside that one, called after it in the order added, so that a
+// recording and a check of the frames can watch the same run.
+void AddPresentObserver(PresentObserver observer, void* context);
+void RemovePresentObserver(PresentObserver observer, void* context);

@@ -74,3 +74,12 @@ std::uint32_t KitCallCount();
 std::uint8_t KitOutputChannels();
 int KitMixRate();
 void KitMix(std::int16_t* samples, int frames);
+
+// Recording: from the next KitStart on, the song is mixed at rate Hz in
+// stereo, with the kit's full interpolation, and only by the recorder's own
+// KitMix calls, frame by frame, so nothing is mixed and dropped behind it.
+// 0 goes back to playing.
+void KitMixForRecording(int rate);
+// The song's length in milliseconds as the player reckons it; 0 when no
+// song plays.
+std::uint32_t KitSongMilliseconds();

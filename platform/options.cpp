@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/halt.h"
+#include "platform/recorder.h"
 #include "platform/terminal.h"
 #include "platform/timer.h"
 #include "platform/video_driver.h"
@@ -172,11 +173,18 @@ const PlatformOptions& Options()
 void StartPlatform(const PlatformOptions& options)
 {
     Current() = options;
+    // A recording is made frame by frame: on the virtual clock, at 60
+    // frames a second unless --clock=virtual:FPS says otherwise.
+    if (!options.recordFile.empty()) {
+        Current().virtualClock = true;
+        if (!options.framesPerSecondGiven) Current().framesPerSecond = 60;
+        StartRecording({options.recordFile, options.recordWidth, options.recordHeight, Current().framesPerSecond});
+    }
     SelectVideoDriver(options.video == VideoBackend::Sdl        ? SdlVideo
                       : options.video == VideoBackend::Terminal ? TerminalVideo
                                                                 : NoVideo);
-    if (options.virtualClock) {
-        UseVirtualClock(options.framesPerSecond);
+    if (Current().virtualClock) {
+        UseVirtualClock(Current().framesPerSecond);
     } else {
         UseRealClock();
     }
@@ -222,6 +230,12 @@ std::string_view PlatformUsageText()
            "                          twisting-tube, voxel-landscape, breathing-tube,\n"
            "                          diamond-tunnel, 3d-object, or its number 1 to 9\n"
            "  --loop                  play the show again whenever it ends by itself\n"
+           "  --record=FILE           record the show to FILE, faster than real time, and\n"
+           "                          end at the end screen: .mp4 (H.264 and AAC), .mkv\n"
+           "                          (FFV1 and FLAC, lossless) or .webm (VP9 and Opus);\n"
+           "                          60 frames a second unless --clock=virtual:FPS\n"
+           "  --record-size=WxH       the recording's size, both even (default 1440x1080);\n"
+           "                          320x200 keeps the frame as it is\n"
            "  --help                  this text, then exit\n"
            "  --version               the version, then exit\n";
 }

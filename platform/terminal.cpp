@@ -27,6 +27,8 @@ volatile sig_atomic_t InputIsRaw = 0;  // and the terminal has it now
 volatile sig_atomic_t AnsiFd = -1;
 volatile sig_atomic_t AnsiRestored = 1;
 volatile sig_atomic_t Resumed = 0;
+volatile sig_atomic_t CatchingInterrupts = 0;
+volatile sig_atomic_t InterruptCaught = 0;
 bool GuardsInstalled = false;
 
 // What the restore writes: the ANSI state back to the terminal's defaults.
@@ -35,7 +37,11 @@ constexpr char AnsiRestore[] = "\x1b[0m\x1b[?25h";
 using StopOutput = void (*)();
 static_assert(std::atomic<StopOutput>::is_always_lock_free);
 std::atomic<StopOutput> AlternateScreenOutput{nullptr};
+std::atomic<StopOutput> AlternateScreenResume{nullptr};
+// The alternate screen's stop while a stop has it left, to be taken back.
+std::atomic<StopOutput> SuspendedScreenOutput{nullptr};
 constexpr char AlternateScreenExit[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
+constexpr char AlternateScreenEntry[] = "\x1b[?1049h\x1b[?25l";
 
 void WriteAll(int fd, const char* text, std::size_t length)
 {
@@ -70,6 +76,10 @@ void RestoreNow()
 
 void OnEndingSignal(int signal)
 {
+    if (signal == SIGINT && CatchingInterrupts) {
+        InterruptCaught = 1;
+        return;
+    }
     RestoreNow();
     RemoveRunFilesNow();
     _exit(128 + signal);
@@ -89,7 +99,9 @@ void Handle(int signal, void (*handler)(int))
 void OnStop(int)
 {
     const int savedErrno = errno;
+    const StopOutput shown = AlternateScreenOutput.load();
     RestoreNow();
+    SuspendedScreenOutput = shown;
     Handle(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -108,6 +120,15 @@ void OnContinue(int)
 {
     const int savedErrno = errno;
     if (RawWanted && InForeground() && tcsetattr(STDIN_FILENO, TCSANOW, &RawInput) == 0) InputIsRaw = 1;
+    // In the background the picture waits for the continue that brings the
+    // program to the foreground.
+    const StopOutput suspended = InForeground() ? SuspendedScreenOutput.exchange(nullptr) : nullptr;
+    if (suspended != nullptr) {
+        WriteAll(STDOUT_FILENO, AlternateScreenEntry, sizeof AlternateScreenEntry - 1);
+        AlternateScreenOutput = suspended;
+        const StopOutput resume = AlternateScreenResume.load();
+        if (resume != nullptr) resume();
+    }
     AnsiRestored = 0;
     Resumed = 1;
     errno = savedErrno;
@@ -171,15 +192,31 @@ void InstallTerminalGuards()
     Handle(SIGCONT, OnContinue);
 }
 
-void NoteAlternateScreen(void (*stopOutput)())
+void NoteAlternateScreen(void (*stopOutput)(), void (*resumeOutput)())
 {
+    AlternateScreenResume = resumeOutput;
     AlternateScreenOutput = stopOutput;
 }
 
 void LeaveAlternateScreen()
 {
+    SuspendedScreenOutput = nullptr;
     const StopOutput stop = AlternateScreenOutput.exchange(nullptr);
     if (stop == nullptr) return;
     stop();
     [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, AlternateScreenExit, sizeof AlternateScreenExit - 1);
+}
+
+void CatchInterrupts(bool on)
+{
+    InstallTerminalGuards();
+    InterruptCaught = 0;
+    CatchingInterrupts = on ? 1 : 0;
+}
+
+bool TakeInterrupt()
+{
+    if (!InterruptCaught) return false;
+    InterruptCaught = 0;
+    return true;
 }

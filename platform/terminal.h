@@ -17,14 +17,23 @@ void RestoreTerminal();
 // raw input back and has the console drawn again.
 void InstallTerminalGuards();
 inline constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// While on, SIGINT does not end the program but is noted for
+// TakeInterrupt, so that a recording can end as on a key, its file whole.
+void CatchInterrupts(bool on);
+// True once for each SIGINT caught since the last call.
+bool TakeInterrupt();
 // The console mirror writes ANSI control to this terminal (-1: to none);
 // its state is reset on restore.
 void NoteTerminalOutput(int fd);
 // The terminal video's alternate screen is shown: until it is left, the
 // restore first calls stopOutput (async-signal-safe; it ends the drawing
-// thread's writes) and then leaves it, with the cursor shown again.
-void NoteAlternateScreen(void (*stopOutput)());
-// Leaves the alternate screen unless a restore has already left it.
+// thread's writes) and then leaves it, with the cursor shown again. After
+// a stop (Ctrl-Z) the continue in the foreground takes the alternate
+// screen back and calls resumeOutput (async-signal-safe too), so that the
+// picture is drawn again.
+void NoteAlternateScreen(void (*stopOutput)(), void (*resumeOutput)());
+// Leaves the alternate screen for good unless a restore has already left
+// it.
 void LeaveAlternateScreen();
 // True once after the program was continued from a stop: what the console
 // showed has to be drawn again.

@@ -48,6 +48,7 @@ struct KitState {
 };
 
 KitState Kit;
+int RecordingRate = 0;
 std::atomic<std::uint8_t> PublishedOrder{0};
 std::atomic<std::uint8_t> PublishedRow{0};
 std::atomic<std::uint8_t> PublishedLoops{0};
@@ -65,7 +66,9 @@ void Publish(int order, int row, int loops)
 // Silent playback: mix and drop the song up to the clock's time.
 void CatchUpWithClock()
 {
-    if ((!Kit.silent && Kit.holds == 0) || !Kit.playing) {
+    // While held the song follows the clock, also for a recording, which
+    // otherwise takes its samples frame by frame.
+    if (!Kit.playing || (Kit.holds == 0 && (!Kit.silent || RecordingRate != 0))) {
         return;
     }
     double elapsed = ClockSeconds() - Kit.musicStart;
@@ -157,11 +160,15 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     Kit.channels = info.channels;
     Kit.voices = info.voices;
     Kit.rate = static_cast<int>(info.mixingRate);
+    if (RecordingRate != 0) {
+        Kit.rate = RecordingRate;
+        Kit.channels = 2;
+    }
     int frames = info.bufferFrames != 0 ? info.bufferFrames : bufferBytes / (2 * Kit.channels);
     frames = std::min(frames, bufferBytes / (2 * Kit.channels));
     frames = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(frames, kSmallestBuffer))));
 
-    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual();
+    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual() || RecordingRate != 0;
     if (!Kit.silent) {
         std::string reason;
         bool opened = OpenKitDevice(Kit.rate, Kit.channels, frames, reason);
@@ -251,7 +258,7 @@ void KitStartMusic()
         }
         // --volume: libxmp's master volume, 100 being the song as made.
         xmp_set_player(Kit.context, XMP_PLAYER_VOLUME, static_cast<int>(Options().volume));
-        if (Kit.silent) {
+        if (Kit.silent && RecordingRate == 0) {
             // Nobody hears it: the cheapest interpolation keeps the same timing.
             xmp_set_player(Kit.context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
         }
@@ -358,4 +365,16 @@ void KitMix(std::int16_t* samples, int frames)
     xmp_frame_info info;
     xmp_get_frame_info(Kit.context, &info);
     Publish(info.pos, info.row, info.loop_count);
+}
+
+void KitMixForRecording(int rate) { RecordingRate = rate; }
+
+std::uint32_t KitSongMilliseconds()
+{
+    if (!Kit.playing) {
+        return 0;
+    }
+    xmp_frame_info info;
+    xmp_get_frame_info(Kit.context, &info);
+    return static_cast<std::uint32_t>(std::max(info.total_time, 0));
 }

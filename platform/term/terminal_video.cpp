@@ -60,6 +60,7 @@ TerminalVideoState& Video()
 std::atomic<bool> OutputStopped{false};
 std::atomic<bool> Writing{false};
 std::atomic<bool> Resized{false};
+std::atomic<bool> Redraw{false};  // the screen was given back and taken again
 std::atomic<std::uint64_t> FramesDrawn{0};
 
 void OnResize(int)
@@ -73,6 +74,15 @@ void StopOutput()
     OutputStopped = true;
     const timespec pause{0, 1000000};
     for (int waited = 0; Writing && waited < StopWaitMs; ++waited) nanosleep(&pause, nullptr);
+}
+
+// Async-signal-safe: the continue after a stop calls it. The drawer
+// clears the alternate screen, whose size may have changed meanwhile, and
+// draws the next frame whole.
+void ResumeOutput()
+{
+    Redraw = true;
+    OutputStopped = false;
 }
 
 // False when the output was stopped or standard output failed.
@@ -109,9 +119,10 @@ void DrawFrames()
             frame.swap(v.newest);
             v.fresh = false;
         }
-        if (Resized.exchange(false)) {
+        const bool redraw = Redraw.exchange(false);
+        if (Resized.exchange(false) || redraw) {
             const TerminalSize now = ReadTerminalSize(STDOUT_FILENO);
-            if (!(now == size)) {
+            if (!(now == size) || redraw) {
                 size = now;
                 picture = std::make_unique<TerminalPicture>(v.mode, size);
                 out += ClearScreen;
@@ -144,6 +155,7 @@ bool OpenTerminalVideo()
     v.closing = false;
     OutputStopped = false;
     Resized = false;
+    Redraw = false;
     // The text console waits until the terminal is given back to it.
     HoldConsoleOutput(true);
     if (!v.exitHandlerAdded) {
@@ -152,7 +164,7 @@ bool OpenTerminalVideo()
         AddExitHandler(ShutDownVideo);
         v.exitHandlerAdded = true;
     }
-    NoteAlternateScreen(StopOutput);
+    NoteAlternateScreen(StopOutput, ResumeOutput);
     WriteOut(AlternateScreenEntry);
 
     struct sigaction resize{};

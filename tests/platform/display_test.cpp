@@ -96,4 +96,24 @@ TEST_F(DisplayTest, PresentShowsTheObserverEachFrameAndMovesTheVirtualClock)
     EXPECT_EQ(seen.frames, 2);
 }
 
+TEST_F(DisplayTest, AddedObserversSeeEveryFrameBesideTheOneObserver)
+{
+    const PresentObserver count = [](const std::uint8_t*, const std::uint8_t*, void* context) {
+        ++static_cast<Seen*>(context)->frames;
+    };
+    Seen first, second, third;
+    SetPresentObserver(count, &first);
+    AddPresentObserver(count, &second);
+    AddPresentObserver(count, &third);
+    Present();
+    RemovePresentObserver(count, &second);
+    Present();
+    RemovePresentObserver(count, &third);
+    SetPresentObserver(nullptr, nullptr);
+    Present();
+    EXPECT_EQ(first.frames, 2);
+    EXPECT_EQ(second.frames, 1);
+    EXPECT_EQ(third.frames, 2);
+}
+
 }  // namespace

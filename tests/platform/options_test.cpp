@@ -170,7 +170,8 @@ TEST(OptionsTest, UsageNamesEveryOption)
     const std::string usage(PlatformUsageText());
     for (const char* option : {"--video=sdl|none", "--video=term[:MODE]", "symbols, sixel or", "--audio=sdl|none",
                                "--clock=real", "--clock=virtual[:FPS]", "--seed=N", "--xms=KB", "--stats", "--card=N",
-                               "--volume=0..100", "--part=NAME", "--loop", "--help", "--version", "standard error"}) {
+                               "--volume=0..100", "--part=NAME", "--loop", "--record=FILE", "--record-size=WxH",
+                               ".mp4", ".mkv", ".webm", "--help", "--version", "standard error"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -187,6 +188,31 @@ TEST(OptionsTest, StartPlatformAppliesTheOptionsWithoutAWindow)
             std::exit(applied ? 42 : 1);
         },
         ::testing::ExitedWithCode(42), "");
+}
+
+TEST(OptionsTest, RecordingRunsTheVirtualClockAtSixtyFramesUnlessGivenARate)
+{
+    struct Case {
+        std::initializer_list<const char*> args;
+        std::uint32_t framesPerSecond;
+    };
+    const Case cases[] = {
+        {{"--video=none", "--record=/tmp/x.mkv"}, 60},
+        {{"--video=none", "--clock=real", "--record=/tmp/x.mkv"}, 60},
+        {{"--video=none", "--clock=virtual", "--record=/tmp/x.mkv"}, 60},
+        {{"--video=none", "--clock=virtual:25", "--record=/tmp/x.mkv"}, 25},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                StartPlatform(Parse(c.args));
+                for (std::uint32_t i = 0; i < c.framesPerSecond; ++i) AdvanceVirtualClock();
+                // One second of frames is one second of the clock.
+                std::exit(ClockIsVirtual() && ClockSeconds() == 1.0 ? 42 : 1);
+            },
+            ::testing::ExitedWithCode(42), "")
+            << c.framesPerSecond;
+    }
 }
 
 TEST(OptionsTest, NoDisplayEndsWithCode1AndNamesVideoNone)

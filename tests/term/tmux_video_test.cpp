@@ -145,4 +145,33 @@ TEST(TerminalVideoInTmux, PictureFillsACentredFourByThreeAreaFollowsResizesAndGi
     }
 }
 
+// Ctrl-Z gives the shell its own screen back; fg brings the picture back
+// whole, on the alternate screen, and the show goes on to its end.
+TEST(TerminalVideoInTmux, StopGivesTheShellItsScreenAndContinueTakesThePictureBack)
+{
+    TmuxSession pane(80, 25, "env PS1=READY sh -i");
+    ASSERT_TRUE(WaitUntil([&] { return PaneShows(pane, "READY"); }, 10s)) << pane.Capture(false);
+    pane.SendKeys(std::string("env COLORTERM=truecolor ") + DEMO_BINARY + " --video=term --audio=none\r");
+    ChooseCard(pane);
+    ASSERT_TRUE(WaitUntil([&] { return pane.Format("#{alternate_on}") == "1"; }, 30s));
+    std::string fault;
+    EXPECT_TRUE(WaitUntil([&] { return (fault = AreaFault(pane.Capture(true), 80, 25)).empty(); }, 5s)) << fault;
+
+    pane.SendKeys("\x1a");
+    ASSERT_TRUE(WaitUntil([&] { return PaneShows(pane, "Stopped"); }, 10s)) << pane.Capture(false);
+    EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1");
+
+    pane.SendKeys("fg\r");
+    ASSERT_TRUE(WaitUntil([&] { return pane.Format("#{alternate_on}") == "1"; }, 10s));
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "0");
+    EXPECT_TRUE(WaitUntil([&] { return (fault = AreaFault(pane.Capture(true), 80, 25)).empty(); }, 5s)) << fault;
+    const std::string before = pane.Capture(true);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_NE(ParseCapture(before, 80, 25), ParseCapture(pane.Capture(true), 80, 25)) << "the picture moves again";
+
+    pane.SendKeys("x");
+    EXPECT_TRUE(WaitUntil([&] { return PaneShows(pane, "32 VaRe overflow"); }, 30s)) << pane.Capture(false);
+    EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1");
+}
+
 }  // namespace

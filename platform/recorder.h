@@ -1,0 +1,34 @@
+// Recording the show to a video file (--record=FILE): every presented frame
+// and the song's samples of each frame, encoded on threads of their own
+// while the effects go on rendering. The file's extension chooses the
+// container and the codecs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The extensions that can be recorded with the installed libraries, as
+// ".mp4 (H.264 and AAC)", joined with commas.
+std::string SupportedRecordingFormats();
+// Why FILE cannot be recorded (an unknown extension, a codec the installed
+// libraries lack, a directory that takes no new file), in words that name
+// the file; empty when it can. Leaves nothing behind.
+std::string RecordingRefusal(std::string_view file);
+
+struct RecordingSettings {
+    std::string file;
+    std::uint32_t width = 1440;  // even
+    std::uint32_t height = 1080;  // even
+    std::uint32_t framesPerSecond = 60;
+};
+constexpr int RecordingSampleRate = 48000;
+
+// From the first presented frame on, frames and sound go to a file beside
+// FILE; nothing is written before. The kit mixes for the recording from its
+// next start.
+void StartRecording(const RecordingSettings& settings);
+// Ends the recording: the last frames encoded, the file completed and
+// renamed to FILE, one summary line on standard error. A recording that
+// failed ends the program with one line and exit code 1, leaving no file.
+void FinishRecording();

@@ -1,0 +1,130 @@
+#include "platform/recorder/picture_scaler.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/display.h"
+
+namespace {
+
+// The window's limit too: beyond it the linear step has nothing to smooth.
+constexpr int MaxEnlargement = 8;
+// The display's 0x00RRGGBB pixels as bytes in memory order.
+constexpr AVPixelFormat ScreenFormat = AV_PIX_FMT_0RGB32;
+
+int Even(long long value)
+{
+    return static_cast<int>(std::max(2LL, value / 2 * 2));
+}
+
+bool IsRgb(AVPixelFormat format)
+{
+    return format == ScreenFormat;
+}
+
+// RGB is full range; the encoders' YUV is BT.709 at video range.
+void SetColourConversion(SwsContext* context, AVPixelFormat from, AVPixelFormat to)
+{
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(context, coefficients, IsRgb(from) ? 1 : 0, coefficients, IsRgb(to) ? 1 : 0, 0, 1 << 16,
+                             1 << 16);
+}
+
+}  // namespace
+
+PictureRect FourThreeRect(int width, int height)
+{
+    PictureRect rect{0, 0, width, height};
+    if (static_cast<long long>(width) * 3 > static_cast<long long>(height) * 4) {
+        rect.width = std::min(width, Even((static_cast<long long>(height) * 4 + 1) / 3));
+    } else {
+        rect.height = std::min(height, Even((static_cast<long long>(width) * 3 + 2) / 4));
+    }
+    rect.x = (width - rect.width) / 4 * 2;
+    rect.y = (height - rect.height) / 4 * 2;
+    return rect;
+}
+
+PictureScaler::~PictureScaler()
+{
+    sws_freeContext(enlarge_);
+    sws_freeContext(fit_);
+    av_frame_free(&enlarged_);
+}
+
+bool PictureScaler::Open(int width, int height, AVPixelFormat format)
+{
+    format_ = format;
+    if (width == ScreenWidth && height == ScreenHeight) {
+        rect_ = {0, 0, width, height};
+        fit_ = sws_getContext(ScreenWidth, ScreenHeight, ScreenFormat, width, height, format, SWS_POINT, nullptr,
+                              nullptr, nullptr);
+        if (fit_ != nullptr) SetColourConversion(fit_, ScreenFormat, format);
+        return fit_ != nullptr;
+    }
+    rect_ = FourThreeRect(width, height);
+    const int factorX = std::clamp((rect_.width + ScreenWidth - 1) / ScreenWidth, 1, MaxEnlargement);
+    const int factorY = std::clamp((rect_.height + ScreenHeight - 1) / ScreenHeight, 1, MaxEnlargement);
+    // The enlargement is made in the output's own format: converted once
+    // at 320 x 200 and then only moved, a byte a sample, which keeps the
+    // linear step, the costly one, small.
+    const AVPixelFormat enlargedFormat = format;
+    enlarge_ = sws_getContext(ScreenWidth, ScreenHeight, ScreenFormat, ScreenWidth * factorX, ScreenHeight * factorY,
+                              enlargedFormat, SWS_POINT, nullptr, nullptr, nullptr);
+    enlarged_ = av_frame_alloc();
+    if (enlarge_ == nullptr || enlarged_ == nullptr) return false;
+    SetColourConversion(enlarge_, ScreenFormat, enlargedFormat);
+    enlarged_->format = enlargedFormat;
+    enlarged_->width = ScreenWidth * factorX;
+    enlarged_->height = ScreenHeight * factorY;
+    if (av_frame_get_buffer(enlarged_, 0) < 0) return false;
+    fit_ = sws_getContext(enlarged_->width, enlarged_->height, enlargedFormat, rect_.width, rect_.height, format,
+                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (fit_ != nullptr) SetColourConversion(fit_, enlargedFormat, format);
+    return fit_ != nullptr;
+}
+
+void PictureScaler::Scale(const std::uint32_t* pixels, AVFrame* frame)
+{
+    const std::uint8_t* screen[4] = {reinterpret_cast<const std::uint8_t*>(pixels)};
+    const int screenStride[4] = {ScreenWidth * 4};
+    if (enlarge_ == nullptr) {
+        sws_scale(fit_, screen, screenStride, 0, ScreenHeight, frame->data, frame->linesize);
+        return;
+    }
+    sws_scale(enlarge_, screen, screenStride, 0, ScreenHeight, enlarged_->data, enlarged_->linesize);
+    std::uint8_t* target[4] = {};
+    Offset(frame, rect_.x, rect_.y, target);
+    sws_scale(fit_, enlarged_->data, enlarged_->linesize, 0, enlarged_->height, target, frame->linesize);
+    // After the picture: libswscale may write a little past a row's end.
+    const int right = rect_.x + rect_.width;
+    const int bottom = rect_.y + rect_.height;
+    FillBlack(frame, 0, 0, frame->width, rect_.y);
+    FillBlack(frame, 0, bottom, frame->width, frame->height - bottom);
+    FillBlack(frame, 0, rect_.y, rect_.x, rect_.height);
+    FillBlack(frame, right, rect_.y, frame->width - right, rect_.height);
+}
+
+void PictureScaler::Offset(AVFrame* frame, int x, int y, std::uint8_t* planes[4]) const
+{
+    if (format_ == AV_PIX_FMT_YUV420P) {
+        planes[0] = frame->data[0] + y * frame->linesize[0] + x;
+        planes[1] = frame->data[1] + y / 2 * frame->linesize[1] + x / 2;
+        planes[2] = frame->data[2] + y / 2 * frame->linesize[2] + x / 2;
+    } else {
+        planes[0] = frame->data[0] + y * frame->linesize[0] + x * 4;
+    }
+}
+
+void PictureScaler::FillBlack(AVFrame* frame, int x, int y, int width, int height) const
+{
+    if (width <= 0 || height <= 0) return;
+    std::uint8_t* planes[4] = {};
+    Offset(frame, x, y, planes);
+    const std::ptrdiff_t lines[4] = {frame->linesize[0], frame->linesize[1], frame->linesize[2], frame->linesize[3]};
+    av_image_fill_black(planes, lines, format_, AVCOL_RANGE_MPEG, width, height);
+}

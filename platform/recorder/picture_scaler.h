@@ -1,0 +1,46 @@
+// The presented frame as the output's picture: enlarged by whole factors
+// with nearest sampling, then scaled linearly into the largest 4:3
+// rectangle of the output, black around it, and converted to the encoder's
+// pixel format, all by libswscale. An output of exactly 320 x 200 takes
+// the frame as it is.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+struct PictureRect {
+    int x, y, width, height;
+};
+// The largest 4:3 rectangle inside width x height, centred, with even
+// sides and offsets for the halved colour planes of 4:2:0.
+PictureRect FourThreeRect(int width, int height);
+
+class PictureScaler {
+public:
+    PictureScaler() = default;
+    PictureScaler(const PictureScaler&) = delete;
+    PictureScaler& operator=(const PictureScaler&) = delete;
+    ~PictureScaler();
+
+    // format is AV_PIX_FMT_YUV420P or AV_PIX_FMT_0RGB32. False when
+    // libswscale cannot make the conversion.
+    bool Open(int width, int height, AVPixelFormat format);
+    // 320 x 200 pixels of 0x00RRGGBB into frame, which has the output's
+    // size and format and is writable.
+    void Scale(const std::uint32_t* pixels, AVFrame* frame);
+
+private:
+    // The planes' pointers at the pixel (x, y), both even.
+    void Offset(AVFrame* frame, int x, int y, std::uint8_t* planes[4]) const;
+    void FillBlack(AVFrame* frame, int x, int y, int width, int height) const;
+
+    struct SwsContext* enlarge_ = nullptr;  // nearest, whole factors
+    struct SwsContext* fit_ = nullptr;      // linear, into the rectangle, and the pixel format
+    AVFrame* enlarged_ = nullptr;
+    PictureRect rect_{};
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+};

@@ -1,0 +1,52 @@
+#include "platform/recorder/progress_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int BarWidth = 20;
+
+std::string Format(const char* format, auto... values)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+std::string MinutesSeconds(double seconds)
+{
+    const long whole = std::lround(std::max(seconds, 0.0));
+    return Format("%ld:%02ld", whole / 60, whole % 60);
+}
+
+}  // namespace
+
+std::string ProgressLine(const RecordingProgress& p)
+{
+    const double speed = p.wallSeconds > 0 ? p.recordedSeconds / p.wallSeconds : 0;
+    std::string line;
+    if (p.songSeconds > 0) {
+        const double done = std::clamp(p.recordedSeconds / p.songSeconds, 0.0, 1.0);
+        const int filled = static_cast<int>(done * BarWidth);
+        line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+               std::string(static_cast<std::size_t>(BarWidth - filled), '-') + "] " +
+               Format("%3d%%  ", static_cast<int>(done * 100));
+    }
+    line += Format("%lld frames  %.1fx real time", static_cast<long long>(p.framesWritten), speed);
+    if (p.songSeconds > 0 && speed > 0) {
+        line += "  " + MinutesSeconds((p.songSeconds - p.recordedSeconds) / speed) + " left";
+    }
+    return line;
+}
+
+std::string SummaryLine(std::int64_t frames, double seconds, const std::string& file, std::uint64_t bytes,
+                        double speed)
+{
+    const double tenths = std::round(seconds * 10) / 10;
+    const long minutes = static_cast<long>(tenths / 60);
+    return Format("Recorded %lld frame%s (%ld:%04.1f) to ", static_cast<long long>(frames), frames == 1 ? "" : "s", minutes,
+                  tenths - 60.0 * static_cast<double>(minutes)) +
+           file + Format(": %.1f MB, %.1fx real time", static_cast<double>(bytes) / 1e6, speed);
+}

@@ -1,0 +1,20 @@
+// The kinds of file a recording can be: container and codecs by extension.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+struct RecordingFormat {
+    std::string_view extension;  // ".mp4"
+    std::string_view container;  // libavformat's name of the muxer
+    std::string_view videoCodec;  // libavcodec's names of the encoders
+    std::string_view audioCodec;
+    std::string_view description;  // "H.264 and AAC"
+};
+
+std::span<const RecordingFormat> RecordingFormats();
+// The format for the file's extension, matched without regard to case;
+// nullptr for any other.
+const RecordingFormat* FindRecordingFormat(std::string_view file);
+// The installed libraries have its muxer and both encoders.
+bool FormatAvailable(const RecordingFormat& format);

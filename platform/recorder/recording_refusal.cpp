@@ -1,0 +1,55 @@
+// What can be recorded, checked before anything runs.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/recorder.h"
+#include "platform/recorder/recording_format.h"
+
+namespace {
+
+std::string Quoted(std::string_view file)
+{
+    return "\"" + std::string(file) + "\"";
+}
+
+}  // namespace
+
+std::string SupportedRecordingFormats()
+{
+    std::vector<std::string> names;
+    for (const RecordingFormat& format : RecordingFormats()) {
+        if (FormatAvailable(format)) {
+            names.push_back(std::string(format.extension) + " (" + std::string(format.description) + ")");
+        }
+    }
+    if (names.empty()) return "none";
+    std::string text = names.front();
+    for (std::size_t i = 1; i < names.size(); ++i) text += (i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
+std::string RecordingRefusal(std::string_view file)
+{
+    const std::string refused = "cannot record to " + Quoted(file) + ": ";
+    const RecordingFormat* format = FindRecordingFormat(file);
+    if (format == nullptr) return refused + "the name must end in " + SupportedRecordingFormats();
+    if (!FormatAvailable(*format)) {
+        return refused + "the installed FFmpeg libraries lack " + std::string(format->description) +
+               "; they can record " + SupportedRecordingFormats();
+    }
+    struct stat status{};
+    if (stat(std::string(file).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return refused + "it is a directory";
+    }
+    // The directory must take a new file: one is made beside FILE and gone again.
+    std::string probe = std::string(file) + ".recording-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return refused + std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return {};
+}

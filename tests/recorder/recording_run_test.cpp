@@ -1,0 +1,289 @@
+// The demo binary recording: what it refuses before anything runs, how a
+// recording ends (a key, the end of the keys, Ctrl-C) and a failing write.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class RecordingRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/demo-record-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::create_directory(dir_ + "/out");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Starts the demo with the keys on a pipe that stays open until Finish.
+    // No sound device can be opened, so a recording that tried would fail.
+    // With terminal set, standard error is a terminal: terminal_ reads it.
+    void Start(std::vector<std::string> args, const std::string& keys, rlim_t fileSizeLimit = RLIM_INFINITY,
+               bool terminal = false)
+    {
+        int pty = -1;
+        if (terminal) {
+            ASSERT_EQ(openpty(&terminal_, &pty, nullptr, nullptr, nullptr), 0);
+        }
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        const std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
+        child_ = fork();
+        if (child_ == 0) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(terminal ? pty : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            if (fileSizeLimit != RLIM_INFINITY) {
+                // A full disk, as a write sees it.
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            args.insert(args.begin(), {DEMO_BINARY, "--video=none", "--seed=1"});
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(DEMO_BINARY, argv.data());
+            _exit(127);
+        }
+        close(input[0]);
+        if (terminal) close(pty);
+        input_ = input[1];
+        ASSERT_EQ(write(input_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Closes the keys' pipe (their end), waits; the exit code.
+    int Finish()
+    {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+        int status = 0;
+        waitpid(child_, &status, 0);
+        out_ = ReadText(dir_ + "/stdout");
+        err_ = ReadText(dir_ + "/stderr");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    int Run(const std::vector<std::string>& args, const std::string& keys, rlim_t fileSizeLimit = RLIM_INFINITY)
+    {
+        Start(args, keys, fileSizeLimit);
+        return Finish();
+    }
+
+    std::vector<std::string> Files(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The frame count of the summary line.
+    long SummaryFrames() const
+    {
+        const std::size_t at = err_.find("Recorded ");
+        return at == std::string::npos ? -1 : std::stol(err_.substr(at + 9));
+    }
+
+    // What the terminal has shown so far, reading for up to ms.
+    void ReadTerminal(int ms)
+    {
+        pollfd ready{terminal_, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&ready, 1, ms) > 0) {
+            const ssize_t n = read(terminal_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            shown_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    std::string dir_;
+    int terminal_ = -1;
+    std::string shown_;
+    pid_t child_ = -1;
+    int input_ = -1;
+    std::string out_, err_;
+};
+
+constexpr const char* EndScreenLine = "32VaRe Kalvern bug at E019:1234    (ai ai ai)";
+
+TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
+{
+    const std::string out = dir_ + "/out";
+    std::ofstream(out + "/plain");
+    fs::create_directory(out + "/folder.mkv");
+    struct Case {
+        std::string file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {out + "/show.avi", "the name must end in .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC, lossless) or .webm (VP9 and Opus)"},
+        {out + "/missing/show.mkv", "No such file or directory"},
+        {out + "/plain/show.mkv", "Not a directory"},
+        {out + "/folder.mkv", "it is a directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({"--record=" + c.file}, "1"), 2) << c.file;
+        EXPECT_EQ(out_, "") << "nothing ran: " << c.file;
+        EXPECT_NE(err_.find("cannot record to \"" + c.file + "\": " + c.says), std::string::npos) << err_;
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+        EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << c.file;
+    }
+    for (const char* size : {"321x200", "320x0", "0x0"}) {
+        EXPECT_EQ(Run({"--record=" + out + "/show.mkv", std::string("--record-size=") + size}, "1"), 2) << size;
+        EXPECT_EQ(out_, "") << size;
+        EXPECT_NE(err_.find("both even"), std::string::npos) << err_;
+        EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << size;
+    }
+}
+
+TEST_F(RecordingRun, KeyEndsTheRecordingOnThatFrameAndTheShowAtTheEndScreen)
+{
+    const std::string file = dir_ + "/out/key.mkv";
+    // The second key waits through the menu, so the first frame is the last.
+    EXPECT_EQ(Run({"--record=" + file, "--record-size=320x200"}, "1x"), 0) << err_;
+    EXPECT_NE(out_.find(EndScreenLine), std::string::npos) << out_;
+    EXPECT_EQ(SummaryFrames(), 1) << err_;
+    EXPECT_EQ(out_.find("Recorded"), std::string::npos) << "the summary goes to standard error only";
+    const MediaFile media = ReadMedia(file);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.video.pictures.size(), 1u);
+    EXPECT_EQ(media.audio.samples.size(), 2u * 800);
+    EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{"key.mkv"});
+}
+
+TEST_F(RecordingRun, WithoutSoundEveryFrameOfTheShowIsRecordedWithSilenceToTheEndOfInput)
+{
+    const std::string file = dir_ + "/out/silent.mkv";
+    EXPECT_EQ(Run({"--record=" + file, "--record-size=320x200", "--stats"}, "7"), 0) << err_;
+    EXPECT_NE(out_.find(EndScreenLine), std::string::npos) << out_;
+    // The frames the effects report having shown.
+    long shown = 0;
+    std::istringstream lines(err_);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(" frames ");
+        if (at == std::string::npos || line.rfind("Recorded", 0) == 0) continue;
+        const std::size_t count = line.find_last_of(' ', at - 1) + 1;
+        shown += std::stol(line.substr(count, at - count));
+    }
+    EXPECT_GT(shown, 0) << err_;
+    EXPECT_EQ(SummaryFrames(), shown) << err_;
+    const MediaFile media = ReadMedia(file);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(shown));
+    ASSERT_EQ(media.audio.samples.size(), 2u * 800 * static_cast<std::size_t>(shown));
+    EXPECT_TRUE(std::all_of(media.audio.samples.begin(), media.audio.samples.end(), [](std::int16_t s) { return s == 0; }));
+}
+
+TEST_F(RecordingRun, CtrlCEndsTheRecordingLikeAKeyWithTheFileWholeAndTheMusicInIt)
+{
+    const std::string file = dir_ + "/out/stopped.mkv";
+    Start({"--record=" + file, "--record-size=320x200"}, "1");
+    // Some seconds of the show written, then Ctrl-C.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::uintmax_t written = 0;
+    while (written < 4'000'000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+    }
+    kill(child_, SIGINT);
+    EXPECT_EQ(Finish(), 0) << err_;
+    EXPECT_NE(out_.find(EndScreenLine), std::string::npos) << out_;
+    const long frames = SummaryFrames();
+    EXPECT_GT(frames, 60) << err_;
+    const MediaFile media = ReadMedia(file);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(frames));
+    ASSERT_EQ(media.audio.samples.size(), 2u * 800 * static_cast<std::size_t>(frames));
+    EXPECT_FALSE(std::all_of(media.audio.samples.begin(), media.audio.samples.end(), [](std::int16_t s) { return s == 0; }))
+        << "card 1 records the song, with no sound device to open";
+    EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{"stopped.mkv"});
+}
+
+TEST_F(RecordingRun, AnEndingSignalLeavesNoPartOfTheRecordingBehind)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const std::string file = dir_ + "/out/ended.mkv";
+        Start({"--record=" + file, "--record-size=320x200"}, "1");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::uintmax_t written = 0;
+        while (written < 1'000'000 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+        }
+        ASSERT_GE(written, 1'000'000u) << "the recording was under way";
+        kill(child_, signal);
+        EXPECT_EQ(Finish(), 128 + signal) << err_;
+        EXPECT_TRUE(Files(dir_ + "/out").empty()) << "signal " << signal;
+    }
+}
+
+TEST_F(RecordingRun, OnATerminalTheProgressLineUpdatesOnStandardErrorOnly)
+{
+    const std::string file = dir_ + "/out/watched.mkv";
+    Start({"--record=" + file, "--record-size=320x200"}, "1", RLIM_INFINITY, true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::count(shown_.begin(), shown_.end(), '\r') < 3 && std::chrono::steady_clock::now() < deadline) {
+        ReadTerminal(50);
+    }
+    kill(child_, SIGINT);
+    ReadTerminal(2000);
+    EXPECT_EQ(Finish(), 0);
+    close(terminal_);
+    // "\r[####----...]  12%  345 frames  3.4x real time  1:02 left", then cleared.
+    const std::size_t first = shown_.find("\r[");
+    ASSERT_NE(first, std::string::npos) << shown_;
+    const std::string line = shown_.substr(first + 1, shown_.find('\r', first + 1) - first - 1);
+    EXPECT_EQ(line.find(']'), 21u) << "a bar of twenty: " << line;
+    EXPECT_NE(line.find("% "), std::string::npos) << line;
+    EXPECT_NE(line.find(" frames "), std::string::npos) << line;
+    EXPECT_NE(line.find("x real time"), std::string::npos) << line;
+    EXPECT_NE(line.find(" left"), std::string::npos) << line;
+    EXPECT_NE(shown_.find("Recorded "), std::string::npos) << shown_;
+    EXPECT_EQ(out_.find("real time"), std::string::npos) << "standard output keeps the text screens";
+    EXPECT_NE(out_.find(EndScreenLine), std::string::npos);
+}
+
+TEST_F(RecordingRun, AFailedWriteEndsWithOneLineExitOneAndNoFile)
+{
+    const std::string file = dir_ + "/out/full.mkv";
+    EXPECT_EQ(Run({"--record=" + file, "--record-size=320x200"}, "1", 2'000'000), 1);
+    EXPECT_NE(err_.find("demo: recording to \"" + file + "\" failed: "), std::string::npos) << err_;
+    EXPECT_NE(err_.find("File too large"), std::string::npos) << err_;
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_TRUE(Files(dir_ + "/out").empty());
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// Recordings made in this process and read back: every frame and sample
+// as the program presented and mixed it, and the streams each format
+// promises.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/builtin_data.h"
+#include "gdm/test_modules.h"
+#include "media_reader.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/kit.h"
+#include "platform/options.h"
+#include "platform/program_settings.h"
+#include "platform/recorder.h"
+#include "platform/recorder/picture_scaler.h"
+#include "sound/music.h"
+#include "sound/sound_setup.h"
+
+namespace {
+
+std::uint64_t Hash(const std::vector<std::uint32_t>& pixels)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint32_t pixel : pixels) hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
+    return hash;
+}
+
+struct Watch {
+    int frames = 0;
+    int keyAt = 0;
+    std::vector<std::uint64_t> hashes;  // of each frame as the display converts it
+};
+
+void WatchFrame(const std::uint8_t*, const std::uint8_t*, void* context)
+{
+    Watch& watch = *static_cast<Watch*>(context);
+    std::vector<std::uint32_t> pixels(ScreenBytes);
+    ConvertScreen(pixels.data());
+    watch.hashes.push_back(Hash(pixels));
+    if (++watch.frames == watch.keyAt) PushKey('x');
+}
+
+class RecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/demo-record-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        TempDir = ShortString(dir_ + "/");
+    }
+    void TearDown() override
+    {
+        SetPresentObserver(nullptr, nullptr);
+        while (KeyHit()) GetKey();
+        std::filesystem::remove_all(dir_);
+    }
+
+    void WriteMusicFiles()
+    {
+        std::ofstream(dir_ + "/GUS.MSE", std::ios::binary)
+            .write(reinterpret_cast<const char*>(BuiltinFiles[1].bytes), static_cast<std::streamsize>(BuiltinFiles[1].size));
+        const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
+        std::ofstream(dir_ + "/module.tmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+    }
+
+    void StartMusic()
+    {
+        WriteMusicFiles();
+        NoSound = false;
+        PushKey('1');
+        SoundSetup();
+        ASSERT_FALSE(NoSound);
+        LoadMusic((TempDir + "module.tmp").view());
+    }
+
+    // Records to name at the size and frame rate with the fixture song
+    // playing: frames of changing pixels and palette (components above 63
+    // too), a key after keyAt frames, then as many more as the show's later
+    // effects would still show. Returns what the display showed.
+    Watch Record(const std::string& name, const std::string& size, int fps, int keyAt, int framesAfterKey)
+    {
+        file_ = dir_ + "/" + name;
+        std::vector<std::string> args = {"demo", "--video=none", "--record=" + file_, "--record-size=" + size};
+        if (fps != 60) args.push_back("--clock=virtual:" + std::to_string(fps));
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        StartPlatform(ParsePlatformOptions(static_cast<int>(argv.size()), argv.data()));
+        Watch watch;
+        watch.keyAt = keyAt;
+        SetPresentObserver(WatchFrame, &watch);
+        StartMusic();
+        SetGraphicsMode();
+        std::uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int frame = 0; frame < keyAt + framesAfterKey; ++frame) {
+            for (int i = 0; i < ScreenBytes; i += 4) {
+                const std::uint32_t r = white_ ? 0 : next();
+                for (int j = 0; j < 4; ++j) Screen[i + j] = static_cast<std::uint8_t>(r >> (8 * j));
+            }
+            for (int i = 0; i < 256; ++i) {
+                SetColour(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(next() >> 24),
+                          static_cast<std::uint8_t>(next() >> 25), static_cast<std::uint8_t>(next() >> 26));
+            }
+            if (white_) SetColour(0, 63, 63, 63);
+            Present();
+        }
+        FinishRecording();
+        StopMusic();
+        ReleaseSound();
+        while (KeyHit()) GetKey();
+        return watch;
+    }
+
+    // The kit's own mix of the song's first frames, as it mixes for a recording.
+    std::vector<std::int16_t> KitOwnMix(std::size_t frames)
+    {
+        KitMixForRecording(RecordingSampleRate);
+        StartMusic();
+        std::vector<std::int16_t> samples(2 * frames);
+        KitMix(samples.data(), static_cast<int>(frames));
+        StopMusic();
+        ReleaseSound();
+        KitMixForRecording(0);
+        return samples;
+    }
+
+    std::string dir_;
+    std::string file_;
+    bool white_ = false;  // every frame all white instead of noise
+};
+
+TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToTheSample)
+{
+    struct Case {
+        int fps;
+        int keyAt;
+    };
+    // 70 and 59 leave a fraction of a sample a frame, which must carry.
+    for (const Case c : {Case{60, 45}, Case{70, 41}, Case{59, 37}}) {
+        SCOPED_TRACE(c.fps);
+        const Watch shown = Record("show-" + std::to_string(c.fps) + ".mkv", "320x200", c.fps, c.keyAt, 5);
+        ASSERT_TRUE(std::filesystem::exists(file_));
+        const MediaFile media = ReadMedia(file_);
+        ASSERT_TRUE(media.ok) << media.error;
+        EXPECT_EQ(media.video.codec, "ffv1");
+        EXPECT_EQ(media.video.pixelFormat, "bgr0") << "RGB, so nothing is lost to a colour conversion";
+        EXPECT_EQ(media.audio.codec, "flac");
+        EXPECT_EQ(media.video.rateNumerator, c.fps);
+        EXPECT_EQ(media.video.rateDenominator, 1);
+        EXPECT_EQ(media.video.width, 320);
+        EXPECT_EQ(media.video.height, 200);
+        EXPECT_EQ(media.video.aspectNumerator * 6, media.video.aspectDenominator * 5) << "the VGA's tall pixels";
+
+        ASSERT_EQ(media.video.pictures.size(), static_cast<std::size_t>(c.keyAt)) << "the frames until the key";
+        for (int i = 0; i < c.keyAt; ++i) {
+            EXPECT_EQ(Hash(media.video.pictures[static_cast<std::size_t>(i)]), shown.hashes[static_cast<std::size_t>(i)])
+                << "frame " << i;
+        }
+
+        const std::size_t expected = static_cast<std::size_t>(c.keyAt) * RecordingSampleRate / static_cast<std::size_t>(c.fps);
+        EXPECT_EQ(media.audio.sampleRate, RecordingSampleRate);
+        EXPECT_EQ(media.audio.channels, 2);
+        ASSERT_EQ(media.audio.samples.size(), 2 * expected);
+        const std::vector<std::int16_t> own = KitOwnMix(expected);
+        EXPECT_TRUE(media.audio.samples == own) << "the recorded sound is the kit's mix, no sample lost or doubled";
+        EXPECT_NE(std::count(own.begin(), own.end(), 0), static_cast<std::ptrdiff_t>(own.size())) << "the song sounds";
+    }
+}
+
+struct FormatCase {
+    const char* name;
+    const char* container;
+    const char* videoCodec;
+    const char* audioCodec;
+};
+
+TEST_F(RecordingTest, SharedFormatsCarryTheirCodecsTaggedBt709AtVideoRange)
+{
+    constexpr int Frames = 30;
+    for (const FormatCase c : {FormatCase{"small.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
+                               FormatCase{"small.webm", "matroska,webm", "vp9", "opus"}}) {
+        SCOPED_TRACE(c.name);
+        Record(c.name, "160x120", 60, Frames, 0);
+        const MediaFile media = ReadMedia(file_);
+        ASSERT_TRUE(media.ok) << media.error;
+        EXPECT_EQ(media.container, c.container);
+        EXPECT_EQ(media.video.codec, c.videoCodec);
+        EXPECT_EQ(media.audio.codec, c.audioCodec);
+        EXPECT_EQ(media.video.pixelFormat, "yuv420p");
+        EXPECT_EQ(media.video.width, 160);
+        EXPECT_EQ(media.video.height, 120);
+        EXPECT_EQ(media.video.rateNumerator, 60);
+        EXPECT_EQ(media.video.colourRange, "tv");
+        EXPECT_EQ(media.video.colourSpace, "bt709");
+        EXPECT_EQ(media.video.primaries, "bt709");
+        EXPECT_EQ(media.video.transfer, "bt709");
+        EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(Frames));
+        EXPECT_NEAR(media.seconds, Frames / 60.0, 0.03);
+        EXPECT_EQ(media.audio.sampleRate, RecordingSampleRate);
+        EXPECT_EQ(media.audio.channels, 2);
+        // The lossy codecs pad the sound to whole blocks of theirs.
+        EXPECT_NEAR(static_cast<double>(media.audio.samples.size() / 2), Frames * 800.0, 1024.0);
+    }
+    const std::vector<std::string> boxes = Mp4Boxes(dir_ + "/small.mp4");
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+    const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_NE(moov, boxes.end());
+    ASSERT_NE(mdat, boxes.end());
+    EXPECT_LT(moov, mdat) << "the index before the data, so the file streams";
+}
+
+TEST_F(RecordingTest, AnotherShapeGetsTheFourThreePictureCentredInBlack)
+{
+    white_ = true;
+    Record("wide.mp4", "200x100", 60, 3, 0);
+    const MediaFile media = ReadMedia(file_);
+    ASSERT_TRUE(media.ok) << media.error;
+    ASSERT_EQ(media.video.pictures.size(), 3u);
+    const PictureRect rect = FourThreeRect(200, 100);
+    const std::vector<std::uint32_t>& luma = media.video.pictures.back();
+    for (int x : {0, rect.x - 2, rect.x + 2, rect.x + rect.width / 2, rect.x + rect.width - 3, rect.x + rect.width + 1, 199}) {
+        const bool inside = x >= rect.x && x < rect.x + rect.width;
+        // Video range: white is 235, black 16.
+        EXPECT_NEAR(static_cast<int>(luma[static_cast<std::size_t>(50 * 200 + x)]), inside ? 235 : 16, 3) << x;
+    }
+}
+
+TEST(FourThreeRect, LargestCentredWithEvenSidesAndOffsets)
+{
+    struct Case {
+        int width, height;
+        PictureRect rect;
+    };
+    const Case cases[] = {
+        {1440, 1080, {0, 0, 1440, 1080}},
+        {1920, 1080, {240, 0, 1440, 1080}},
+        {200, 100, {34, 0, 132, 100}},
+        {640, 640, {0, 80, 640, 480}},
+        {2, 2, {0, 0, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        const PictureRect r = FourThreeRect(c.width, c.height);
+        EXPECT_EQ(r.x, c.rect.x) << c.width << "x" << c.height;
+        EXPECT_EQ(r.y, c.rect.y) << c.width << "x" << c.height;
+        EXPECT_EQ(r.width, c.rect.width) << c.width << "x" << c.height;
+        EXPECT_EQ(r.height, c.rect.height) << c.width << "x" << c.height;
+    }
+}
+
+}  // namespace
