@@ -299,6 +299,15 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.equal(state.log.trim(), nativeRun.err.trim());
   });
 
+  it('refuses --record in the page as the program refuses a file it cannot record', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, ['--record=show.mp4']);
+    await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, { timeout: 30000 });
+    const state = await pageState(page);
+    await page.close();
+    assert.equal(state.exit, '2');
+    assert.match(state.log.trim(), /^demo: cannot record to "show\.mp4": a page records no video/);
+  });
+
   it('says in one line that it needs a web server when opened as a file', { timeout: 60000 }, async () => {
     const page = await chromium.browser.newPage();
     await page.goto(`file://${site}/index.html`);

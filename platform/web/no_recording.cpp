@@ -1,0 +1,12 @@
+// A page records no video: --record is refused before anything starts, in
+// the words of the native refusals, so the recording never begins here.
+#include "platform/recorder.h"
+
+std::string RecordingRefusal(std::string_view file)
+{
+    return "cannot record to \"" + std::string(file) + "\": a page records no video; the demo on Linux does";
+}
+
+void StartRecording(const RecordingSettings&) {}
+
+void FinishRecording() {}
