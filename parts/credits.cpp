@@ -118,9 +118,11 @@ inline std::uint8_t LitTexel(const std::uint8_t* texels, std::uint8_t slope, std
     return (tu | tv) <= 255 ? texels[256 * tv + tu] : 0;
 }
 
+#if defined(__SSE2__)
 // Light offsets that keep every texture position of the frame within 16
 // bits, as the sixteen-at-a-time rows add them.
 constexpr std::int32_t LightOffsetLimit = 30000;
+#endif
 
 }  // namespace
 
