@@ -9,6 +9,7 @@
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
 #include "parts/frame_loop.h"
+#include "parts/ring_wave.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "sound/music.h"
@@ -86,14 +87,7 @@ void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
     }
 }
 
-void BuildLogoRingWave(std::int32_t a, std::int32_t b)
-{
-    for (int i = 0; i <= 255; ++i) {
-        const long double v = -std::fabs(a * std::cos(Pi * i / 64) + 3) - std::fabs(b * std::sin(Pi * i / 32)) -
-                              std::fabs(2 * std::sin(Pi * i / 16));
-        WaveTable[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v)));
-    }
-}
+void BuildLogoRingWave(std::int32_t a, std::int32_t b) { BuildRingWave(a, b); }
 
 void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const Page& texture, std::uint8_t shift,
                std::uint8_t turn, std::uint8_t waveTurn)

@@ -9,6 +9,7 @@
 #include "gfx/pages.h"
 #include "gfx/real_math.h"
 #include "parts/frame_loop.h"
+#include "parts/ring_wave.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/system.h"
@@ -22,29 +23,6 @@ namespace {
 constexpr std::uint32_t SectorTimerRate = 45;
 constexpr int LitRows = 128;
 constexpr std::int32_t BrightestShade = 15;
-
-// The three sines of the wave at every k, made once in extended precision:
-// the same values that evaluating them per frame gives, without 768 calls
-// a frame.
-struct WaveSines {
-    long double cos64[256];
-    long double sin32[256];
-    long double sin16[256];
-};
-
-const WaveSines& Sines()
-{
-    static const WaveSines sines = [] {
-        WaveSines s{};
-        for (int k = 0; k < 256; ++k) {
-            s.cos64[k] = std::cos(Pi * k / 64);
-            s.sin32[k] = std::sin(Pi * k / 32);
-            s.sin16[k] = std::sin(Pi * k / 16);
-        }
-        return s;
-    }();
-    return sines;
-}
 
 // Entry j of a group: j = 0 .. 7 rise from black to the base, j = 8 .. 15
 // go from the base toward 56.
@@ -105,14 +83,7 @@ std::uint16_t SectorBrightness(std::uint32_t cosTicks, std::uint32_t sinTicks)
                                       Round(4 * std::sin(Pi * sinTicks / 32)));
 }
 
-void BuildSectorWave(std::int32_t a, std::int32_t b)
-{
-    const WaveSines& s = Sines();
-    for (int k = 0; k < 256; ++k) {
-        const long double v = -std::fabs(a * s.cos64[k] + 3) - std::fabs(b * s.sin32[k]) - std::fabs(2 * s.sin16[k]);
-        WaveTable[k] = static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v)));
-    }
-}
+void BuildSectorWave(std::int32_t a, std::int32_t b) { BuildRingWave(a, b); }
 
 void DrawSectors(Page& frame, const Page& angles, const Page& depths, const Page& shades, std::int32_t shift,
                  std::uint8_t turn)

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 namespace {
 
 TEST(RealMath, RoundGoesHalfwayCasesToTheEvenNeighbour)
@@ -15,6 +20,25 @@ TEST(RealMath, RoundGoesHalfwayCasesToTheEvenNeighbour)
         {2.4999999L, 2}, {2.5000001L, 3}, {-127.49L, -127}, {62.5L, 62}, {63.5L, 64},
     };
     for (const auto& c : cases) EXPECT_EQ(Round(c.x), c.rounded) << static_cast<double>(c.x);
+}
+
+// The inline rounding gives what the library's lrint gives: on the halves and
+// their neighbours one step of the 64-bit mantissa away, on values spread
+// over the whole 32-bit range and past it, and on the infinities and NaN.
+TEST(RealMath, RoundEqualsTheLibraryRoundingEverywhere)
+{
+    std::vector<long double> values = {0.0L, -0.0L, 1e-30L, -1e-30L, 2147483647.5L, -2147483648.5L, 4294967296.0L,
+                                       -9.3e18L, 1e30L, std::numeric_limits<long double>::infinity(),
+                                       -std::numeric_limits<long double>::infinity(),
+                                       std::numeric_limits<long double>::quiet_NaN()};
+    for (int n = -600; n <= 600; ++n) {
+        const long double half = n + 0.5L;
+        values.insert(values.end(), {half, std::nextafter(half, -1e9L), std::nextafter(half, 1e9L), n * 0.1L});
+    }
+    std::mt19937_64 random(13);
+    std::uniform_real_distribution<double> spread(-3e9, 3e9);
+    for (int i = 0; i < 100000; ++i) values.push_back(static_cast<long double>(spread(random)) / 7);
+    for (const long double x : values) ASSERT_EQ(Round(x), RoundByLibrary(x)) << static_cast<double>(x);
 }
 
 TEST(RealMath, PiHasTheExtendedPrecisionValue)
