@@ -10,8 +10,6 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,10 +21,6 @@
 
 namespace {
 
-constexpr std::uint16_t kDetect16 = 0xFFFF;
-constexpr std::uint8_t kDetect8 = 0xFF;
-// Largest module the kit takes: far above any GDM file that a tracker made.
-constexpr long kLargestModule = 64L << 20;
 // Fewer frames than this a callback would be mostly overhead.
 constexpr int kSmallestBuffer = 64;
 constexpr int kSilentChunkFrames = 1024;
@@ -118,29 +112,6 @@ std::uint16_t LoadFailureCode(int xmpError, int systemError)
     }
 }
 
-// The whole rest of the file from offset, read with the C library: a
-// read failure is the kit's error code, not a runtime error.
-std::uint16_t ReadRest(std::FILE* handle, std::uint32_t offset, std::vector<std::uint8_t>& bytes)
-{
-    if (handle == nullptr || std::fseek(handle, 0, SEEK_END) != 0) {
-        return KitModuleCorrupt;
-    }
-    long end = std::ftell(handle);
-    if (end < 0 || std::fseek(handle, static_cast<long>(offset), SEEK_SET) != 0) {
-        return KitModuleCorrupt;
-    }
-    long length = end > static_cast<long>(offset) ? end - static_cast<long>(offset) : 0;
-    if (length > kLargestModule) {
-        return KitModuleNoMemory;
-    }
-    bytes.resize(static_cast<std::size_t>(length));
-    std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), handle);
-    if (got != bytes.size()) {
-        return KitModuleCorrupt;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, std::uint16_t /*mixKhz*/,
@@ -182,15 +153,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
             return KitNoDevice;
         }
     }
-    if (baseAddr == kDetect16) {
-        baseAddr = info.baseAddress;
-    }
-    if (irqLine == kDetect8) {
-        irqLine = info.irq;
-    }
-    if (dmaChannel == kDetect8) {
-        dmaChannel = info.dma;
-    }
+    TakeDetectedSettings(info, baseAddr, irqLine, dmaChannel);
     Kit.started = true;
     return 0;
 }
@@ -206,14 +169,10 @@ std::uint16_t KitLoadModule(InputFile& file, std::uint32_t fileOffset, std::uint
 {
     CountCall();
     std::vector<std::uint8_t> bytes;
-    std::uint16_t code = ReadRest(file.Handle(), fileOffset, bytes);
-    if (code == 0) {
-        code = CheckGdmFile(bytes.data(), bytes.size());
-    }
+    const std::uint16_t code = ReadCheckedModule(file, fileOffset, bytes, header);
     if (code != 0) {
         return code;
     }
-    std::memcpy(header, bytes.data(), KitModuleHeaderBytes);
 
     DropModule();
     xmp_context context = xmp_create_context();

@@ -52,3 +52,11 @@ std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset,
     }
     return 0;
 }
+
+void TakeDetectedSettings(const DriverFileInfo& info, std::uint16_t& baseAddr, std::uint8_t& irqLine,
+                          std::uint8_t& dmaChannel)
+{
+    if (baseAddr == 0xFFFF) baseAddr = info.baseAddress;
+    if (irqLine == 0xFF) irqLine = info.irq;
+    if (dmaChannel == 0xFF) dmaChannel = info.dma;
+}

@@ -1,13 +1,18 @@
 // What the kit's files share: the SDL audio device, the driver file and
-// the module check. Only platform/kit*.cpp include this.
+// the module check. Only the kits (platform/kit/, and the page's in
+// platform/web/, which has the library-free driver file and module check
+// but no SDL) include this.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/driver_file_format.h"
+
+class InputFile;
 
 // Opens the device paused: signed 16-bit samples, channels 1 or 2, at rate,
 // bufferFrames a callback. The callback mixes through KitMix. False with
@@ -22,8 +27,18 @@ void UnlockKitDevice();
 // Reads and checks the driver file: 0 with info filled, else
 // KitDriverReadFailure or KitForeignDriver.
 std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset, DriverFileInfo& info);
+// The device settings left to detection (FFFFh, 255) take the driver
+// file's values.
+void TakeDetectedSettings(const DriverFileInfo& info, std::uint16_t& baseAddr, std::uint8_t& irqLine,
+                          std::uint8_t& dmaChannel);
 
 // Checks that a GDM file's header values are in range and that its orders,
 // patterns and samples lie inside the file, so that what libxmp is given
 // is whole: 0, KitModuleCorrupt or KitModuleNotGdm.
 std::uint16_t CheckGdmFile(const std::uint8_t* bytes, std::size_t size);
+// The module from the open file, fileOffset to its end, read with the C
+// library (a read failure is the kit's code, not a runtime error) and
+// checked, its first 157 bytes copied to header: 0, KitModuleCorrupt,
+// KitModuleNotGdm, or KitModuleNoMemory for a file over 64 MB.
+std::uint16_t ReadCheckedModule(InputFile& file, std::uint32_t fileOffset, std::vector<std::uint8_t>& bytes,
+                                std::uint8_t* header);

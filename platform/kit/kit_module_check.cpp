@@ -1,8 +1,10 @@
 // The kit reads GDM modules only. Before libxmp sees a file, its header
 // values and the places of its parts are checked, so that a cut or damaged
 // file is reported as such instead of being played with holes.
+#include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/kit/kit_internal.h"
 
@@ -100,5 +102,25 @@ std::uint16_t CheckGdmFile(const std::uint8_t* bytes, std::size_t size)
     if (!Inside(size, Read32(bytes + kSampleDataAt), sampleData)) {
         return KitModuleCorrupt;
     }
+    return 0;
+}
+
+std::uint16_t ReadCheckedModule(InputFile& file, std::uint32_t fileOffset, std::vector<std::uint8_t>& bytes,
+                                std::uint8_t* header)
+{
+    // Far above any GDM file that a tracker made.
+    constexpr long largestModule = 64L << 20;
+    std::FILE* handle = file.Handle();
+    if (handle == nullptr || std::fseek(handle, 0, SEEK_END) != 0) return KitModuleCorrupt;
+    const long end = std::ftell(handle);
+    if (end < 0 || std::fseek(handle, static_cast<long>(fileOffset), SEEK_SET) != 0) return KitModuleCorrupt;
+    const long length = end > static_cast<long>(fileOffset) ? end - static_cast<long>(fileOffset) : 0;
+    if (length > largestModule) return KitModuleNoMemory;
+    bytes.resize(static_cast<std::size_t>(length));
+    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), handle);
+    if (got != bytes.size()) return KitModuleCorrupt;
+    const std::uint16_t code = CheckGdmFile(bytes.data(), bytes.size());
+    if (code != 0) return code;
+    std::memcpy(header, bytes.data(), KitModuleHeaderBytes);
     return 0;
 }

@@ -6,8 +6,6 @@
 // advance, so what is heard and what is answered stay in step.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,9 +18,6 @@
 
 namespace {
 
-constexpr std::uint16_t Detect16 = 0xFFFF;
-constexpr std::uint8_t Detect8 = 0xFF;
-constexpr long LargestModule = 64L << 20;
 // The native kit's chunk of silent mixing: positions move on at the same
 // frames.
 constexpr int ChunkFrames = 1024;
@@ -105,18 +100,6 @@ void DropModule()
     Kit.module.clear();
 }
 
-std::uint16_t ReadRest(std::FILE* handle, std::uint32_t offset, std::vector<std::uint8_t>& bytes)
-{
-    if (handle == nullptr || std::fseek(handle, 0, SEEK_END) != 0) return KitModuleCorrupt;
-    const long end = std::ftell(handle);
-    if (end < 0 || std::fseek(handle, static_cast<long>(offset), SEEK_SET) != 0) return KitModuleCorrupt;
-    const long length = end > static_cast<long>(offset) ? end - static_cast<long>(offset) : 0;
-    if (length > LargestModule) return KitModuleNoMemory;
-    bytes.resize(static_cast<std::size_t>(length));
-    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), handle);
-    return got == bytes.size() ? 0 : KitModuleCorrupt;
-}
-
 }  // namespace
 
 std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, std::uint16_t /*mixKhz*/,
@@ -139,9 +122,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
                           "\nStart the demo with --audio=none to watch it without sound.";
         return KitNoDevice;
     }
-    if (baseAddr == Detect16) baseAddr = info.baseAddress;
-    if (irqLine == Detect8) irqLine = info.irq;
-    if (dmaChannel == Detect8) dmaChannel = info.dma;
+    TakeDetectedSettings(info, baseAddr, irqLine, dmaChannel);
     Kit.started = true;
     return 0;
 }
@@ -157,10 +138,8 @@ std::uint16_t KitLoadModule(InputFile& file, std::uint32_t fileOffset, std::uint
 {
     CountCall();
     std::vector<std::uint8_t> bytes;
-    std::uint16_t code = ReadRest(file.Handle(), fileOffset, bytes);
-    if (code == 0) code = CheckGdmFile(bytes.data(), bytes.size());
+    const std::uint16_t code = ReadCheckedModule(file, fileOffset, bytes, header);
     if (code != 0) return code;
-    std::memcpy(header, bytes.data(), KitModuleHeaderBytes);
     DropModule();
     if (web_song_load(bytes.data(), static_cast<int>(bytes.size())) == 0) return KitModuleCorrupt;
     Kit.loaded = true;
