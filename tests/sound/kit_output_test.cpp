@@ -121,14 +121,39 @@ void LoadHeldNote(const std::string& dir)
     ASSERT_EQ(KitLoadModule(file, 0, flags, header), 0);
 }
 
+// The kit started from the tests' driver file, with the base, IRQ and DMA
+// left to detection: KitStart's code.
+std::uint16_t StartKitFromDriverFile(const std::string& dir)
+{
+    WriteBytes(dir + "gus.mse", GoodDriverFile());
+    std::uint16_t base = 0xFFFF;
+    std::uint8_t irq = 255, dma = 255;
+    return KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma);
+}
+
+// A real-time platform whose sound goes through SDL's disk driver into raw.
+void StartOnDiskAudio(const std::string& raw)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
+    StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+}
+
+// The interleaved 16-bit samples that the disk driver wrote.
+std::vector<std::int16_t> ReadSamples(const std::string& raw)
+{
+    const std::vector<std::uint8_t> bytes = ReadBytes(raw);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
 TEST(KitOutput, TheCallbacksMixIsTheSongsNote)
 {
     if (!SoxInstalled()) GTEST_SKIP() << "sox is not installed";
     std::string dir = MakeTestDirectory();
-    WriteBytes(dir + "gus.mse", GoodDriverFile());
-    std::uint16_t base = 0xFFFF;
-    std::uint8_t irq = 255, dma = 255;
-    ASSERT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+    ASSERT_EQ(StartKitFromDriverFile(dir), 0);
     LoadHeldNote(dir);
     KitStartOutput(1, 0);
     const int rate = KitMixRate();
@@ -166,13 +191,10 @@ void StartWithVolume(int volume)
 TEST(KitOutput, VolumeScalesTheMix)
 {
     std::string dir = MakeTestDirectory();
-    WriteBytes(dir + "gus.mse", GoodDriverFile());
     // The mixed note's summed amplitude at each volume.
     auto loudness = [&](int volume) {
         StartWithVolume(volume);
-        std::uint16_t base = 0xFFFF;
-        std::uint8_t irq = 255, dma = 255;
-        EXPECT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+        EXPECT_EQ(StartKitFromDriverFile(dir), 0);
         LoadHeldNote(dir);
         KitStartOutput(1, 0);
         KitStartMusic();
@@ -200,14 +222,8 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     std::string dir = MakeTestDirectory();
     std::string raw = dir + "heard.raw";
     auto playIntoTheDisk = [&] {
-            setenv("SDL_AUDIODRIVER", "disk", 1);
-            setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-            const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
-            StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
-            WriteBytes(dir + "gus.mse", GoodDriverFile());
-            std::uint16_t base = 0xFFFF;
-            std::uint8_t irq = 255, dma = 255;
-            if (KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma) != 0) std::exit(2);
+            StartOnDiskAudio(raw);
+            if (StartKitFromDriverFile(dir) != 0) std::exit(2);
             LoadHeldNote(dir);
             KitStartOutput(1, 0);
             KitStartMusic();
@@ -223,9 +239,7 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     SoxStat stat = RunSoxStat("-t raw -r 44100 -e signed -b 16 -c 2 '" + raw + "'");
     EXPECT_GT(stat.seconds, 1.0);
     EXPECT_GT(stat.rms, 0.05);
-    std::vector<std::uint8_t> bytes = ReadBytes(raw);
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<std::int16_t> samples = ReadSamples(raw);
     double pitch = PitchOfLeft(samples, 44100);
     EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
     std::printf("through SDL's disk driver: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
@@ -234,13 +248,10 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
 TEST(KitOutput, PausedShowHoldsTheSongWhereItIs)
 {
     std::string dir = MakeTestDirectory();
-    WriteBytes(dir + "gus.mse", GoodDriverFile());
     const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=real"};
     StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
     SetConsoleMirror(ConsoleMirror::None, -1);
-    std::uint16_t base = 0xFFFF;
-    std::uint8_t irq = 255, dma = 255;
-    ASSERT_EQ(KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma), 0);
+    ASSERT_EQ(StartKitFromDriverFile(dir), 0);
     LoadHeldNote(dir);
     KitStartOutput(1, 0);
     KitStartMusic();
@@ -267,14 +278,8 @@ TEST(KitOutputDeathTest, HeldOutputFollowsTheClockUnheardThenPlaysOnFromThere)
     // Held, the song passes three seconds of a virtual clock at once; let
     // go, the device plays on from there in real time.
     auto holdThenPlay = [&] {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-        const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
-        StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
-        WriteBytes(dir + "gus.mse", GoodDriverFile());
-        std::uint16_t base = 0xFFFF;
-        std::uint8_t irq = 255, dma = 255;
-        if (KitStart(dir + "gus.mse", 0, 45, 4096, base, irq, dma) != 0) std::exit(2);
+        StartOnDiskAudio(raw);
+        if (StartKitFromDriverFile(dir) != 0) std::exit(2);
         LoadHeldNote(dir);
         KitHoldOutput(true);
         UseVirtualClock(70);
@@ -293,9 +298,7 @@ TEST(KitOutputDeathTest, HeldOutputFollowsTheClockUnheardThenPlaysOnFromThere)
         std::exit(heldRow >= 24 && heldRow <= 25 && row > heldRow + 4 ? 0 : 3);
     };
     EXPECT_EXIT(holdThenPlay(), testing::ExitedWithCode(0), "");
-    std::vector<std::uint8_t> bytes = ReadBytes(raw);
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<std::int16_t> samples = ReadSamples(raw);
     const std::size_t heldFrames = 44100 * 3 / 10;  // well inside the 0.4 s held
     ASSERT_GT(samples.size(), heldFrames * 2 + 44100);
     EXPECT_EQ(std::count(samples.begin(), samples.begin() + static_cast<long>(heldFrames * 2), 0),
