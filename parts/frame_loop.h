@@ -7,6 +7,7 @@
 
 #include "parts/part_stats.h"
 #include "platform/display.h"
+#include "platform/terminal_video.h"
 #include "platform/timer.h"
 
 // What ends an effect besides a key and the lack of music: the music's
@@ -38,11 +39,12 @@ void RunFrames(std::string_view effect, std::int16_t endPosition, Frame&& frame,
     }
     using Clock = std::chrono::steady_clock;
     const double started = ClockSeconds();
+    const std::uint64_t drawnBefore = TerminalFramesDrawn();
     do {
         const Clock::time_point before = Clock::now();
         frame();
         RecordPartFrame(effect, std::chrono::duration<double>(Clock::now() - before).count());
         Present();
     } while (!PartShouldEnd(endPosition, rule));
-    RecordPartSeconds(effect, ClockSeconds() - started);
+    RecordPartSeconds(effect, ClockSeconds() - started, TerminalFramesDrawn() - drawnBefore);
 }

@@ -5,7 +5,6 @@
 
 #include "platform/display.h"
 #include "platform/options.h"
-#include "platform/terminal_video.h"
 
 namespace {
 
@@ -23,8 +22,6 @@ struct EffectStats {
 
 std::vector<EffectStats> stats;
 bool checksumFrames = false;
-bool effectRunning = false;
-std::uint64_t drawnBeforeEffect = 0;
 
 EffectStats& StatsOf(std::string_view effect)
 {
@@ -59,22 +56,17 @@ void EnablePartStats()
 
 void RecordPartFrame(std::string_view effect, double frameCostSeconds)
 {
-    if (!effectRunning) {
-        effectRunning = true;
-        drawnBeforeEffect = TerminalFramesDrawn();
-    }
     EffectStats& s = StatsOf(effect);
     ++s.frames;
     s.frameCost += frameCostSeconds;
     if (checksumFrames) s.checksum = FrameChecksum(s.checksum);
 }
 
-void RecordPartSeconds(std::string_view effect, double seconds)
+void RecordPartSeconds(std::string_view effect, double seconds, std::uint64_t framesDrawn)
 {
     EffectStats& s = StatsOf(effect);
     s.seconds += seconds;
-    if (effectRunning) s.drawn += TerminalFramesDrawn() - drawnBeforeEffect;
-    effectRunning = false;
+    s.drawn += framesDrawn;
 }
 
 void WritePartStats(std::FILE* to)
@@ -96,7 +88,6 @@ void WritePartStats(std::FILE* to)
 void ClearPartStats()
 {
     stats.clear();
-    effectRunning = false;
 }
 
 std::vector<PartFrameCost> PartFrameCosts()

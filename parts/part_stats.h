@@ -13,7 +13,8 @@
 // Frames are checksummed only while the report is wanted.
 void EnablePartStats();
 void RecordPartFrame(std::string_view effect, double frameCostSeconds);
-void RecordPartSeconds(std::string_view effect, double seconds);
+// A run of the effect ended: its seconds and the frames the terminal drew.
+void RecordPartSeconds(std::string_view effect, double seconds, std::uint64_t framesDrawn);
 // One line per effect, in the order they first ran.
 void WritePartStats(std::FILE* to);
 void ClearPartStats();
