@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "platform/display.h"
+#include "platform/picture_shape.h"
 
 namespace {
 
@@ -38,12 +39,8 @@ void SetColourConversion(SwsContext* context, AVPixelFormat from, AVPixelFormat 
 
 PictureRect FourThreeRect(int width, int height)
 {
-    PictureRect rect{0, 0, width, height};
-    if (static_cast<long long>(width) * 3 > static_cast<long long>(height) * 4) {
-        rect.width = std::min(width, Even((static_cast<long long>(height) * 4 + 1) / 3));
-    } else {
-        rect.height = std::min(height, Even((static_cast<long long>(width) * 3 + 2) / 4));
-    }
+    const PictureBox box = LargestFourThreeBox(width, height);
+    PictureRect rect{0, 0, std::min(width, Even(box.width)), std::min(height, Even(box.height))};
     rect.x = (width - rect.width) / 4 * 2;
     rect.y = (height - rect.height) / 4 * 2;
     return rect;

@@ -16,6 +16,7 @@
 #include "platform/library_output.h"
 #include "platform/options.h"
 #include "platform/pause.h"
+#include "platform/picture_shape.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/display_timing.h"
 #include "platform/video_driver.h"
@@ -59,15 +60,8 @@ void DropUpscaled(SdlWindowState& s)
 // The largest rectangle of the 4:3 shape inside the output, centred.
 SDL_Rect PictureRect(int width, int height)
 {
-    SDL_Rect rect{0, 0, width, height};
-    if (static_cast<long long>(width) * 3 > static_cast<long long>(height) * 4) {
-        rect.w = static_cast<int>((static_cast<long long>(height) * 4 + 1) / 3);
-    } else {
-        rect.h = static_cast<int>((static_cast<long long>(width) * 3 + 2) / 4);
-    }
-    rect.x = (width - rect.w) / 2;
-    rect.y = (height - rect.h) / 2;
-    return rect;
+    const PictureBox box = LargestFourThreeBox(width, height);
+    return {box.x, box.y, box.width, box.height};
 }
 
 // The nearest-sampled enlargement at least as large as the picture, so
