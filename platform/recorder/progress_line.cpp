@@ -30,9 +30,9 @@ std::string ProgressLine(const RecordingProgress& p)
     if (p.songSeconds > 0) {
         const double done = std::clamp(p.recordedSeconds / p.songSeconds, 0.0, 1.0);
         const int filled = static_cast<int>(done * BarWidth);
-        line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-               std::string(static_cast<std::size_t>(BarWidth - filled), '-') + "] " +
-               Format("%3d%%  ", static_cast<int>(done * 100));
+        std::string bar(static_cast<std::size_t>(BarWidth), '-');
+        std::fill_n(bar.begin(), filled, '#');
+        line = Format("[%s] %3d%%  ", bar.c_str(), static_cast<int>(done * 100));
     }
     line += Format("%lld frames  %.1fx real time", static_cast<long long>(p.framesWritten), speed);
     if (p.songSeconds > 0 && speed > 0) {

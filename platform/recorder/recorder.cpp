@@ -95,11 +95,6 @@ Recorder& State()
     return recorder;
 }
 
-std::string Quoted(std::string_view file)
-{
-    return "\"" + std::string(file) + "\"";
-}
-
 void SetFailure(Recorder& r, const std::string& reason)
 {
     std::lock_guard lock(r.errorMutex);
@@ -156,7 +151,7 @@ void Abandon(Recorder& r)
 [[noreturn]] void Fail(Recorder& r, const std::string& reason)
 {
     ClearProgress(r);
-    std::fprintf(stderr, "demo: recording to %s failed: %s\n", Quoted(r.settings.file).c_str(), reason.c_str());
+    std::fprintf(stderr, "demo: recording to \"%s\" failed: %s\n", r.settings.file.c_str(), reason.c_str());
     r.reported = true;
     Halt(1);
 }
@@ -341,8 +336,8 @@ void AtExit()
     ClearProgress(r);
     Abandon(r);
     if (!r.reported) {
-        std::fprintf(stderr, "demo: nothing recorded to %s: the program ended before the show did\n",
-                     Quoted(r.settings.file).c_str());
+        std::fprintf(stderr, "demo: nothing recorded to \"%s\": the program ended before the show did\n",
+                     r.settings.file.c_str());
     }
 }
 
@@ -381,7 +376,7 @@ void FinishRecording()
     r.taking = false;
     KitMixForRecording(0);
     if (!r.opened) {
-        std::fprintf(stderr, "demo: nothing recorded to %s: no frame was shown\n", Quoted(r.settings.file).c_str());
+        std::fprintf(stderr, "demo: nothing recorded to \"%s\": no frame was shown\n", r.settings.file.c_str());
         r.reported = true;
         return;
     }

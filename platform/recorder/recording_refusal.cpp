@@ -13,7 +13,12 @@ namespace {
 
 std::string Quoted(std::string_view file)
 {
-    return "\"" + std::string(file) + "\"";
+    // Appended piece by piece: gcc 12 at -O3 sees a false overlap in
+    // "literal" + std::string.
+    std::string quoted = "\"";
+    quoted += file;
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace
