@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/texel_run.h"
+
 TriangleParamBlock TriangleParams;
 
 namespace {
@@ -71,36 +73,34 @@ struct Filler {
 // One row between the two edges; the span starts one column left of its
 // left end.
 template <bool Textured>
-void DrawSpan(const Filler& f)
+inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, const Edge& shortEdge, const Edge& longEdge,
+                     Fixed du, Fixed dv, const TexelSteps& steps, bool ownTexture)
 {
-    const std::int16_t l = IntegerPart(f.longEdge.x);
-    const std::int16_t r = IntegerPart(f.shortEdge.x);
-    const Edge& from = l < r ? f.longEdge : f.shortEdge;
-    std::int32_t left = l < r ? l : r;
-    const std::int32_t right = l < r ? r : l;
-    Fixed u = from.u << 8;
-    Fixed v = from.v << 8;
+    const std::int16_t l = IntegerPart(longEdge.x);
+    const std::int16_t r = IntegerPart(shortEdge.x);
+    const bool longLeft = l < r;
+    std::int32_t left = longLeft ? l : r;
+    const std::int32_t right = longLeft ? r : l;
+    Fixed u = (longLeft ? longEdge.u : shortEdge.u) << 8;
+    Fixed v = (longLeft ? longEdge.v : shortEdge.v) << 8;
     if (left < 1) {
-        const Fixed steps = static_cast<Fixed>(-left);
-        u += f.du * steps;
-        v += f.dv * steps;
+        const Fixed skipped = static_cast<Fixed>(-left);
+        u += du * skipped;
+        v += dv * skipped;
         left = 1;
     }
     if (left >= 321) return;
     const std::int32_t count = right >= 321 ? 320 - left : right - left;
     if (count < 1) return;
 
-    // The steps and the texture in locals: the byte stores could otherwise
-    // be taken to change the filler's fields, which would then be read
-    // again for every pixel.
-    std::uint8_t* out = f.destination->data() + f.rowOffset + static_cast<std::uint32_t>(left - 1);
-    const Fixed du = f.du, dv = f.dv;
+    std::uint8_t* out = row + static_cast<std::uint32_t>(left - 1);
     if constexpr (Textured) {
-        const std::uint8_t* texels = f.texture->data();
-        for (std::int32_t k = 0; k < count; ++k) {
-            out[k] = texels[(v >> 24) << 8 | (u >> 24)];
-            u += du;
-            v += dv;
+        // A page that is its own texture can read what the run has just
+        // written: only the pixel-at-a-time rule gives those bytes.
+        if (ownTexture) {
+            DrawTexelRunPlain(out, texels, u, v, du, dv, count);
+        } else {
+            DrawTexelRun(out, texels, u, v, du, dv, count, steps);
         }
     } else {
         for (std::int32_t k = 0; k < count; ++k) {
@@ -110,16 +110,29 @@ void DrawSpan(const Filler& f)
     }
 }
 
-// Rows above the page are stepped over one by one.
+// The edges, gradients and pages are copied into locals for the loop: the
+// byte stores could otherwise be taken to change the filler's fields,
+// which would then go to memory and back on every row. Rows above the
+// page are stepped over one by one.
 template <bool Textured>
 void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
 {
+    Edge shortEdge = f.shortEdge, longEdge = f.longEdge;
+    Fixed rowOffset = f.rowOffset;
+    std::uint8_t* const destination = f.destination->data();
+    const std::uint8_t* const texels = Textured ? f.texture->data() : nullptr;
+    const Fixed du = f.du, dv = f.dv;
+    const TexelSteps steps(du, dv);
+    const bool ownTexture = texels == destination;
     for (std::int32_t y = first; y < end; ++y) {
-        if (y >= 0) DrawSpan<Textured>(f);
-        f.shortEdge.Advance();
-        f.longEdge.Advance();
-        f.rowOffset += 320;
+        if (y >= 0) DrawSpan<Textured>(destination + rowOffset, texels, shortEdge, longEdge, du, dv, steps, ownTexture);
+        shortEdge.Advance();
+        longEdge.Advance();
+        rowOffset += 320;
     }
+    f.shortEdge = shortEdge;
+    f.longEdge = longEdge;
+    f.rowOffset = rowOffset;
 }
 
 template <bool Textured>

@@ -286,6 +286,17 @@ TEST_F(FillTest, WildCoordinatesStayInsideThePage)
     EXPECT_GT(drawn, 30000);
 }
 
+// A page that is its own texture: on row 1, u one texel a pixel from 64
+// and v = 1 make each pixel copy its left neighbour, which the run has
+// just written, so the first pixel's texel runs along the whole row.
+TEST_F(FillTest, APageDrawnFromItselfCopiesWhatTheRunHasJustWritten)
+{
+    for (std::uint32_t offset = 0; offset < PageBytes; ++offset) page_->bytes[offset] = static_cast<std::uint8_t>(offset % 251);
+    const std::uint8_t first = At(0, 1);
+    DrawTriangleTextured(2, 1, 30, 1, 2, 29, 64, 1, 92, 1, 64, 29, page_.get(), page_.get());
+    for (int c = 1; c <= 26; ++c) EXPECT_EQ(At(c, 1), first) << c;
+}
+
 TEST_F(FillTest, WrappersLeaveTheirArgumentsInTheParameterBlock)
 {
     DrawTriangleTextured(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, texture_.get(), page_.get());
