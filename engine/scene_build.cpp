@@ -172,9 +172,26 @@ std::uint8_t TextureCoordinate(const float row[3], long double nx, long double n
     return static_cast<std::uint8_t>(Clamp(Round(Dot(row, nx, ny, nz)) + 128, 0, 255));
 }
 
+// Rows one and two of the identity, which type 4 without offsets turns by.
+bool KeepsNormals(const Rotation& n)
+{
+    return n.m[0][0] == 1 && n.m[0][1] == 0 && n.m[0][2] == 0 && n.m[1][0] == 0 && n.m[1][1] == 1 &&
+           n.m[1][2] == 0;
+}
+
 // The normals, stored with a bias of 127, are read with a bias of 128.
 void MapNormals(const Mesh& mesh, const Rotation& n)
 {
+    if (KeepsNormals(n)) {
+        // n.x times 1 plus zeros is n.x exactly: each coordinate is the
+        // stored byte.
+        for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
+            const std::uint16_t s = static_cast<std::uint16_t>(PointTotal + i);
+            TexU[s] = mesh.NX[i];
+            TexV[s] = mesh.NY[i];
+        }
+        return;
+    }
     for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
         const long double nx = mesh.NX[i] - 128;
         const long double ny = mesh.NY[i] - 128;

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-// AVX2 is compiled in for the functions that ask for it and used only when
-// the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BUMP_AVX2 1
 #endif
 
 #include "engine/engine_settings.h"
@@ -22,7 +17,6 @@
 #include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/byte_ranges.h"
-#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
@@ -60,39 +54,33 @@ std::uint8_t LitByte(const Page& relief, const Page& light, std::uint16_t shift,
     return light[static_cast<std::uint16_t>(256 * dy + dx + shift + at)];
 }
 
-#if defined(BUMP_AVX2)
-// Eight bytes of the page at eight 16-bit offsets: each from the aligned
-// four bytes that hold it (all inside the page), shifted down.
-__attribute__((target("avx2"))) inline __m256i GatherBytes(const std::uint8_t* page, __m128i offsets)
+#if defined(__SSE2__)
+// The light map's bytes at eight 16-bit offsets, one load each, the offsets
+// taken straight from the vector's lanes: faster than AVX2's gathers and
+// than a trip of the offsets through memory, on the processors measured.
+template <int... K>
+inline void LookUpEight(std::uint8_t* lit, const std::uint8_t* light, __m128i offsets,
+                        std::integer_sequence<int, K...>)
 {
-    const __m256i at = _mm256_cvtepu16_epi32(offsets);
-    const __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(page),
-                                                _mm256_and_si256(at, _mm256_set1_epi32(~3)), 1);
-    const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(3)), 3);
-    return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(0xFF));
+    ((lit[K] = light[_mm_extract_epi16(offsets, K)]), ...);
 }
 
-// The rows whose neighbours do not wrap, sixteen at a time with the light
-// map's bytes gathered eight at a time: each from the aligned four bytes
-// that hold it (all inside the page), shifted down.
-__attribute__((target("avx2"))) void LightMiddleRowsAvx2(std::uint8_t* lit, const std::uint8_t* r,
-                                                         const std::uint8_t* light, std::uint16_t shift,
-                                                         std::uint32_t first, std::uint32_t end)
+// The rows whose neighbours do not wrap, sixteen slopes at a time, whose
+// (dy, dx) byte pairs are the light map's offsets.
+void LightMiddleRows(std::uint8_t* lit, const std::uint8_t* r, const std::uint8_t* light, std::uint16_t shift,
+                     std::uint32_t first, std::uint32_t end)
 {
     auto load = [r](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + o)); };
     __m128i low = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
                                 _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(shift + first))));
     __m128i high = _mm_add_epi16(low, _mm_set1_epi16(8));
     const __m128i sixteen = _mm_set1_epi16(16);
+    constexpr auto Eight = std::make_integer_sequence<int, 8>{};
     for (std::uint32_t o = first; o < end; o += 16) {
         const __m128i dx = _mm_sub_epi8(load(o - 1), load(o + 1));
         const __m128i dy = _mm_sub_epi8(load(o - 256), load(o + 256));
-        const __m256i a = GatherBytes(light, _mm_add_epi16(_mm_unpacklo_epi8(dx, dy), low));
-        const __m256i b = GatherBytes(light, _mm_add_epi16(_mm_unpackhi_epi8(dx, dy), high));
-        const __m256i words16 = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-        const __m256i bytes = _mm256_packus_epi16(words16, words16);
-        const __m128i packed = _mm_unpacklo_epi64(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lit + o), packed);
+        LookUpEight(lit + o, light, _mm_add_epi16(_mm_unpacklo_epi8(dx, dy), low), Eight);
+        LookUpEight(lit + o + 8, light, _mm_add_epi16(_mm_unpackhi_epi8(dx, dy), high), Eight);
         low = _mm_add_epi16(low, sixteen);
         high = _mm_add_epi16(high, sixteen);
     }
@@ -119,29 +107,8 @@ void BumpLight(Page& lit, const Page& relief, const Page& light, std::int32_t co
     if (!RangesOverlap(lit.data(), PageBytes, relief.data(), PageBytes) &&
         !RangesOverlap(lit.data(), PageBytes, light.data(), PageBytes)) {
         const auto shift = static_cast<std::uint16_t>(256 * row + column);
-        const std::uint8_t* r = relief.data();
-        auto load = [r](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + o)); };
         constexpr std::uint32_t First = 256, End = 65280;
-        const auto s = static_cast<std::uint16_t>(shift + First);
-        __m128i low = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-        low = _mm_add_epi16(low, _mm_set1_epi16(static_cast<short>(s)));
-        __m128i high = _mm_add_epi16(low, _mm_set1_epi16(8));
-        const __m128i sixteen = _mm_set1_epi16(16);
-        alignas(16) std::uint16_t index[16];
-#if defined(BUMP_AVX2)
-        if (CanUseAvx2()) {
-            LightMiddleRowsAvx2(lit.data(), r, light.data(), shift, First, End);
-        } else
-#endif
-        for (std::uint32_t o = First; o < End; o += 16) {
-            const __m128i dx = _mm_sub_epi8(load(o - 1), load(o + 1));
-            const __m128i dy = _mm_sub_epi8(load(o - 256), load(o + 256));
-            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi16(_mm_unpacklo_epi8(dx, dy), low));
-            _mm_store_si128(reinterpret_cast<__m128i*>(index + 8), _mm_add_epi16(_mm_unpackhi_epi8(dx, dy), high));
-            for (int k = 0; k < 16; ++k) lit.bytes[o + k] = light.bytes[index[k]];
-            low = _mm_add_epi16(low, sixteen);
-            high = _mm_add_epi16(high, sixteen);
-        }
+        LightMiddleRows(lit.data(), relief.data(), light.data(), shift, First, End);
         for (std::uint32_t o = 1; o < First; ++o) lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));
         for (std::uint32_t o = End; o < PageBytes; ++o) {
             lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));

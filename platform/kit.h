@@ -3,7 +3,8 @@
 // position can be asked at any time. libxmp decodes and mixes; SDL2 audio
 // plays. With --audio=none or the virtual clock nothing is heard: the song
 // is mixed and dropped up to the clock's time whenever its position is
-// asked, so positions follow the same clock as Ticks.
+// asked (with its channels muted, which moves it on alike), so positions
+// follow the same clock as Ticks.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,10 @@
 // keeps channel mutes between modules in one context). The mixer runs in
 // the audio callback, or, when nothing is to be heard, on the main thread
 // up to the clock's time at each position query; either way the order,
-// row and wrap count are published through atomics.
+// row and wrap count are published through atomics. What nobody hears or
+// records is mixed with every channel muted: libxmp then steps the voices
+// through their samples without mixing them, and the song moves on sample
+// for sample as it does when mixed aloud.
 #include <xmp.h>
 
 #include <algorithm>
@@ -36,6 +39,8 @@ struct KitState {
     std::uint8_t outputChannels = 0;
     xmp_context context = nullptr;
     bool playing = false;  // the player runs; read by the callback under the device lock
+    bool muted = false;    // every channel muted for a mix that nobody hears
+    int mutesBefore[XMP_MAX_CHANNELS] = {};  // the channels' mutes to restore
     double musicStart = 0;
     std::uint64_t framesMixed = 0;  // since the song started, silent only
     std::string errorDetail;
@@ -57,6 +62,40 @@ void Publish(int order, int row, int loops)
     PublishedLoops.store(static_cast<std::uint8_t>(std::min(loops, 255)), std::memory_order_relaxed);
 }
 
+// Mutes every channel, or gives each back the mute it had before.
+void MuteChannels(bool mute)
+{
+    if (Kit.muted == mute) {
+        return;
+    }
+    for (int channel = 0; channel < XMP_MAX_CHANNELS; ++channel) {
+        if (mute) {
+            Kit.mutesBefore[channel] = xmp_channel_mute(Kit.context, channel, 1);
+        } else {
+            xmp_channel_mute(Kit.context, channel, Kit.mutesBefore[channel]);
+        }
+    }
+    Kit.muted = mute;
+}
+
+// The next frames of the song into samples (Kit.channels to a frame), and
+// its position published.
+void MixAndPublish(std::int16_t* samples, int frames)
+{
+    std::size_t count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(Kit.channels);
+    if (!Kit.playing || frames <= 0) {
+        std::fill(samples, samples + count, std::int16_t{0});
+        return;
+    }
+    int bytes = static_cast<int>(count * sizeof(std::int16_t));
+    if (xmp_play_buffer(Kit.context, samples, bytes, 0) != 0) {
+        std::fill(samples, samples + count, std::int16_t{0});
+    }
+    xmp_frame_info info;
+    xmp_get_frame_info(Kit.context, &info);
+    Publish(info.pos, info.row, info.loop_count);
+}
+
 // Silent playback: mix and drop the song up to the clock's time.
 void CatchUpWithClock()
 {
@@ -70,11 +109,16 @@ void CatchUpWithClock()
         return;
     }
     auto target = static_cast<std::uint64_t>(std::floor(elapsed * Kit.rate));
+    // A song held and then heard or recorded is mixed aloud all the way:
+    // the rest of the last tick mixed while held is what comes out first.
+    if (Kit.silent && RecordingRate == 0) {
+        MuteChannels(true);
+    }
     static std::vector<std::int16_t> scratch;
     scratch.resize(static_cast<std::size_t>(kSilentChunkFrames * Kit.channels));
     while (Kit.framesMixed < target) {
         int frames = static_cast<int>(std::min<std::uint64_t>(target - Kit.framesMixed, kSilentChunkFrames));
-        KitMix(scratch.data(), frames);
+        MixAndPublish(scratch.data(), frames);
         Kit.framesMixed += static_cast<std::uint64_t>(frames);
     }
 }
@@ -82,6 +126,8 @@ void CatchUpWithClock()
 void EndPlayer()
 {
     if (Kit.playing) {
+        // The mutes outlive the player in the context.
+        MuteChannels(false);
         xmp_end_player(Kit.context);
         Kit.playing = false;
     }
@@ -312,18 +358,9 @@ int KitMixRate() { return Kit.rate; }
 
 void KitMix(std::int16_t* samples, int frames)
 {
-    std::size_t count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(Kit.channels);
-    if (!Kit.playing || frames <= 0) {
-        std::fill(samples, samples + count, std::int16_t{0});
-        return;
-    }
-    int bytes = static_cast<int>(count * sizeof(std::int16_t));
-    if (xmp_play_buffer(Kit.context, samples, bytes, 0) != 0) {
-        std::fill(samples, samples + count, std::int16_t{0});
-    }
-    xmp_frame_info info;
-    xmp_get_frame_info(Kit.context, &info);
-    Publish(info.pos, info.row, info.loop_count);
+    // Whoever asks for the samples hears them.
+    MuteChannels(false);
+    MixAndPublish(samples, frames);
 }
 
 void KitMixForRecording(int rate) { RecordingRate = rate; }

@@ -216,6 +216,33 @@ TEST(KitOutput, VolumeScalesTheMix)
     EXPECT_EQ(none, 0) << "silence at volume 0";
 }
 
+// The silent platform mixes what passes with the clock unheard; samples
+// asked for afterwards are the song as loud as ever.
+TEST(KitOutput, SamplesAskedForAfterSilentPlaybackAreHeard)
+{
+    std::string dir = MakeTestDirectory();
+    // The summed amplitude of the second quarter second mixed, after the
+    // clock has run for `unheard` seconds.
+    auto loudnessAfter = [&](double unheard) {
+        EXPECT_EQ(StartKitFromDriverFile(dir), 0);
+        LoadHeldNote(dir);
+        KitStartOutput(1, 0);
+        KitStartMusic();
+        RunClockTo(ClockSeconds() + unheard);
+        KitRow();
+        const int quarter = KitMixRate() / 4;
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(quarter) * 2 * 2);
+        KitMix(samples.data(), 2 * quarter);
+        KitRelease();
+        double sum = 0;
+        for (auto s = samples.begin() + quarter * 2; s != samples.end(); ++s) sum += std::abs(static_cast<int>(*s));
+        return sum;
+    };
+    const double fresh = loudnessAfter(0);
+    ASSERT_GT(fresh, 0);
+    EXPECT_NEAR(loudnessAfter(1.0) / fresh, 1.0, 0.02);
+}
+
 TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
 {
     if (!SoxInstalled()) GTEST_SKIP() << "sox is not installed";
