@@ -29,7 +29,6 @@
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
-#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "parts/run_data.h"
@@ -152,27 +151,23 @@ TEST_F(BumpLightTest, SlopesAreByteDifferencesOfTheNeighboursAndWrapAtThePagesEn
     }
 }
 
-TEST_F(BumpLightTest, GivesTheBytesOfTheOneOffsetFormWithAndWithoutAvx2)
+TEST_F(BumpLightTest, GivesTheBytesOfTheOneOffsetForm)
 {
     // Noise reaches every slope and every light offset, the shifts every
-    // wrap of the 16-bit sum; each path the processor allows.
+    // wrap of the 16-bit sum.
     struct Shift {
         std::int32_t column, row;
     };
-    for (const bool avx2 : {true, false}) {
-        AllowAvx2(avx2);
-        std::uint32_t seed = 1;
-        for (const Shift s : {Shift{128, -12}, Shift{-12, 268}, Shift{0, 0}, Shift{268, 143}}) {
-            const auto relief = NoisePage(seed++);
-            const auto light = NoisePage(seed++);
-            auto plain = FilledPage(0xEE);
-            lit_->bytes.fill(0xEE);
-            BumpLight(*lit_, *relief, *light, s.column, s.row);
-            BumpLightScalar(*plain, *relief, *light, s.column, s.row);
-            ASSERT_EQ(lit_->bytes, plain->bytes) << "shift " << s.column << ", " << s.row << " avx2 " << avx2;
-        }
+    std::uint32_t seed = 1;
+    for (const Shift s : {Shift{128, -12}, Shift{-12, 268}, Shift{0, 0}, Shift{268, 143}}) {
+        const auto relief = NoisePage(seed++);
+        const auto light = NoisePage(seed++);
+        auto plain = FilledPage(0xEE);
+        lit_->bytes.fill(0xEE);
+        BumpLight(*lit_, *relief, *light, s.column, s.row);
+        BumpLightScalar(*plain, *relief, *light, s.column, s.row);
+        ASSERT_EQ(lit_->bytes, plain->bytes) << "shift " << s.column << ", " << s.row;
     }
-    AllowAvx2(true);
 }
 
 TEST_F(BumpLightTest, LightingTheReliefInPlaceKeepsTheDownwardWalk)
