@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstring>
 
 // AVX2 is compiled in for the functions that ask for it and used only when
 // the processor has it.
@@ -88,8 +89,12 @@ __attribute__((target("avx2"))) void LookUpTexelsAvx2(std::uint8_t* out, const s
         if (g + 1 < batches) make((g + 1) * Lanes, offset[(g + 1) & 1]);
         const std::uint16_t* from = offset[g & 1];
         std::uint8_t* texels = out + g * Lanes;
-#pragma GCC unroll 32
-        for (std::uint32_t k = 0; k < Lanes; ++k) texels[k] = texture[from[k]];
+        for (std::uint32_t k = 0; k < Lanes; k += 8) {
+            std::uint64_t eight = 0;
+#pragma GCC unroll 8
+            for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{texture[from[k + j]]} << (8 * j);
+            std::memcpy(texels + k, &eight, 8);
+        }
     }
     const std::uint32_t done = batches * Lanes;
     if (done < count) LookUpTexelsPlain(out + done, angles + done, depths + done, count - done, shifts, texture);
