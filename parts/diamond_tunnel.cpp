@@ -5,9 +5,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DIAMOND_AVX2 1
+#endif
 
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
@@ -59,6 +66,25 @@ const WaveCosines& Cosines()
     return cosines;
 }
 
+#if defined(DIAMOND_AVX2)
+// The shading below, 32 texels at a time; returns how many it shaded.
+__attribute__((target("avx2"))) std::uint32_t ShadeAvx2(std::uint8_t* out, const std::uint8_t* dark,
+                                                        std::uint32_t count)
+{
+    const __m256i lowBits = _mm256_set1_epi8(127);
+    const __m256i topBit = _mm256_set1_epi8(static_cast<char>(128));
+    std::uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dark + k));
+        const __m256i half = _mm256_and_si256(_mm256_srli_epi16(d, 1), lowBits);
+        const __m256i lit = _mm256_subs_epu8(_mm256_and_si256(t, lowBits), half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(lit, _mm256_and_si256(t, topBit)));
+    }
+    return k;
+}
+#endif
+
 }  // namespace
 
 std::uint8_t DiamondSwing(std::uint32_t t) { return static_cast<std::uint8_t>(Round(100 * std::cos(Pi * t / 510))); }
@@ -106,6 +132,9 @@ void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, 
     LookUpTexels(out, angles.data() + First, depths.data() + First, Count, shifts, texture.data());
     const std::uint8_t* dark = bowl.data() + First;
     std::uint32_t k = 0;
+#if defined(DIAMOND_AVX2)
+    if (CanUseAvx2()) k = ShadeAvx2(out, dark, Count);
+#endif
 #if defined(__SSE2__)
     // The subtraction that stops at 0 is the unsigned saturating one.
     const __m128i lowBits = _mm_set1_epi8(127);

@@ -6,9 +6,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LOGO_RINGS_AVX2 1
+#endif
 
 #include "engine/texture.h"
 #include "gfx/build_time_values.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
@@ -23,6 +30,23 @@ namespace {
 
 constexpr std::int32_t BeatWidth = 74;
 constexpr std::int32_t WidestZoom = 511;
+
+#if defined(LOGO_RINGS_AVX2)
+// The rings let through where the frame is 0, 32 bytes at a time; returns
+// how many it did.
+__attribute__((target("avx2"))) std::uint32_t LetRingsThroughAvx2(std::uint8_t* out, const std::uint8_t* rings,
+                                                                  std::uint32_t count)
+{
+    std::uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i drawn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        const __m256i ring = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rings + k));
+        const __m256i empty = _mm256_cmpeq_epi8(drawn, _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(drawn, _mm256_and_si256(empty, ring)));
+    }
+    return k;
+}
+#endif
 
 }  // namespace
 
@@ -78,6 +102,9 @@ void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const
         LookUpTexels(rings, angles.data() + start, distances.data() + start, count, shifts, texture.data());
         std::uint8_t* out = frame.data() + start;
         std::uint32_t k = 0;
+#if defined(LOGO_RINGS_AVX2)
+        if (CanUseAvx2()) k = LetRingsThroughAvx2(out, rings, count);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         for (; k + 16 <= count; k += 16) {
