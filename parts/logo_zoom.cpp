@@ -95,7 +95,9 @@ void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const
         shifts.row[u] = static_cast<std::uint8_t>(wave + shift + (u + turn > 255 ? 1 : 0));
     }
     shifts.column = turn;
-    constexpr std::uint32_t Run = 256;
+    // Runs long enough that the lookup's set-up is paid rarely, short
+    // enough to stay in the first-level cache.
+    constexpr std::uint32_t Run = 4096;
     std::uint8_t rings[Run];
     for (std::uint32_t start = 1; start < PictureBytes; start += Run) {
         const std::uint32_t count = std::min(Run, PictureBytes - start);
