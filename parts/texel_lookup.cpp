@@ -1,6 +1,5 @@
 #include "parts/texel_lookup.h"
 
-#include <algorithm>
 #include <cstring>
 #include <cstring>
 
@@ -30,9 +29,7 @@ void LookUpTexelsPlain(std::uint8_t* out, const std::uint8_t* angles, const std:
 #if defined(TEXEL_LOOKUP_AVX2)
 namespace {
 
-// Pixels whose texel offsets are made, 32 at a time, before their texels
-// are fetched one by one: the offsets stay in the first-level cache.
-constexpr std::uint32_t Run = 256;
+// The pixels of one batch: their texel offsets are made together.
 constexpr std::uint32_t Lanes = 32;
 
 // The row shifts as sixteen tables of sixteen, each in both halves of a
@@ -78,6 +75,8 @@ __attribute__((target("avx2"))) void LookUpTexelsAvx2(std::uint8_t* out, const s
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depths + at));
         const __m256i row = _mm256_add_epi8(d, LookUpRow(parts, a));
         const __m256i col = _mm256_add_epi8(a, column);
+        // Column in the low byte, row in the high; the unpacks work within
+        // each half of the registers, so the halves are put back in order.
         const __m256i first = _mm256_unpacklo_epi8(col, row);
         const __m256i second = _mm256_unpackhi_epi8(col, row);
         _mm256_store_si256(reinterpret_cast<__m256i*>(into), _mm256_permute2x128_si256(first, second, 0x20));
