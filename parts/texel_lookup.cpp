@@ -1,7 +1,6 @@
 #include "parts/texel_lookup.h"
 
 #include <cstring>
-#include <cstring>
 
 // AVX2 is compiled in for the functions that ask for it and used only when
 // the processor has it.
