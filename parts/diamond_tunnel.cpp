@@ -1,20 +1,27 @@
 #include "parts/diamond_tunnel.h"
 
-#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DIAMOND_AVX2 1
+#endif
 
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
 #include "parts/beat_flash.h"
 #include "parts/frame_loop.h"
 #include "parts/run_data.h"
+#include "parts/texel_lookup.h"
 #include "platform/display.h"
 #include "platform/timer.h"
 #include "sound/music.h"
@@ -59,6 +66,25 @@ const WaveCosines& Cosines()
     return cosines;
 }
 
+#if defined(DIAMOND_AVX2)
+// The shading below, 32 texels at a time; returns how many it shaded.
+__attribute__((target("avx2"))) std::uint32_t ShadeAvx2(std::uint8_t* out, const std::uint8_t* dark,
+                                                        std::uint32_t count)
+{
+    const __m256i lowBits = _mm256_set1_epi8(127);
+    const __m256i topBit = _mm256_set1_epi8(static_cast<char>(128));
+    std::uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dark + k));
+        const __m256i half = _mm256_and_si256(_mm256_srli_epi16(d, 1), lowBits);
+        const __m256i lit = _mm256_subs_epu8(_mm256_and_si256(t, lowBits), half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(lit, _mm256_and_si256(t, topBit)));
+    }
+    return k;
+}
+#endif
+
 }  // namespace
 
 std::uint8_t DiamondSwing(std::uint32_t t) { return static_cast<std::uint8_t>(Round(100 * std::cos(Pi * t / 510))); }
@@ -90,54 +116,44 @@ void BuildDiamondWave(std::int32_t amplitude, std::uint16_t phase, std::uint8_t 
 void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, const Page& bowl,
                   const Page& texture, std::uint8_t swing, std::uint8_t stream)
 {
-    // The wave, the stream and the swing depend on the angle alone, so each
-    // angle gets one texel offset: the row in the high byte, the column in
-    // the low, where a + swing carries into the row. Adding depth * 256 in
-    // 16 bits wraps the row and leaves the column.
-    std::uint16_t angleBase[256];
+    // The wave, the stream and the swing depend on the angle alone: one row
+    // shift per angle, with the carry of a + swing into the row, and the
+    // swing as the column shift.
+    TexelShifts shifts;
     for (int a = 0; a < 256; ++a) {
-        const auto row = static_cast<std::uint8_t>(WaveTable[a] + stream);
-        angleBase[a] = static_cast<std::uint16_t>(256 * row + a + swing);
+        shifts.row[a] = static_cast<std::uint8_t>(WaveTable[a] + stream + (a + swing > 255 ? 1 : 0));
     }
-    const std::uint8_t* angle = angles.data();
-    const std::uint8_t* depth = depths.data();
-    const std::uint8_t* shade = bowl.data();
-    const std::uint8_t* texel = texture.data();
+    shifts.column = swing;
     // Every pixel reads only the pages, so the order of the writes does not
-    // change the picture. The texels of a run of pixels are fetched first;
-    // the shading of the run then goes many bytes at a time.
-    constexpr std::uint32_t Run = 256;
-    std::uint8_t fetched[Run];
-    for (std::uint32_t start = 1; start <= LastDrawnOffset; start += Run) {
-        const std::uint32_t count = std::min(Run, LastDrawnOffset + 1 - start);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const std::uint32_t o = start + k;
-            fetched[k] = texel[static_cast<std::uint16_t>(angleBase[angle[o]] + 256 * depth[o])];
-        }
-        std::uint8_t* out = screen + start;
-        const std::uint8_t* dark = shade + start;
-        std::uint32_t k = 0;
-#if defined(__SSE2__)
-        // The subtraction that stops at 0 is the unsigned saturating one.
-        const __m128i lowBits = _mm_set1_epi8(127);
-        const __m128i topBit = _mm_set1_epi8(static_cast<char>(128));
-        for (; k + 16 <= count; k += 16) {
-            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fetched + k));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + k));
-            const __m128i half = _mm_and_si128(_mm_srli_epi16(d, 1), lowBits);
-            const __m128i lit = _mm_subs_epu8(_mm_and_si128(t, lowBits), half);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(lit, _mm_and_si128(t, topBit)));
-        }
+    // change the picture: the texels go into the Screen first, then their
+    // shading many bytes at a time.
+    constexpr std::uint32_t First = 1, Count = LastDrawnOffset;
+    std::uint8_t* out = screen + First;
+    LookUpTexels(out, angles.data() + First, depths.data() + First, Count, shifts, texture.data());
+    const std::uint8_t* dark = bowl.data() + First;
+    std::uint32_t k = 0;
+#if defined(DIAMOND_AVX2)
+    if (CanUseAvx2()) k = ShadeAvx2(out, dark, Count);
 #endif
-        for (; k < count; ++k) {
-            const std::uint8_t t = fetched[k];
-            // t mod 128 is at most 127, so only the lower bound can be
-            // reached: a subtraction that stops at 0. The top bit keeps the
-            // texel's ramp.
-            const auto low = static_cast<std::uint8_t>(t & 127);
-            const auto half = static_cast<std::uint8_t>(dark[k] >> 1);
-            out[k] = static_cast<std::uint8_t>((low > half ? low - half : 0) | (t & 128));
-        }
+#if defined(__SSE2__)
+    // The subtraction that stops at 0 is the unsigned saturating one.
+    const __m128i lowBits = _mm_set1_epi8(127);
+    const __m128i topBit = _mm_set1_epi8(static_cast<char>(128));
+    for (; k + 16 <= Count; k += 16) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + k));
+        const __m128i half = _mm_and_si128(_mm_srli_epi16(d, 1), lowBits);
+        const __m128i lit = _mm_subs_epu8(_mm_and_si128(t, lowBits), half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(lit, _mm_and_si128(t, topBit)));
+    }
+#endif
+    for (; k < Count; ++k) {
+        const std::uint8_t t = out[k];
+        // t mod 128 is at most 127, so only the lower bound can be reached:
+        // a subtraction that stops at 0. The top bit keeps the texel's ramp.
+        const auto low = static_cast<std::uint8_t>(t & 127);
+        const auto half = static_cast<std::uint8_t>(dark[k] >> 1);
+        out[k] = static_cast<std::uint8_t>((low > half ? low - half : 0) | (t & 128));
     }
 }
 

@@ -3,14 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LOGO_RINGS_AVX2 1
+#endif
+
 #include "engine/texture.h"
 #include "gfx/build_time_values.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
 #include "parts/frame_loop.h"
 #include "parts/ring_wave.h"
 #include "parts/run_data.h"
+#include "parts/texel_lookup.h"
 #include "platform/display.h"
 #include "sound/music.h"
 
@@ -18,6 +30,23 @@ namespace {
 
 constexpr std::int32_t BeatWidth = 74;
 constexpr std::int32_t WidestZoom = 511;
+
+#if defined(LOGO_RINGS_AVX2)
+// The rings let through where the frame is 0, 32 bytes at a time; returns
+// how many it did.
+__attribute__((target("avx2"))) std::uint32_t LetRingsThroughAvx2(std::uint8_t* out, const std::uint8_t* rings,
+                                                                  std::uint32_t count)
+{
+    std::uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i drawn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        const __m256i ring = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rings + k));
+        const __m256i empty = _mm256_cmpeq_epi8(drawn, _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(drawn, _mm256_and_si256(empty, ring)));
+    }
+    return k;
+}
+#endif
 
 }  // namespace
 
@@ -50,43 +79,6 @@ std::uint16_t LogoZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8
     return static_cast<std::uint16_t>(std::clamp(width, 0, WidestZoom) / 2);
 }
 
-void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
-{
-    // The source column of each x is the same on every row, and grows with
-    // x: a row ends where it passes the picture's edge. No offset here goes
-    // past 64000, so none wraps.
-    std::uint16_t source[160];
-    int columns = 0;
-    for (; columns <= 159; ++columns) {
-        const int sx = 160 + step * (columns + 1) / 64;
-        if (sx >= 320) break;
-        source[columns] = static_cast<std::uint16_t>(sx);
-    }
-    for (int y = 0; y <= 99; ++y) {
-        const int sy = 100 + step * (y + 1) / 64;
-        if (sy >= 200) continue;
-        const std::uint8_t* above = logo.data() + RowOffset[200 - sy];
-        const std::uint8_t* below = logo.data() + RowOffset[sy];
-        std::uint8_t* lower = frame.data() + RowOffset[99 + y] + 160;
-        // The upper half climbs from row 98 and the lower descends from
-        // row 99, so the upper one's last row (y = 99) would be row -1,
-        // above the picture: it is not drawn.
-        if (y <= 98) {
-            std::uint8_t* upper = frame.data() + RowOffset[98 - y] + 160;
-            for (int x = 0; x < columns; ++x) {
-                const std::uint16_t sx = source[x];
-                upper[x] = above[sx];
-                upper[-1 - x] = above[319 - sx];
-            }
-        }
-        for (int x = 0; x < columns; ++x) {
-            const std::uint16_t sx = source[x];
-            lower[x] = below[sx];
-            lower[-1 - x] = below[319 - sx];
-        }
-    }
-}
-
 void BuildLogoRingWave(std::int32_t a, std::int32_t b) { BuildRingWave(a, b); }
 
 void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const Page& texture, std::uint8_t shift,
@@ -94,23 +86,39 @@ void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const
 {
     // The distance picks the texture row, the angle the column; the carry
     // of angle + turn moves on to the row. The wave depends on the angle
-    // alone, so each angle gets one texel offset, the wave's row in the high
-    // byte: adding distance * 256 in 16 bits wraps the row and leaves the
-    // column. Every pixel reads only its own byte of frame, so the order of
-    // the writes does not change the picture.
-    const auto base = static_cast<std::uint16_t>(256 * shift + turn);
-    std::uint16_t angleBase[256];
+    // alone, so each angle gets one row shift. Every pixel reads only its
+    // own byte of frame, so the rings of a run of pixels can be fetched
+    // first and then let through where the frame is 0, many bytes at a time.
+    TexelShifts shifts;
     for (int u = 0; u < 256; ++u) {
         const auto wave = static_cast<std::uint8_t>(WaveTable[static_cast<std::uint8_t>(u + waveTurn)]);
-        angleBase[u] = static_cast<std::uint16_t>(256 * wave + u + base);
+        shifts.row[u] = static_cast<std::uint8_t>(wave + shift + (u + turn > 255 ? 1 : 0));
     }
-    const std::uint8_t* angle = angles.data();
-    const std::uint8_t* distance = distances.data();
-    const std::uint8_t* texels = texture.data();
-    std::uint8_t* out = frame.data();
-    for (std::uint32_t o = 1; o < PictureBytes; ++o) {
-        if (out[o] != 0) continue;
-        out[o] = texels[static_cast<std::uint16_t>(angleBase[angle[o]] + 256 * distance[o])];
+    shifts.column = turn;
+    // Runs long enough that the lookup's set-up is paid rarely, short
+    // enough to stay in the first-level cache.
+    constexpr std::uint32_t Run = 4096;
+    std::uint8_t rings[Run];
+    for (std::uint32_t start = 1; start < PictureBytes; start += Run) {
+        const std::uint32_t count = std::min(Run, PictureBytes - start);
+        LookUpTexels(rings, angles.data() + start, distances.data() + start, count, shifts, texture.data());
+        std::uint8_t* out = frame.data() + start;
+        std::uint32_t k = 0;
+#if defined(LOGO_RINGS_AVX2)
+        if (CanUseAvx2()) k = LetRingsThroughAvx2(out, rings, count);
+#endif
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; k + 16 <= count; k += 16) {
+            const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+            const __m128i ring = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rings + k));
+            const __m128i empty = _mm_cmpeq_epi8(drawn, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(drawn, _mm_and_si128(empty, ring)));
+        }
+#endif
+        for (; k < count; ++k) {
+            if (out[k] == 0) out[k] = rings[k];
+        }
     }
 }
 

@@ -43,6 +43,8 @@ std::uint16_t LogoZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8
 // The logo page magnified 64 / step about the centre into frame, four
 // pixels from each source position; what it does not reach keeps its bytes.
 void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step);
+// The same one pixel at a time, the form the faster one must match.
+void ZoomLogoPlain(const Page& logo, Page& frame, std::uint16_t step);
 
 // WaveTable from the two shape values: all entries 0 .. -19.
 void BuildLogoRingWave(std::int32_t a, std::int32_t b);

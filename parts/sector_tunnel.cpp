@@ -11,6 +11,7 @@
 #include "parts/frame_loop.h"
 #include "parts/ring_wave.h"
 #include "parts/run_data.h"
+#include "parts/texel_lookup.h"
 #include "platform/display.h"
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -88,25 +89,16 @@ void BuildSectorWave(std::int32_t a, std::int32_t b) { BuildRingWave(a, b); }
 void DrawSectors(Page& frame, const Page& angles, const Page& depths, const Page& shades, std::int32_t shift,
                  std::uint8_t turn)
 {
-    // The wave and the shift depend on the angle alone, so each angle gets
-    // one shade offset: the row shift in the high byte, the column (the
-    // angle) in the low. Adding depth * 256 in 16 bits wraps the row modulo
-    // 256 and leaves the column: a pixel is two page reads, one table read,
-    // a 16-bit sum and the shade read.
-    std::uint16_t angleBase[256];
+    // The wave and the shift depend on the angle alone: one row shift per
+    // angle, and the column is the angle itself. Every pixel reads only the
+    // maps and the shades, so the order of the writes does not change the
+    // picture.
+    TexelShifts shifts;
     for (int a = 0; a < 256; ++a) {
-        const auto row = static_cast<std::uint8_t>(WaveTable[static_cast<std::uint8_t>(a + turn)] + shift);
-        angleBase[a] = static_cast<std::uint16_t>(256 * row + a);
+        shifts.row[a] = static_cast<std::uint8_t>(WaveTable[static_cast<std::uint8_t>(a + turn)] + shift);
     }
-    const std::uint8_t* angle = angles.data();
-    const std::uint8_t* depth = depths.data();
-    const std::uint8_t* shade = shades.data();
-    std::uint8_t* out = frame.data();
-    // Every pixel reads only the maps and the shades, so the order of the
-    // writes does not change the picture.
-    for (std::uint32_t o = 1; o < PictureBytes; ++o) {
-        out[o] = shade[static_cast<std::uint16_t>(angleBase[angle[o]] + 256 * depth[o])];
-    }
+    shifts.column = 0;
+    LookUpTexels(frame.data() + 1, angles.data() + 1, depths.data() + 1, PictureBytes - 1, shifts, shades.data());
 }
 
 void SectorTunnelFrame()

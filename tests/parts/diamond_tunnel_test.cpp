@@ -22,6 +22,7 @@
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
@@ -256,8 +257,12 @@ TEST(DiamondLookup, MatchesThePerPixelLookupAndLeavesTheFirstAndTheLastThreeByte
         BuildDiamondWave(c.a, c.h, c.e);
         const auto p = static_cast<std::uint8_t>(c.h * 3);
         std::vector<std::uint8_t> got(ScreenBytes, 0x5A), expected(ScreenBytes, 0x5A);
-        DrawDiamonds(got.data(), *angles, *depths, *bowl, *texture, c.e, p);
         ReferenceDiamonds(expected.data(), *angles, *depths, *bowl, *texture, c.e, p);
+        AllowAvx2(false);
+        DrawDiamonds(got.data(), *angles, *depths, *bowl, *texture, c.e, p);
+        ASSERT_EQ(got, expected) << "A " << c.a << " h " << c.h << " without AVX2";
+        AllowAvx2(true);
+        DrawDiamonds(got.data(), *angles, *depths, *bowl, *texture, c.e, p);
         ASSERT_EQ(got, expected) << "A " << c.a << " h " << c.h;
         EXPECT_EQ(got[0], 0x5A);
         EXPECT_TRUE(std::all_of(got.begin() + 63997, got.end(), [](auto b) { return b == 0x5A; }));

@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "driver/builtin_data.h"
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -272,6 +274,50 @@ TEST_F(ZoomLogoTest, BeatStepCoversRowsZeroTo198WithoutWritingOutsideThePicture)
     EXPECT_TRUE(std::all_of(frame->data() + PictureBytes, frame->data() + PageBytes, [](auto b) { return b == 0xEE; }));
 }
 
+TEST_F(ZoomLogoTest, EveryStepGivesThePlainBytesOnEveryPath)
+{
+    // Every step that the frame can ask for (0 .. 255) and a few beyond,
+    // over a noise logo into a noise frame, so that each pixel's source and
+    // each pixel that stays are seen.
+    const auto logo = NoisePage(21);
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (std::uint16_t step = 0; step <= 260; ++step) {
+            auto fast = NoisePage(22), plain = NoisePage(22);
+            ZoomLogo(*logo, *fast, step);
+            ZoomLogoPlain(*logo, *plain, step);
+            ASSERT_TRUE(fast->bytes == plain->bytes) << "step " << step << " avx2 " << avx2;
+        }
+    }
+    AllowAvx2(true);
+}
+
+TEST_F(ZoomLogoTest, PlainFormTakesEachPixelFromItsMirroredSource)
+{
+    // The spec's four writes per source position, for a shrinking and a
+    // magnifying step.
+    const auto logo = NoisePage(23);
+    for (const std::uint16_t step : {37, 64, 100, 255}) {
+        auto expected = NoisePage(24), got = NoisePage(24);
+        for (int y = 0; y <= 99; ++y) {
+            const int sy = 100 + step * (y + 1) / 64;
+            if (sy >= 200) continue;
+            for (int x = 0; x <= 159; ++x) {
+                const int sx = 160 + step * (x + 1) / 64;
+                if (sx >= 320) continue;
+                if (y <= 98) {
+                    (*expected)[At(98 - y, 160 + x)] = (*logo)[At(200 - sy, sx)];
+                    (*expected)[At(98 - y, 159 - x)] = (*logo)[At(200 - sy, 319 - sx)];
+                }
+                (*expected)[At(99 + y, 160 + x)] = (*logo)[At(sy, sx)];
+                (*expected)[At(99 + y, 159 - x)] = (*logo)[At(sy, 319 - sx)];
+            }
+        }
+        ZoomLogoPlain(*logo, *got, step);
+        ASSERT_TRUE(got->bytes == expected->bytes) << "step " << step;
+    }
+}
+
 TEST(LogoRingWave, ShapeFromAAndBAndNeverBelowMinus19)
 {
     BuildLogoRingWave(12, 3);
@@ -336,6 +382,36 @@ TEST(LogoRings, FillOnlyTheEmptyPixelsAndNeverOffsetZero)
     EXPECT_EQ((*frame)[At(199, 318)], 77);
     EXPECT_EQ(std::count(frame->data(), frame->data() + PictureBytes, 77), PictureBytes - 4);
     EXPECT_EQ((*frame)[static_cast<std::uint16_t>(PictureBytes)], 0);
+}
+
+TEST(LogoRings, EveryPathFillsTheEmptyPixelsAsThePerPixelFormula)
+{
+    // Noise maps and texture; a frame whose bytes are 0 about half the time.
+    const auto angles = NoisePage(31), distances = NoisePage(32), texture = NoisePage(33);
+    auto drawn = NoisePage(34);
+    for (auto& b : drawn->bytes) b = b < 128 ? 0 : b;
+    std::mt19937 random(35);
+    for (auto& w : WaveTable) w = static_cast<std::int8_t>(random());
+    const struct {
+        std::uint8_t shift, turn, waveTurn;
+    } cases[] = {{6, 0, 0}, {250, 171, 90}, {3, 255, 1}, {0, 1, 255}};
+    for (const auto& c : cases) {
+        auto expected = std::make_unique<Page>(*drawn);
+        for (std::uint32_t o = 63999; o >= 1; --o) {
+            if (expected->bytes[o] != 0) continue;
+            const std::uint8_t u = angles->bytes[o];
+            const auto r = static_cast<std::uint8_t>(distances->bytes[o] +
+                                                     WaveTable[static_cast<std::uint8_t>(u + c.waveTurn)]);
+            expected->bytes[o] = (*texture)[static_cast<std::uint16_t>(256 * r + u + 256 * c.shift + c.turn)];
+        }
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            auto got = std::make_unique<Page>(*drawn);
+            DrawLogoRings(*got, *angles, *distances, *texture, c.shift, c.turn, c.waveTurn);
+            ASSERT_TRUE(got->bytes == expected->bytes) << "turn " << int(c.turn) << " avx2 " << avx2;
+        }
+    }
+    AllowAvx2(true);
 }
 
 TEST_F(LogoZoomTest, PaletteFadesFromWhiteThenBreathes)

@@ -20,14 +20,30 @@ std::int8_t WaveByFormula(std::int32_t a, std::int32_t b, int k)
 }
 
 // Every shape the two parts' frames can ask for: the logo zoom's a = 2 .. 12
-// and b = 1 .. 5, the sector tunnel's a = 1 .. 11 and b = 0 .. 8.
+// and b = 1 .. 5, the sector tunnel's a = 1 .. 11 and b = 0 .. 8; each made
+// on its first use and given again after, in between other shapes.
 TEST(RingWave, EveryShapeOfBothPartsMatchesTheFormulaAtEveryAngle)
 {
-    for (std::int32_t a = 0; a <= 12; ++a) {
-        for (std::int32_t b = 0; b <= 8; ++b) {
-            BuildRingWave(a, b);
-            for (int k = 0; k < 256; ++k) ASSERT_EQ(WaveTable[k], WaveByFormula(a, b, k)) << a << ", " << b << " at " << k;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::int32_t a = 0; a <= 12; ++a) {
+            for (std::int32_t b = 0; b <= 8; ++b) {
+                BuildRingWave(a, b);
+                for (int k = 0; k < 256; ++k) {
+                    ASSERT_EQ(WaveTable[k], WaveByFormula(a, b, k)) << a << ", " << b << " at " << k << " pass " << pass;
+                }
+            }
         }
+    }
+}
+
+TEST(RingWave, ShapesBeyondThePartsComeFromTheFormula)
+{
+    const struct {
+        std::int32_t a, b;
+    } shapes[] = {{-1, 0}, {13, 3}, {5, 9}, {40, -7}};
+    for (const auto& s : shapes) {
+        BuildRingWave(s.a, s.b);
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(WaveTable[k], WaveByFormula(s.a, s.b, k)) << s.a << ", " << s.b;
     }
 }
 

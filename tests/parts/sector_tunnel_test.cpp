@@ -12,6 +12,7 @@
 
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "parts/run_data.h"
@@ -298,15 +299,20 @@ TEST(SectorTunnelLookup, MatchesThePerPixelLookupAndLeavesOffsetZeroAndTheBytesB
         std::int32_t a, b, shift;
         std::uint8_t turn;
     } frames[] = {{11, 4, -5, 0}, {8, 7, -8, 105}, {1, 4, -15, 255}, {3, 7, -13, 42}};
-    for (const auto& f : frames) {
-        BuildSectorWave(f.a, f.b);
-        auto got = FilledPage(0x44), expected = FilledPage(0x44);
-        DrawSectors(*got, *angles, *depths, *shades, f.shift, f.turn);
-        ReferenceSectors(*expected, *angles, *depths, *shades, f.shift, f.turn);
-        ASSERT_TRUE(got->bytes == expected->bytes) << "turn " << int(f.turn);
-        EXPECT_EQ((*got)[0], 0x44);
-        EXPECT_TRUE(std::all_of(got->data() + PictureBytes, got->data() + PageBytes, [](auto b) { return b == 0x44; }));
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (const auto& f : frames) {
+            BuildSectorWave(f.a, f.b);
+            auto got = FilledPage(0x44), expected = FilledPage(0x44);
+            DrawSectors(*got, *angles, *depths, *shades, f.shift, f.turn);
+            ReferenceSectors(*expected, *angles, *depths, *shades, f.shift, f.turn);
+            ASSERT_TRUE(got->bytes == expected->bytes) << "turn " << int(f.turn) << " avx2 " << avx2;
+            EXPECT_EQ((*got)[0], 0x44);
+            EXPECT_TRUE(
+                std::all_of(got->data() + PictureBytes, got->data() + PageBytes, [](auto b) { return b == 0x44; }));
+        }
     }
+    AllowAvx2(true);
 }
 
 TEST_F(SectorTunnelTest, FrameBlendsAndPulsesThePaletteAndDrawsFromTheMaps)

@@ -1,0 +1,147 @@
+// The logo zoom's magnification: every frame row is one logo row resampled
+// by the same columns.
+
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LOGO_ZOOM_AVX2 1
+#endif
+
+#include "gfx/cpu_features.h"
+#include "gfx/pages.h"
+#include "parts/logo_zoom.h"
+
+namespace {
+
+constexpr int HalfWidth = 160;
+constexpr int HalfHeight = 100;
+
+// The source column of each x from the centre, the same on every row; it
+// grows with x, so the row ends where it passes the picture's edge. Returns
+// how many columns each half has.
+int SourceColumns(std::uint16_t step, std::uint16_t (&source)[HalfWidth])
+{
+    int columns = 0;
+    for (; columns < HalfWidth; ++columns) {
+        const int sx = HalfWidth + step * (columns + 1) / 64;
+        if (sx >= 2 * HalfWidth) break;
+        source[columns] = static_cast<std::uint16_t>(sx);
+    }
+    return columns;
+}
+
+// Calls draw(frame row, logo row) for every row that the step reaches. The
+// upper half climbs from row 98 and the lower descends from row 99, so the
+// upper one's last row (y = 99) would be row -1, above the picture: it is
+// not drawn.
+template <class Draw>
+void ForEachRow(std::uint16_t step, Draw draw)
+{
+    for (int y = 0; y < HalfHeight; ++y) {
+        const int sy = HalfHeight + step * (y + 1) / 64;
+        if (sy >= 2 * HalfHeight) continue;
+        if (y < HalfHeight - 1) draw(HalfHeight - 2 - y, 2 * HalfHeight - sy);
+        draw(HalfHeight - 1 + y, sy);
+    }
+}
+
+#if defined(LOGO_ZOOM_AVX2)
+// The widest step of the zoom (a width of 511): a column moves at most 4
+// source columns on and the two centre columns 7 apart, so 16 neighbouring
+// frame columns read from at most 64 neighbouring logo bytes.
+constexpr std::uint16_t WidestStep = 255;
+constexpr int MaxBlocks = 4;
+
+// Sixteen neighbouring frame columns: the logo bytes from first on, 16 a
+// block, shuffled into place; a mask byte with its top bit set gives 0.
+struct Chunk {
+    std::uint16_t first;
+    int blocks;
+    __m128i mask[MaxBlocks];
+};
+
+// One frame row from one logo row, the chunks from column left on. Every
+// load lies inside the logo page: at most 15 bytes past the last column of
+// row 199.
+__attribute__((target("avx2"))) void ZoomRowAvx2(const std::uint8_t* from, std::uint8_t* to, const Chunk* chunks,
+                                                 int chunkCount, int left)
+{
+    for (int n = 0; n < chunkCount; ++n) {
+        const Chunk& chunk = chunks[n];
+        const std::uint8_t* block = from + chunk.first;
+        __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), chunk.mask[0]);
+        for (int b = 1; b < chunk.blocks; ++b) {
+            const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * b));
+            bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(more, chunk.mask[b]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + left + 16 * n), bytes);
+    }
+}
+
+__attribute__((target("avx2"))) void ZoomLogoAvx2(const Page& logo, Page& frame, std::uint16_t step)
+{
+    std::uint16_t source[HalfWidth];
+    const int columns = SourceColumns(step, source);
+    // The logo column of every frame column reached, rising from left to
+    // right: 319 - sx on the left of the centre, sx on the right.
+    std::uint16_t at[2 * HalfWidth];
+    const int left = HalfWidth - columns, right = HalfWidth + columns;
+    for (int x = 0; x < columns; ++x) {
+        at[HalfWidth + x] = source[x];
+        at[HalfWidth - 1 - x] = static_cast<std::uint16_t>(2 * HalfWidth - 1 - source[x]);
+    }
+    Chunk chunks[2 * HalfWidth / 16];
+    int chunkCount = 0;
+    int c = left;
+    for (; c + 16 <= right; c += 16) {
+        Chunk& chunk = chunks[chunkCount++];
+        chunk.first = at[c];
+        chunk.blocks = (at[c + 15] - at[c]) / 16 + 1;
+        for (int b = 0; b < chunk.blocks; ++b) {
+            alignas(16) std::uint8_t mask[16];
+            for (int k = 0; k < 16; ++k) {
+                const int from = at[c + k] - chunk.first - 16 * b;
+                mask[k] = static_cast<std::uint8_t>(from >= 0 && from < 16 ? from : 0x80);
+            }
+            chunk.mask[b] = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+        }
+    }
+    const int tail = c;
+    ForEachRow(step, [&](int frameRow, int logoRow) {
+        ZoomRowAvx2(logo.data() + RowOffset[logoRow], frame.data() + RowOffset[frameRow], chunks, chunkCount, left);
+        const std::uint8_t* from = logo.data() + RowOffset[logoRow];
+        std::uint8_t* to = frame.data() + RowOffset[frameRow];
+        for (int k = tail; k < right; ++k) to[k] = from[at[k]];
+    });
+}
+#endif
+
+}  // namespace
+
+void ZoomLogoPlain(const Page& logo, Page& frame, std::uint16_t step)
+{
+    // No offset here goes past 64000, so none wraps.
+    std::uint16_t source[HalfWidth];
+    const int columns = SourceColumns(step, source);
+    ForEachRow(step, [&](int frameRow, int logoRow) {
+        const std::uint8_t* from = logo.data() + RowOffset[logoRow];
+        std::uint8_t* to = frame.data() + RowOffset[frameRow] + HalfWidth;
+        for (int x = 0; x < columns; ++x) {
+            const std::uint16_t sx = source[x];
+            to[x] = from[sx];
+            to[-1 - x] = from[2 * HalfWidth - 1 - sx];
+        }
+    });
+}
+
+void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
+{
+#if defined(LOGO_ZOOM_AVX2)
+    if (step <= WidestStep && CanUseAvx2()) {
+        ZoomLogoAvx2(logo, frame, step);
+        return;
+    }
+#endif
+    ZoomLogoPlain(logo, frame, step);
+}

@@ -1,0 +1,114 @@
+#include "parts/texel_lookup.h"
+
+#include <cstring>
+
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TEXEL_LOOKUP_AVX2 1
+#endif
+
+#include "gfx/cpu_features.h"
+
+void LookUpTexelsPlain(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths,
+                       std::uint32_t count, const TexelShifts& shifts, const std::uint8_t* texture)
+{
+    // Each angle's offset with its row in the high byte: adding depth * 256
+    // in 16 bits wraps the row and leaves the column.
+    std::uint16_t angleBase[256];
+    for (int a = 0; a < 256; ++a) {
+        angleBase[a] = static_cast<std::uint16_t>(256 * shifts.row[a] + static_cast<std::uint8_t>(a + shifts.column));
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        out[k] = texture[static_cast<std::uint16_t>(angleBase[angles[k]] + 256 * depths[k])];
+    }
+}
+
+#if defined(TEXEL_LOOKUP_AVX2)
+namespace {
+
+// The pixels of one batch: their texel offsets are made together.
+constexpr std::uint32_t Lanes = 32;
+
+// The row shifts as sixteen tables of sixteen, each in both halves of a
+// register, for the byte shuffle that looks up by the low four bits.
+struct RowParts {
+    __m256i part[16];
+};
+
+// row[x] for 32 bytes x without a gather: the sixteen tables looked up by
+// the low four bits, then narrowed to one by the bits 4, 5, 6 and 7 in
+// turn, each moved to the top bit that the byte blend reads.
+__attribute__((target("avx2"))) inline __m256i LookUpRow(const RowParts& p, __m256i x)
+{
+    const __m256i low = _mm256_and_si256(x, _mm256_set1_epi8(15));
+    const __m256i bit4 = _mm256_slli_epi16(x, 3);
+    const __m256i bit5 = _mm256_slli_epi16(x, 2);
+    const __m256i bit6 = _mm256_slli_epi16(x, 1);
+    __m256i level[8];
+    for (int h = 0; h < 8; ++h) {
+        level[h] = _mm256_blendv_epi8(_mm256_shuffle_epi8(p.part[2 * h], low),
+                                      _mm256_shuffle_epi8(p.part[2 * h + 1], low), bit4);
+    }
+    for (int h = 0; h < 4; ++h) level[h] = _mm256_blendv_epi8(level[2 * h], level[2 * h + 1], bit5);
+    for (int h = 0; h < 2; ++h) level[h] = _mm256_blendv_epi8(level[2 * h], level[2 * h + 1], bit6);
+    return _mm256_blendv_epi8(level[0], level[1], x);
+}
+
+__attribute__((target("avx2"))) void LookUpTexelsAvx2(std::uint8_t* out, const std::uint8_t* angles,
+                                                      const std::uint8_t* depths, std::uint32_t count,
+                                                      const TexelShifts& shifts, const std::uint8_t* texture)
+{
+    RowParts parts;
+    for (int h = 0; h < 16; ++h) {
+        parts.part[h] =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shifts.row + 16 * h)));
+    }
+    const __m256i column = _mm256_set1_epi8(static_cast<char>(shifts.column));
+    // The offsets of one batch are made while the texels of the one before
+    // are fetched, so that the shuffles and the fetches overlap.
+    alignas(32) std::uint16_t offset[2][Lanes];
+    auto make = [&](std::uint32_t at, std::uint16_t* into) __attribute__((target("avx2"))) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(angles + at));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depths + at));
+        const __m256i row = _mm256_add_epi8(d, LookUpRow(parts, a));
+        const __m256i col = _mm256_add_epi8(a, column);
+        // Column in the low byte, row in the high; the unpacks work within
+        // each half of the registers, so the halves are put back in order.
+        const __m256i first = _mm256_unpacklo_epi8(col, row);
+        const __m256i second = _mm256_unpackhi_epi8(col, row);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(into), _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(into + 16), _mm256_permute2x128_si256(first, second, 0x31));
+    };
+    const std::uint32_t batches = count / Lanes;
+    if (batches > 0) make(0, offset[0]);
+    for (std::uint32_t g = 0; g < batches; ++g) {
+        if (g + 1 < batches) make((g + 1) * Lanes, offset[(g + 1) & 1]);
+        const std::uint16_t* from = offset[g & 1];
+        std::uint8_t* texels = out + g * Lanes;
+        for (std::uint32_t k = 0; k < Lanes; k += 8) {
+            std::uint64_t eight = 0;
+#pragma GCC unroll 8
+            for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{texture[from[k + j]]} << (8 * j);
+            std::memcpy(texels + k, &eight, 8);
+        }
+    }
+    const std::uint32_t done = batches * Lanes;
+    if (done < count) LookUpTexelsPlain(out + done, angles + done, depths + done, count - done, shifts, texture);
+}
+
+}  // namespace
+#endif
+
+void LookUpTexels(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths, std::uint32_t count,
+                  const TexelShifts& shifts, const std::uint8_t* texture)
+{
+#if defined(TEXEL_LOOKUP_AVX2)
+    if (CanUseAvx2()) {
+        LookUpTexelsAvx2(out, angles, depths, count, shifts, texture);
+        return;
+    }
+#endif
+    LookUpTexelsPlain(out, angles, depths, count, shifts, texture);
+}

@@ -1,0 +1,94 @@
+// The tunnels' shared lookup: the formula on a small fixture, and the same
+// bytes on every path over noise, at every length around the batches.
+#include "parts/texel_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "gfx/cpu_features.h"
+#include "part_test_support.h"
+
+namespace {
+
+std::uint8_t TexelByFormula(const TexelShifts& s, const Page& texture, std::uint8_t angle, std::uint8_t depth)
+{
+    const auto row = static_cast<std::uint8_t>(depth + s.row[angle]);
+    const auto column = static_cast<std::uint8_t>(angle + s.column);
+    return texture[static_cast<std::uint16_t>(256 * row + column)];
+}
+
+TexelShifts NoiseShifts(std::uint32_t seed, std::uint8_t column)
+{
+    std::mt19937 random(seed);
+    TexelShifts s;
+    for (auto& r : s.row) r = static_cast<std::uint8_t>(random());
+    s.column = column;
+    return s;
+}
+
+TEST(TexelLookup, RowWrapsAndColumnWrapsWithoutCarrying)
+{
+    // Neighbouring texels differ; the row and the column wrap on their own,
+    // the column's wrap does not reach the row.
+    auto texture = FilledPage(0);
+    for (std::uint32_t o = 0; o < PageBytes; ++o) texture->bytes[o] = static_cast<std::uint8_t>(13 * (o >> 8) + 7 * o + 1);
+    const struct {
+        std::uint8_t angle, depth, rowShift, column;
+        int row, col;
+    } cases[] = {
+        {10, 50, 0, 0, 50, 10},
+        {10, 250, 10, 0, 4, 10},      // the row wraps above 255
+        {200, 50, 0, 100, 50, 44},    // the column wraps, the row stays
+        {255, 255, 255, 255, 254, 254},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TexelShifts s{};
+        s.row[c.angle] = c.rowShift;
+        s.column = c.column;
+        const std::uint8_t angle[] = {c.angle}, depth[] = {c.depth};
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            std::uint8_t out = 0;
+            LookUpTexels(&out, angle, depth, 1, s, texture->data());
+            EXPECT_EQ(out, (*texture)[static_cast<std::uint16_t>(256 * c.row + c.col)])
+                << "angle " << int(c.angle) << " depth " << int(c.depth) << " avx2 " << avx2;
+        }
+    }
+    AllowAvx2(true);
+}
+
+TEST(TexelLookup, EveryPathGivesTheFormulasBytesOverNoiseAtEveryLength)
+{
+    const auto angles = NoisePage(1), depths = NoisePage(2), texture = NoisePage(3);
+    std::uint32_t seed = 10;
+    for (const std::uint32_t count : {0u, 1u, 31u, 32u, 33u, 255u, 256u, 257u, 511u, 512u, 513u, 63999u, 65536u}) {
+        const TexelShifts s = NoiseShifts(seed++, static_cast<std::uint8_t>(count * 37));
+        std::vector<std::uint8_t> expected(count + 1, 0xEE);
+        for (std::uint32_t k = 0; k < count; ++k) expected[k] = TexelByFormula(s, *texture, angles->bytes[k], depths->bytes[k]);
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            std::vector<std::uint8_t> fast(count + 1, 0xEE), plain(count + 1, 0xEE);
+            LookUpTexels(fast.data(), angles->data(), depths->data(), count, s, texture->data());
+            LookUpTexelsPlain(plain.data(), angles->data(), depths->data(), count, s, texture->data());
+            ASSERT_EQ(fast, expected) << "count " << count << " avx2 " << avx2;
+            ASSERT_EQ(plain, expected) << "count " << count;
+        }
+    }
+    AllowAvx2(true);
+}
+
+TEST(TexelLookup, OutMayBeTheAngleMapItself)
+{
+    auto inPlace = NoisePage(4);
+    const auto angles = NoisePage(4), depths = NoisePage(5), texture = NoisePage(6);
+    const TexelShifts s = NoiseShifts(7, 99);
+    std::vector<std::uint8_t> expected(PictureBytes);
+    LookUpTexelsPlain(expected.data(), angles->data(), depths->data(), PictureBytes, s, texture->data());
+    LookUpTexels(inPlace->data(), inPlace->data(), depths->data(), PictureBytes, s, texture->data());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), inPlace->data()));
+}
+
+}  // namespace
