@@ -49,14 +49,13 @@ Ray ColumnRay(int x, const LandscapeView& view)
 
 #if defined(__SSE2__)
 
-// Samples are taken sixteen at a time; a column's last group has 9.
+// Rows go sixteen at a time, steps eight (so the last eight have one).
 constexpr int Group = 16;
-constexpr int PaddedSteps = (MarchSteps + Group - 1) / Group * Group;
+constexpr int PaddedSteps = (MarchSteps + 7) / 8 * 8;
 // Columns marched together, then turned into the frame's rows at once.
 constexpr int Band = 16;
-// A column's rows counted from the bottom, with room for the last block.
-constexpr int RunBytes = 224;
-static_assert(RunBytes % 16 == 0 && RunBytes >= LowestRow + ShortRun && RunBytes >= 13 * 16 + 16);
+// A column's rows counted from the bottom, in whole groups.
+constexpr int RunBytes = (LowestRow + Group - 1) / Group * Group;
 
 // What the perspective of step s (at index s - 1) needs of a column's
 // distance step: the numerator's part 32 (2 (dist >> 6) - height) and the
@@ -90,21 +89,18 @@ struct LightTable {
     }
 };
 constexpr LightTable Lights;
-// The first group with a faded step.
-constexpr int FirstFadedGroup = (FadeEnd - FadeSteps) / Group * Group;
+// The first eight steps with a faded one.
+constexpr int FirstFaded = (FadeEnd - FadeSteps) / 8 * 8;
 
-// Sixteen colours faded by their steps' lights: within the colour's half of
-// the palette, ((c AND 127) light) >> 6 OR (c AND 128) is the faded colour.
-inline __m128i FadeGroup(__m128i colours, const std::uint16_t* light)
+// Eight colours (one in each 16-bit lane) faded by their steps' lights:
+// within the colour's half of the palette, ((c AND 127) light) >> 6 OR
+// (c AND 128) is the faded colour.
+inline __m128i FadeShades(__m128i colours, const std::uint16_t* light)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low = _mm_and_si128(colours, _mm_set1_epi8(127));
-    const __m128i half = _mm_and_si128(colours, _mm_set1_epi8(static_cast<char>(WaterBase)));
-    const __m128i l0 = _mm_load_si128(reinterpret_cast<const __m128i*>(light));
-    const __m128i l1 = _mm_load_si128(reinterpret_cast<const __m128i*>(light + 8));
-    const __m128i f0 = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(low, zero), l0), 6);
-    const __m128i f1 = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(low, zero), l1), 6);
-    return _mm_or_si128(_mm_packus_epi16(f0, f1), half);
+    const __m128i low = _mm_and_si128(colours, _mm_set1_epi16(127));
+    const __m128i half = _mm_and_si128(colours, _mm_set1_epi16(WaterBase));
+    const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(light));
+    return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(low, l), 6), half);
 }
 
 // The cells of a ray's steps: u = px >> 7 and v = py >> 7, both mod 256,
@@ -126,24 +122,31 @@ void RayCells(std::uint16_t* cells, const Ray& ray)
     }
 }
 
+// Each cell's height in the low byte and its colour in the high one, so
+// that a sample reads the maps in one place.
+void MergeMaps(std::uint16_t* merged, const std::uint8_t* height, const std::uint8_t* colour)
+{
+    for (std::uint32_t o = 0; o < PageBytes; o += 16) {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(height + o));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + o));
+        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o), _mm_unpacklo_epi8(h, c));
+        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o + 8), _mm_unpackhi_epi8(h, c));
+    }
+}
+
 // What a band's rays find on the maps, step by step.
 struct BandSamples {
     alignas(16) std::uint16_t cells[Band][PaddedSteps];
-    alignas(16) std::uint8_t heights[Band][PaddedSteps];
-    alignas(16) std::uint8_t colours[Band][PaddedSteps];
+    alignas(16) std::uint16_t found[Band][PaddedSteps];
 };
 
 // The maps read one step of every ray of the band at a time: neighbouring
 // rays meet the same cache lines together, where one ray after another
-// would lose them (the map rows, 256 bytes apart, crowd a few cache sets).
-void ReadMaps(BandSamples& band, const std::uint8_t* height, const std::uint8_t* colour)
+// would lose them (the map rows, 512 bytes apart, crowd a few cache sets).
+void ReadMaps(BandSamples& band, const std::uint16_t* merged)
 {
     for (int i = 0; i < PaddedSteps; ++i) {
-        for (int j = 0; j < Band; ++j) {
-            const std::uint16_t cell = band.cells[j][i];
-            band.heights[j][i] = height[cell];
-            band.colours[j][i] = colour[cell];
-        }
+        for (int j = 0; j < Band; ++j) band.found[j][i] = merged[band.cells[j][i]];
     }
 }
 
@@ -164,15 +167,14 @@ inline __m128i LastLane(__m128i v) { return _mm_unpackhi_epi64(_mm_shufflehi_epi
 // A mark: the step (from 1) in the high byte and its shade in the low one,
 // with the top bit flipped so that signed 16-bit order is the marks' order.
 constexpr std::int16_t NoMark = -32768;
-constexpr int MarkBytes = 208;  // rows 0 .. 199 and the last group's rest
+constexpr int MarkBytes = RunBytes;  // rows 0 .. 199 and the last group's rest
 
 // One column's samples into run (rows from the bottom up); returns the rows
 // filled. Sample s fills the rows from the top of the samples before it up
 // to its own y: so the top before each sample is a running maximum, and
 // every row takes the shade of the last sample whose top before it is at
 // or below the row, another running maximum, of marks left at those tops.
-int DrawColumnSse2(std::uint8_t* run, const std::uint8_t* heights, const std::uint8_t* colours, const StepTable& table,
-                   int lift)
+int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTable& table, int lift)
 {
     // The tops before each sample (tops[0] = 0, before the first) and
     // after the last.
@@ -187,31 +189,29 @@ int DrawColumnSse2(std::uint8_t* run, const std::uint8_t* heights, const std::ui
     const __m128i lifts = _mm_set1_epi32(lift);
     const __m128i lowest = _mm_set1_epi16(LowestRow);
     const __m128i flip = _mm_set1_epi16(NoMark);
+    const __m128i low = _mm_set1_epi16(0x00FF);
     __m128i steps = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
     const __m128i eight = _mm_set1_epi16(8);
     __m128i top = zero;
     tops[0] = 0;
-    for (int g = 0; g < PaddedSteps; g += Group) {
-        const __m128i h = _mm_load_si128(reinterpret_cast<const __m128i*>(heights + g));
-        const __m128i h16[2] = {_mm_unpacklo_epi8(h, zero), _mm_unpackhi_epi8(h, zero)};
-        __m128i y32[4];
-        for (int q = 0; q < 4; ++q) {
-            const __m128i h32 = q % 2 == 0 ? _mm_unpacklo_epi16(h16[q / 2], zero) : _mm_unpackhi_epi16(h16[q / 2], zero);
+    for (int i = 0; i < PaddedSteps; i += 8) {
+        const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(found + i));
+        const __m128i h = _mm_and_si128(sample, low);
+        __m128i y32[2];
+        for (int q = 0; q < 2; ++q) {
+            const __m128i h32 = q == 0 ? _mm_unpacklo_epi16(h, zero) : _mm_unpackhi_epi16(h, zero);
             const __m128i n = _mm_add_epi32(_mm_slli_epi32(h32, 5),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(table.base + g + 4 * q)));
-            y32[q] = _mm_add_epi32(TruncatedQuotient(n, _mm_load_ps(table.divisor + g + 4 * q)), lifts);
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(table.base + i + 4 * q)));
+            y32[q] = _mm_add_epi32(TruncatedQuotient(n, _mm_load_ps(table.divisor + i + 4 * q)), lifts);
         }
-        __m128i shade = _mm_load_si128(reinterpret_cast<const __m128i*>(colours + g));
-        if (g >= FirstFadedGroup) shade = FadeGroup(shade, Lights.light + g);
-        for (int half = 0; half < 2; ++half) {
-            const __m128i y = _mm_min_epi16(_mm_packs_epi32(y32[2 * half], y32[2 * half + 1]), lowest);
-            top = RunningMax(y, LastLane(top), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(tops + g + 8 * half + 1), top);
-            const __m128i shades = half == 0 ? _mm_unpacklo_epi8(shade, zero) : _mm_unpackhi_epi8(shade, zero);
-            const __m128i mark = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(steps, 8), shades), flip);
-            _mm_store_si128(reinterpret_cast<__m128i*>(marks + g + 8 * half), mark);
-            steps = _mm_add_epi16(steps, eight);
-        }
+        const __m128i y = _mm_min_epi16(_mm_packs_epi32(y32[0], y32[1]), lowest);
+        top = RunningMax(y, LastLane(top), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tops + i + 1), top);
+        __m128i shade = _mm_srli_epi16(sample, 8);
+        if (i >= FirstFaded) shade = FadeShades(shade, Lights.light + i);
+        const __m128i mark = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(steps, 8), shade), flip);
+        _mm_store_si128(reinterpret_cast<__m128i*>(marks + i), mark);
+        steps = _mm_add_epi16(steps, eight);
     }
     const int filled = tops[MarchSteps];
 
@@ -271,11 +271,13 @@ void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, con
     alignas(16) std::uint8_t run[Band][RunBytes] = {};
     alignas(16) std::uint8_t tops[Band];
     BandSamples band;
+    alignas(16) static std::uint16_t merged[PageBytes];
+    MergeMaps(merged, heights.data(), colours.data());
     StepTable table;
     int tableStep = -1;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
         for (int j = 0; j < Band; ++j) RayCells(band.cells[j], ColumnRay(x0 + j, view));
-        ReadMaps(band, heights.data(), colours.data());
+        ReadMaps(band, merged);
         int most = 0;
         for (int j = 0; j < Band; ++j) {
             const int x = x0 + j;
@@ -283,7 +285,7 @@ void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, con
                 tableStep = ColumnStep[x];
                 BuildStepTable(table, tableStep, view.height);
             }
-            const int top = DrawColumnSse2(run[j], band.heights[j], band.colours[j], table, bank[x]);
+            const int top = DrawColumnSse2(run[j], band.found[j], table, bank[x]);
             tops[j] = static_cast<std::uint8_t>(top);
             most = std::max(most, top);
         }
