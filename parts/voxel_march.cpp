@@ -218,6 +218,7 @@ int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTabl
     for (int k = 0; k < MarkBytes; k += 8) _mm_store_si128(reinterpret_cast<__m128i*>(rows + k), flip);
     // Of the samples with the same top before them, the last one is the one
     // that rises above it (or none does), and it writes last.
+#pragma GCC unroll 8
     for (int i = 0; i < MarchSteps; ++i) rows[tops[i]] = marks[i];
     __m128i mark = flip;
     for (int k = 0; k < filled; k += Group) {
