@@ -176,10 +176,9 @@ constexpr int MarkBytes = RunBytes;  // rows 0 .. 199 and the last group's rest
 // or below the row, another running maximum, of marks left at those tops.
 int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTable& table, int lift)
 {
-    // The tops before each sample (tops[0] = 0, before the first) and
-    // after the last.
-    alignas(16) std::int16_t tops[PaddedSteps + 8];
-    alignas(16) std::int16_t marks[PaddedSteps];
+    // Each sample's top before it in the low half and its mark in the high
+    // one, for the scatter to read at once.
+    alignas(16) std::uint32_t places[PaddedSteps];
     alignas(16) std::int16_t rows[MarkBytes];
 
     // y = (32 (h - height + 2 (dist >> 6))) / ((dist >> 7) + 10) + lift,
@@ -193,7 +192,7 @@ int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTabl
     __m128i steps = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
     const __m128i eight = _mm_set1_epi16(8);
     __m128i top = zero;
-    tops[0] = 0;
+    int filled = 0;
     for (int i = 0; i < PaddedSteps; i += 8) {
         const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(found + i));
         const __m128i h = _mm_and_si128(sample, low);
@@ -205,21 +204,23 @@ int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTabl
             y32[q] = _mm_add_epi32(TruncatedQuotient(n, _mm_load_ps(table.divisor + i + 4 * q)), lifts);
         }
         const __m128i y = _mm_min_epi16(_mm_packs_epi32(y32[0], y32[1]), lowest);
-        top = RunningMax(y, LastLane(top), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tops + i + 1), top);
+        const __m128i after = RunningMax(y, LastLane(top), zero);
+        const __m128i before = _mm_or_si128(_mm_slli_si128(after, 2), _mm_srli_si128(top, 14));
+        top = after;
+        if (i + 8 > MarchSteps) filled = _mm_extract_epi16(after, (MarchSteps - 1) % 8);
         __m128i shade = _mm_srli_epi16(sample, 8);
         if (i >= FirstFaded) shade = FadeShades(shade, Lights.light + i);
         const __m128i mark = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(steps, 8), shade), flip);
-        _mm_store_si128(reinterpret_cast<__m128i*>(marks + i), mark);
+        _mm_store_si128(reinterpret_cast<__m128i*>(places + i), _mm_unpacklo_epi16(before, mark));
+        _mm_store_si128(reinterpret_cast<__m128i*>(places + i + 4), _mm_unpackhi_epi16(before, mark));
         steps = _mm_add_epi16(steps, eight);
     }
-    const int filled = tops[MarchSteps];
 
     for (int k = 0; k < MarkBytes; k += 8) _mm_store_si128(reinterpret_cast<__m128i*>(rows + k), flip);
     // Of the samples with the same top before them, the last one is the one
     // that rises above it (or none does), and it writes last.
 #pragma GCC unroll 8
-    for (int i = 0; i < MarchSteps; ++i) rows[tops[i]] = marks[i];
+    for (int i = 0; i < MarchSteps; ++i) rows[places[i] & 0xFFFF] = static_cast<std::int16_t>(places[i] >> 16);
     __m128i mark = flip;
     for (int k = 0; k < filled; k += Group) {
         const __m128i low = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k)), LastLane(mark), flip);
