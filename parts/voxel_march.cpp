@@ -173,7 +173,8 @@ constexpr int MarkBytes = RunBytes;  // rows 0 .. 199 and the last group's rest
 // filled. Sample s fills the rows from the top of the samples before it up
 // to its own y: so the top before each sample is a running maximum, and
 // every row takes the shade of the last sample whose top before it is at
-// or below the row, another running maximum, of marks left at those tops.
+// or below the row: another running maximum, of the marks that the samples
+// leave at those tops. No step waits on the one before it.
 int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTable& table, int lift)
 {
     // Each sample's top before it in the low half and its mark in the high
@@ -221,13 +222,13 @@ int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTabl
     // that rises above it (or none does), and it writes last.
 #pragma GCC unroll 8
     for (int i = 0; i < MarchSteps; ++i) rows[places[i] & 0xFFFF] = static_cast<std::int16_t>(places[i] >> 16);
-    __m128i mark = flip;
+    // Every row's mark, and its shade from the low byte.
+    __m128i last = flip;
     for (int k = 0; k < filled; k += Group) {
-        const __m128i low = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k)), LastLane(mark), flip);
-        mark = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k + 8)), LastLane(low), flip);
-        const __m128i byte = _mm_set1_epi16(0x00FF);
+        const __m128i first = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k)), LastLane(last), flip);
+        last = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k + 8)), LastLane(first), flip);
         _mm_store_si128(reinterpret_cast<__m128i*>(run + k),
-                        _mm_packus_epi16(_mm_and_si128(low, byte), _mm_and_si128(mark, byte)));
+                        _mm_packus_epi16(_mm_and_si128(first, low), _mm_and_si128(last, low)));
     }
     return filled;
 }
@@ -270,9 +271,12 @@ void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, con
                       const std::int16_t* bank)
 {
     static_assert(LandscapeColumns % Band == 0);
+    // The rows above a column's top are never shown; cleared once, they
+    // hold nothing undefined.
     alignas(16) std::uint8_t run[Band][RunBytes] = {};
     alignas(16) std::uint8_t tops[Band];
     BandSamples band;
+    // 128 KB: too much for the stack.
     alignas(16) static std::uint16_t merged[PageBytes];
     MergeMaps(merged, heights.data(), colours.data());
     StepTable table;
