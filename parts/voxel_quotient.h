@@ -1,5 +1,5 @@
-// The landscape's perspective division, four or eight samples at a time in
-// single precision, with the bytes of the integer division.
+// The landscape's perspective division, four samples at a time in single
+// precision, with the bytes of the integer division.
 //
 // Why it is exact: for integers n and d with |n| < 2^23 and 1 <= d < 2^24
 // both convert to float without loss, and the quotient rounds correctly,
@@ -12,16 +12,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <immintrin.h>
 
 // n / d rounded toward zero, for |n| < 2^23 and 1 <= d < 2^24 (d as float).
 inline __m128i TruncatedQuotient(__m128i numerators, __m128 divisors)
 {
     return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(numerators), divisors));
-}
-
-__attribute__((target("avx2"))) inline __m256i TruncatedQuotient8(__m256i numerators, __m256 divisors)
-{
-    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(numerators), divisors));
 }
 #endif
