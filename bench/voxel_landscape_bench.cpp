@@ -1,6 +1,7 @@
 // One frame of the voxel landscape over the program's own plasma tables and
 // font, without music (so with the machine name): the flash, the bank, the
-// 320 x 169 ray samples, the name and the copy.
+// 320 x 169 ray samples, the name and the copy. Beside it the ray march
+// alone, as the program runs it and in its plain form.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -30,5 +31,29 @@ void VoxelLandscapeFrameBench(benchmark::State& state)
     TimeFrames(state, 0, 7, [] { VoxelLandscapeFrame(); });
 }
 BENCHMARK(VoxelLandscapeFrameBench);
+
+// The march into PageD over the set-up's maps, for the cameras and banks
+// of 64 frames 7 ticks apart, made before the timing.
+template <auto March>
+void MarchBench(benchmark::State& state)
+{
+    SetUpOnce();
+    constexpr int Frames = 64;
+    static LandscapeView views[Frames];
+    static std::int16_t banks[Frames][LandscapeColumns];
+    for (int f = 0; f < Frames; ++f) {
+        const std::uint32_t t = 7 * static_cast<std::uint32_t>(f);
+        views[f] = {CameraHeight(t), ViewDirection(t), CameraColumn(t), CameraRow(t)};
+        for (int x = 0; x < LandscapeColumns; ++x) banks[f][x] = BankRows(x, t);
+    }
+    int f = 0;
+    for (auto _ : state) {
+        March(*PageD, *TexPage, *PageC, views[f], banks[f]);
+        f = (f + 1) % Frames;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(MarchBench<&MarchColumns>)->Name("MarchColumnsBench");
+BENCHMARK(MarchBench<&MarchColumnsPlain>)->Name("MarchColumnsPlainBench");
 
 }  // namespace

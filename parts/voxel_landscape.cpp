@@ -1,8 +1,6 @@
 #include "parts/voxel_landscape.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/engine_settings.h"
 #include "engine/texture.h"
@@ -27,25 +25,8 @@ std::int16_t ColumnBank[LandscapeColumns];
 
 namespace {
 
-constexpr std::uint8_t WaterBase = 128;
-constexpr int LowestRow = 199;
-// The last steps fade: a step's brightness is (170 - s) / 64 once that is
-// below 1.
-constexpr int FadeEnd = MarchSteps + 1;
-constexpr int FadeSteps = 64;
 // The additive drawer does not use its colour.
 constexpr std::uint8_t TextColour = 46;
-// A sample writes its colour into the column in blocks of this many bytes,
-// which covers the few rows (or none) that most samples add; the samples
-// after it write over what lies beyond its rows.
-constexpr int ShortRun = 16;
-
-// A sample's colour: the last steps fade toward 0 within the colour's half
-// of the palette.
-inline std::uint8_t Faded(int c, int light)
-{
-    return static_cast<std::uint8_t>(c < WaterBase ? (c * light) >> 6 : (((c - WaterBase) * light) >> 6) + WaterBase);
-}
 
 }  // namespace
 
@@ -83,55 +64,6 @@ std::int16_t BankRows(int x, std::uint32_t t)
 void BuildBank()
 {
     for (int x = 0; x < LandscapeColumns; ++x) ColumnBank[x] = BankRows(x, Ticks());
-}
-
-void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
-                  const std::int16_t* bank)
-{
-    const std::uint8_t* height = heights.data();
-    const std::uint8_t* colour = colours.data();
-    std::uint8_t* picture = frame.data();
-    // The column from the bottom row up, then copied into the frame.
-    alignas(16) std::uint8_t run[LowestRow + ShortRun];
-    for (int x = 0; x < LandscapeColumns; ++x) {
-        // A field of view of 640 of the 2048 steps of a turn.
-        const int d = (2 * (x - 159) + view.direction) & 2047;
-        const std::int16_t dx = SinInt[d], dy = CosInt[d];
-        auto px = static_cast<std::uint16_t>(view.column + 8 * dx);
-        auto py = static_cast<std::uint16_t>(view.row + 8 * dy);
-        const int step = ColumnStep[x];
-        const int lift = bank[x];
-        int dist = 1;
-        int top = 0;  // rows filled, counted from the bottom
-        for (int s = 1; s <= MarchSteps; ++s) {
-            dist += step;
-            px = static_cast<std::uint16_t>(px + dx);
-            py = static_cast<std::uint16_t>(py + dy);
-            const unsigned cell = (py >> 7 << 8 & 0xFF00u) | (px >> 7 & 0xFFu);
-            // Far terrain rises toward the horizon through 2 (dist >> 6).
-            // The numerator stays within -4320 .. 16576, well inside 16 bits.
-            int y = (height[cell] - view.height + 2 * (dist >> 6)) * 32 / ((dist >> 7) + 10) + lift;
-            // A sample at or below top adds no rows.
-            y = std::max(top, std::min(y, LowestRow));
-            const int light = FadeEnd - s;
-            std::uint8_t c = colour[cell];
-            if (light < FadeSteps) c = Faded(c, light);
-            // Rows top .. y - 1 counted from the bottom, with no branch on
-            // whether the sample adds any.
-            std::uint8_t block[ShortRun];
-            std::memset(block, c, ShortRun);
-            int k = top;
-            do {
-                std::memcpy(run + k, block, ShortRun);
-                k += ShortRun;
-            } while (k < y);
-            top = y;
-            // A full column hides the rest of the ray.
-            if (top == LowestRow) break;
-        }
-        std::uint8_t* p = picture + RowOffset[LowestRow] + x;
-        for (int k = 0; k < top; ++k, p -= 320) *p = run[k];
-    }
 }
 
 void VoxelLandscapeFrame()

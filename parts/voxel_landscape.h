@@ -62,6 +62,10 @@ struct LandscapeView {
 // The terrain into frame, front to back, column by column: heights from
 // the height map, colours from the colour map (both 256 x 256), the rows
 // of each column shifted by bank. Only the pixels that the terrain covers
-// are written; row 0 never is.
+// are written; row 0 never is. Sixteen columns at a time where the
+// processor has SSE2; the same bytes as the plain form.
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
                   const std::int16_t* bank);
+// One column and one sample at a time, with integer division.
+void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
+                       const std::int16_t* bank);

@@ -229,16 +229,41 @@ TEST_F(VoxelMarchTest, WholeFramesMatchTheSampleBySampleMarch)
     const LandscapeView views[] = {
         {105, 0, 4096, 0}, {75, 2047, 65485, 65408}, {135, 1024, 61440, 32768}, {90, 333, 12345, 54321},
     };
-    for (const Page* map : {heights.get(), smooth.get()}) {
-        for (const LandscapeView& view : views) {
-            for (const std::int16_t* b : {NoBank, static_cast<const std::int16_t*>(bank)}) {
-                auto expected = FilledPage(0xEE);
-                PlainMarch(*expected, *map, *colours, view, b);
-                frame = FilledPage(0xEE);
-                MarchColumns(*frame, *map, *colours, view, b);
-                ASSERT_EQ(frame->bytes, expected->bytes) << "height " << view.height << " direction " << view.direction;
+    // The march as the program runs it and its plain form.
+    for (auto* march : {&MarchColumns, &MarchColumnsPlain}) {
+        for (const Page* map : {heights.get(), smooth.get()}) {
+            for (const LandscapeView& view : views) {
+                for (const std::int16_t* b : {NoBank, static_cast<const std::int16_t*>(bank)}) {
+                    auto expected = FilledPage(0xEE);
+                    PlainMarch(*expected, *map, *colours, view, b);
+                    frame = FilledPage(0xEE);
+                    march(*frame, *map, *colours, view, b);
+                    ASSERT_EQ(frame->bytes, expected->bytes)
+                        << "height " << view.height << " direction " << view.direction << " plain "
+                        << (march == &MarchColumnsPlain);
+                }
             }
         }
+    }
+}
+
+// Camera heights far outside the flight's, where the quotients leave 16
+// bits: the columns fill at once or never, as in the plain form; and banks
+// of +-20 on neighbouring columns.
+TEST_F(VoxelMarchTest, ExtremeHeightsAndBanksGiveThePlainFormsBytes)
+{
+    Randomize(9);
+    auto heights = MapPage([](int, int) { return static_cast<std::uint8_t>(Random(256)); });
+    auto colours = MapPage([](int, int) { return static_cast<std::uint8_t>(Random(256)); });
+    std::int16_t bank[320];
+    for (int x = 0; x < 320; ++x) bank[x] = static_cast<std::int16_t>(x % 2 == 0 ? 20 : -20);
+    for (const std::int16_t height : {std::int16_t{-32768}, std::int16_t{-300}, std::int16_t{0}, std::int16_t{300},
+                                      std::int16_t{32767}}) {
+        auto expected = FilledPage(0xEE);
+        MarchColumnsPlain(*expected, *heights, *colours, {height, 700, 100, 200}, bank);
+        frame = FilledPage(0xEE);
+        MarchColumns(*frame, *heights, *colours, {height, 700, 100, 200}, bank);
+        ASSERT_EQ(frame->bytes, expected->bytes) << "height " << height;
     }
 }
 

@@ -1,0 +1,360 @@
+// The landscape's ray march: every column front to back over the height
+// map, the rising terrain drawn upward as vertical runs.
+#include <algorithm>
+#include <cstring>
+
+#include "gfx/pages.h"
+#include "parts/run_data.h"
+#include "parts/voxel_landscape.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "parts/voxel_quotient.h"
+#endif
+
+namespace {
+
+constexpr std::uint8_t WaterBase = 128;
+constexpr int LowestRow = 199;
+// The last steps fade: a step's brightness is (170 - s) / 64 once that is
+// below 1.
+constexpr int FadeEnd = MarchSteps + 1;
+constexpr int FadeSteps = 64;
+// A sample writes its colour into the column in blocks of this many bytes,
+// which covers the few rows (or none) that most samples add; the samples
+// after it write over what lies beyond its rows.
+constexpr int ShortRun = 16;
+
+// A sample's colour: the last steps fade toward 0 within the colour's half
+// of the palette.
+inline std::uint8_t Faded(int c, int light)
+{
+    return static_cast<std::uint8_t>(c < WaterBase ? (c * light) >> 6 : (((c - WaterBase) * light) >> 6) + WaterBase);
+}
+
+// A column's ray: where it starts on the map and what it adds per step.
+struct Ray {
+    std::uint16_t px, py;
+    std::int16_t dx, dy;
+};
+
+Ray ColumnRay(int x, const LandscapeView& view)
+{
+    // A field of view of 640 of the 2048 steps of a turn.
+    const int d = (2 * (x - 159) + view.direction) & 2047;
+    const std::int16_t dx = SinInt[d], dy = CosInt[d];
+    return {static_cast<std::uint16_t>(view.column + 8 * dx), static_cast<std::uint16_t>(view.row + 8 * dy), dx, dy};
+}
+
+#if defined(__SSE2__)
+
+// Rows go sixteen at a time, steps eight (so the last eight have one).
+constexpr int Group = 16;
+constexpr int PaddedSteps = (MarchSteps + 7) / 8 * 8;
+// Columns marched together, then turned into the frame's rows at once.
+constexpr int Band = 16;
+// A column's rows counted from the bottom, in whole groups.
+constexpr int RunBytes = (LowestRow + Group - 1) / Group * Group;
+
+// What the perspective of step s (at index s - 1) needs of a column's
+// distance step: the numerator's part 32 (2 (dist >> 6) - height) and the
+// divisor (dist >> 7) + 10, for dist = 1 + s step.
+struct StepTable {
+    alignas(16) std::int32_t base[PaddedSteps];
+    alignas(16) float divisor[PaddedSteps];
+};
+
+void BuildStepTable(StepTable& table, int step, int height)
+{
+    const __m128i step4 = _mm_set1_epi32(4 * step);
+    const __m128i lift = _mm_set1_epi32(32 * height);
+    const __m128i ten = _mm_set1_epi32(10);
+    __m128i dist = _mm_add_epi32(_mm_set1_epi32(1), _mm_setr_epi32(step, 2 * step, 3 * step, 4 * step));
+    for (int i = 0; i < PaddedSteps; i += 4) {
+        const __m128i base = _mm_sub_epi32(_mm_slli_epi32(_mm_srai_epi32(dist, 6), 6), lift);
+        const __m128i divisor = _mm_add_epi32(_mm_srai_epi32(dist, 7), ten);
+        _mm_store_si128(reinterpret_cast<__m128i*>(table.base + i), base);
+        _mm_store_ps(table.divisor + i, _mm_cvtepi32_ps(divisor));
+        dist = _mm_add_epi32(dist, step4);
+    }
+}
+
+// min(64, 170 - s) for step s at index s - 1: 64 leaves a colour as it is.
+struct LightTable {
+    alignas(16) std::uint16_t light[PaddedSteps];
+    constexpr LightTable() : light{}
+    {
+        for (int i = 0; i < PaddedSteps; ++i) light[i] = static_cast<std::uint16_t>(std::clamp(FadeEnd - 1 - i, 0, FadeSteps));
+    }
+};
+constexpr LightTable Lights;
+// The first eight steps with a faded one.
+constexpr int FirstFaded = (FadeEnd - FadeSteps) / 8 * 8;
+
+// Eight colours (one in each 16-bit lane) faded by their steps' lights:
+// within the colour's half of the palette, ((c AND 127) light) >> 6 OR
+// (c AND 128) is the faded colour.
+inline __m128i FadeShades(__m128i colours, const std::uint16_t* light)
+{
+    const __m128i low = _mm_and_si128(colours, _mm_set1_epi16(127));
+    const __m128i half = _mm_and_si128(colours, _mm_set1_epi16(WaterBase));
+    const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(light));
+    return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(low, l), 6), half);
+}
+
+// The cells of a ray's steps: u = px >> 7 and v = py >> 7, both mod 256,
+// as v 256 + u.
+void RayCells(std::uint16_t* cells, const Ray& ray)
+{
+    const __m128i counts = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+    __m128i px = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.px)), _mm_mullo_epi16(_mm_set1_epi16(ray.dx), counts));
+    __m128i py = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.py)), _mm_mullo_epi16(_mm_set1_epi16(ray.dy), counts));
+    const __m128i px8 = _mm_set1_epi16(static_cast<short>(8 * ray.dx));
+    const __m128i py8 = _mm_set1_epi16(static_cast<short>(8 * ray.dy));
+    const __m128i columnBits = _mm_set1_epi16(0x00FF), rowBits = _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (int i = 0; i < PaddedSteps; i += 8) {
+        const __m128i u = _mm_and_si128(_mm_srli_epi16(px, 7), columnBits);
+        const __m128i v = _mm_and_si128(_mm_slli_epi16(py, 1), rowBits);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cells + i), _mm_or_si128(u, v));
+        px = _mm_add_epi16(px, px8);
+        py = _mm_add_epi16(py, py8);
+    }
+}
+
+// Each cell's height in the low byte and its colour in the high one, so
+// that a sample reads the maps in one place.
+void MergeMaps(std::uint16_t* merged, const std::uint8_t* height, const std::uint8_t* colour)
+{
+    for (std::uint32_t o = 0; o < PageBytes; o += 16) {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(height + o));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + o));
+        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o), _mm_unpacklo_epi8(h, c));
+        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o + 8), _mm_unpackhi_epi8(h, c));
+    }
+}
+
+// What a band's rays find on the maps, step by step.
+struct BandSamples {
+    alignas(16) std::uint16_t cells[Band][PaddedSteps];
+    alignas(16) std::uint16_t found[Band][PaddedSteps];
+};
+
+// The maps read one step of every ray of the band at a time: neighbouring
+// rays meet the same cache lines together, where one ray after another
+// would lose them (the map rows, 512 bytes apart, crowd a few cache sets).
+void ReadMaps(BandSamples& band, const std::uint16_t* merged)
+{
+    for (int i = 0; i < PaddedSteps; ++i) {
+        for (int j = 0; j < Band; ++j) band.found[j][i] = merged[band.cells[j][i]];
+    }
+}
+
+// The greatest of every lane and the lanes before it, and of floor:
+// afterwards lane i holds max(floor, v[0], ..., v[i]). The lanes shifted in
+// hold least, which is at most every lane.
+inline __m128i RunningMax(__m128i v, __m128i floor, __m128i least)
+{
+    v = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(least, 14)));
+    v = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 4), _mm_srli_si128(least, 12)));
+    v = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 8), _mm_srli_si128(least, 8)));
+    return _mm_max_epi16(v, floor);
+}
+
+// The last lane in every lane.
+inline __m128i LastLane(__m128i v) { return _mm_unpackhi_epi64(_mm_shufflehi_epi16(v, 0xFF), _mm_shufflehi_epi16(v, 0xFF)); }
+
+// A mark: the step (from 1) in the high byte and its shade in the low one,
+// with the top bit flipped so that signed 16-bit order is the marks' order.
+constexpr std::int16_t NoMark = -32768;
+constexpr int MarkBytes = RunBytes;  // rows 0 .. 199 and the last group's rest
+
+// One column's samples into run (rows from the bottom up); returns the rows
+// filled. Sample s fills the rows from the top of the samples before it up
+// to its own y: so the top before each sample is a running maximum, and
+// every row takes the shade of the last sample whose top before it is at
+// or below the row: another running maximum, of the marks that the samples
+// leave at those tops. No step waits on the one before it.
+int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTable& table, int lift)
+{
+    // Each sample's top before it in the low half and its mark in the high
+    // one, for the scatter to read at once.
+    alignas(16) std::uint32_t places[PaddedSteps];
+    alignas(16) std::int16_t rows[MarkBytes];
+
+    // y = (32 (h - height + 2 (dist >> 6))) / ((dist >> 7) + 10) + lift,
+    // at most 199. Saturating to 16 bits keeps every y on its side of 0 and
+    // 199, which is all the draw below asks of it.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lifts = _mm_set1_epi32(lift);
+    const __m128i lowest = _mm_set1_epi16(LowestRow);
+    const __m128i flip = _mm_set1_epi16(NoMark);
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    __m128i steps = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+    const __m128i eight = _mm_set1_epi16(8);
+    __m128i top = zero;
+    int filled = 0;
+    for (int i = 0; i < PaddedSteps; i += 8) {
+        const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(found + i));
+        const __m128i h = _mm_and_si128(sample, low);
+        __m128i y32[2];
+        for (int q = 0; q < 2; ++q) {
+            const __m128i h32 = q == 0 ? _mm_unpacklo_epi16(h, zero) : _mm_unpackhi_epi16(h, zero);
+            const __m128i n = _mm_add_epi32(_mm_slli_epi32(h32, 5),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(table.base + i + 4 * q)));
+            y32[q] = _mm_add_epi32(TruncatedQuotient(n, _mm_load_ps(table.divisor + i + 4 * q)), lifts);
+        }
+        const __m128i y = _mm_min_epi16(_mm_packs_epi32(y32[0], y32[1]), lowest);
+        const __m128i after = RunningMax(y, LastLane(top), zero);
+        const __m128i before = _mm_or_si128(_mm_slli_si128(after, 2), _mm_srli_si128(top, 14));
+        top = after;
+        if (i + 8 > MarchSteps) filled = _mm_extract_epi16(after, (MarchSteps - 1) % 8);
+        __m128i shade = _mm_srli_epi16(sample, 8);
+        if (i >= FirstFaded) shade = FadeShades(shade, Lights.light + i);
+        const __m128i mark = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(steps, 8), shade), flip);
+        _mm_store_si128(reinterpret_cast<__m128i*>(places + i), _mm_unpacklo_epi16(before, mark));
+        _mm_store_si128(reinterpret_cast<__m128i*>(places + i + 4), _mm_unpackhi_epi16(before, mark));
+        steps = _mm_add_epi16(steps, eight);
+    }
+
+    for (int k = 0; k < MarkBytes; k += 8) _mm_store_si128(reinterpret_cast<__m128i*>(rows + k), flip);
+    // Of the samples with the same top before them, the last one is the one
+    // that rises above it (or none does), and it writes last.
+#pragma GCC unroll 8
+    for (int i = 0; i < MarchSteps; ++i) rows[places[i] & 0xFFFF] = static_cast<std::int16_t>(places[i] >> 16);
+    // Every row's mark, and its shade from the low byte.
+    __m128i last = flip;
+    for (int k = 0; k < filled; k += Group) {
+        const __m128i first = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k)), LastLane(last), flip);
+        last = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k + 8)), LastLane(first), flip);
+        _mm_store_si128(reinterpret_cast<__m128i*>(run + k),
+                        _mm_packus_epi16(_mm_and_si128(first, low), _mm_and_si128(last, low)));
+    }
+    return filled;
+}
+
+// Sixteen rows of sixteen bytes turned into sixteen columns: afterwards
+// rows[m] byte j is what rows[j] byte m was.
+inline void Transpose16(__m128i* rows)
+{
+    for (int round = 0; round < 4; ++round) {
+        __m128i mixed[16];
+        for (int i = 0; i < 8; ++i) {
+            mixed[2 * i] = _mm_unpacklo_epi8(rows[i], rows[i + 8]);
+            mixed[2 * i + 1] = _mm_unpackhi_epi8(rows[i], rows[i + 8]);
+        }
+        std::copy(mixed, mixed + 16, rows);
+    }
+}
+
+// A band's columns into the frame at column x0: row k of column j (from the
+// bottom) where k < tops[j], the frame as it was elsewhere.
+void WriteBand(std::uint8_t* picture, int x0, const std::uint8_t (*run)[RunBytes], const std::uint8_t* tops, int most)
+{
+    const __m128i filled = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tops));
+    const __m128i zero = _mm_setzero_si128();
+    for (int k0 = 0; k0 < most; k0 += 16) {
+        __m128i rows[16];
+        for (int j = 0; j < Band; ++j) rows[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(run[j] + k0));
+        Transpose16(rows);
+        const int end = std::min(16, most - k0);
+        for (int m = 0; m < end; ++m) {
+            const int k = k0 + m;
+            auto* at = reinterpret_cast<__m128i*>(picture + RowOffset[LowestRow - k] + x0);
+            const __m128i keep = _mm_cmpeq_epi8(_mm_subs_epu8(filled, _mm_set1_epi8(static_cast<char>(k))), zero);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, rows[m])));
+        }
+    }
+}
+
+void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
+                      const std::int16_t* bank)
+{
+    static_assert(LandscapeColumns % Band == 0);
+    // The rows above a column's top are never shown; cleared once, they
+    // hold nothing undefined.
+    alignas(16) std::uint8_t run[Band][RunBytes] = {};
+    alignas(16) std::uint8_t tops[Band];
+    BandSamples band;
+    // 128 KB: too much for the stack.
+    alignas(16) static std::uint16_t merged[PageBytes];
+    MergeMaps(merged, heights.data(), colours.data());
+    StepTable table;
+    int tableStep = -1;
+    for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
+        for (int j = 0; j < Band; ++j) RayCells(band.cells[j], ColumnRay(x0 + j, view));
+        ReadMaps(band, merged);
+        int most = 0;
+        for (int j = 0; j < Band; ++j) {
+            const int x = x0 + j;
+            if (ColumnStep[x] != tableStep) {
+                tableStep = ColumnStep[x];
+                BuildStepTable(table, tableStep, view.height);
+            }
+            const int top = DrawColumnSse2(run[j], band.found[j], table, bank[x]);
+            tops[j] = static_cast<std::uint8_t>(top);
+            most = std::max(most, top);
+        }
+        WriteBand(frame.data(), x0, run, tops, most);
+    }
+}
+
+#endif
+
+}  // namespace
+
+void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
+                       const std::int16_t* bank)
+{
+    const std::uint8_t* height = heights.data();
+    const std::uint8_t* colour = colours.data();
+    std::uint8_t* picture = frame.data();
+    // The column from the bottom row up, then copied into the frame.
+    alignas(16) std::uint8_t run[LowestRow + ShortRun];
+    for (int x = 0; x < LandscapeColumns; ++x) {
+        const Ray ray = ColumnRay(x, view);
+        std::uint16_t px = ray.px, py = ray.py;
+        const int step = ColumnStep[x];
+        const int lift = bank[x];
+        int dist = 1;
+        int top = 0;  // rows filled, counted from the bottom
+        for (int s = 1; s <= MarchSteps; ++s) {
+            dist += step;
+            px = static_cast<std::uint16_t>(px + ray.dx);
+            py = static_cast<std::uint16_t>(py + ray.dy);
+            const unsigned cell = (py >> 7 << 8 & 0xFF00u) | (px >> 7 & 0xFFu);
+            // Far terrain rises toward the horizon through 2 (dist >> 6).
+            // The numerator stays within -4320 .. 16576, well inside 16 bits.
+            int y = (height[cell] - view.height + 2 * (dist >> 6)) * 32 / ((dist >> 7) + 10) + lift;
+            // A sample at or below top adds no rows.
+            y = std::max(top, std::min(y, LowestRow));
+            const int light = FadeEnd - s;
+            std::uint8_t c = colour[cell];
+            if (light < FadeSteps) c = Faded(c, light);
+            // Rows top .. y - 1 counted from the bottom, with no branch on
+            // whether the sample adds any.
+            std::uint8_t block[ShortRun];
+            std::memset(block, c, ShortRun);
+            int k = top;
+            do {
+                std::memcpy(run + k, block, ShortRun);
+                k += ShortRun;
+            } while (k < y);
+            top = y;
+            // A full column hides the rest of the ray.
+            if (top == LowestRow) break;
+        }
+        std::uint8_t* p = picture + RowOffset[LowestRow] + x;
+        for (int k = 0; k < top; ++k, p -= 320) *p = run[k];
+    }
+}
+
+void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
+                  const std::int16_t* bank)
+{
+#if defined(__SSE2__)
+    MarchColumnsSse2(frame, heights, colours, view, bank);
+#else
+    MarchColumnsPlain(frame, heights, colours, view, bank);
+#endif
+}
