@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/shade_run.h"
 #include "engine/texel_run.h"
 
 TriangleParamBlock TriangleParams;
@@ -74,7 +75,7 @@ struct Filler {
 // left end.
 template <bool Textured>
 inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, const Edge& shortEdge, const Edge& longEdge,
-                     Fixed du, Fixed dv, const TexelSteps& steps, bool ownTexture)
+                     Fixed du, Fixed dv, const TexelSteps& steps, const ShadeSteps& shades, bool ownTexture)
 {
     const std::int16_t l = IntegerPart(longEdge.x);
     const std::int16_t r = IntegerPart(shortEdge.x);
@@ -103,10 +104,7 @@ inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, const Edge& 
             DrawTexelRun(out, texels, u, v, du, dv, count, steps);
         }
     } else {
-        for (std::int32_t k = 0; k < count; ++k) {
-            out[k] = static_cast<std::uint8_t>(v >> 24);
-            v += dv;
-        }
+        DrawShadeRun(out, v, dv, count, shades);
     }
 }
 
@@ -123,9 +121,10 @@ void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
     const std::uint8_t* const texels = Textured ? f.texture->data() : nullptr;
     const Fixed du = f.du, dv = f.dv;
     const TexelSteps steps(du, dv);
+    const ShadeSteps shades(dv);
     const bool ownTexture = texels == destination;
     for (std::int32_t y = first; y < end; ++y) {
-        if (y >= 0) DrawSpan<Textured>(destination + rowOffset, texels, shortEdge, longEdge, du, dv, steps, ownTexture);
+        if (y >= 0) DrawSpan<Textured>(destination + rowOffset, texels, shortEdge, longEdge, du, dv, steps, shades, ownTexture);
         shortEdge.Advance();
         longEdge.Advance();
         rowOffset += 320;
