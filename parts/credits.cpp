@@ -190,7 +190,14 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
                 }
                 _mm_store_si128(reinterpret_cast<__m128i*>(shown + k), _mm_packs_epi16(inside[0], inside[1]));
             }
-            for (int k = 0; k < 320; ++k) out[o + k] = static_cast<std::uint8_t>(texels[offset[k]] & shown[k]);
+            // The texels first, then the black outside the texture sixteen at
+            // a time: the one-by-one loop then only loads and stores.
+            for (int k = 0; k < 320; ++k) out[o + k] = texels[offset[k]];
+            for (int k = 0; k < 320; k += 16) {
+                auto* at = reinterpret_cast<__m128i*>(out + o + k);
+                _mm_storeu_si128(at, _mm_and_si128(_mm_loadu_si128(at),
+                                                   _mm_load_si128(reinterpret_cast<const __m128i*>(shown + k))));
+            }
         }
         return;
     }
