@@ -179,29 +179,101 @@ bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
 
 }  // namespace
 
+namespace {
+
+// The chain within a run is cut into four lanes that are walked side by
+// side. The top lane starts from the two bytes above the run, which are
+// final; each lane below starts from a guess a few bytes higher, in the
+// lane above, and its state has almost always met the true one when it
+// enters its own offsets. Once the lanes are done each guess is checked
+// against the bytes the lane above ended with and, where it differs, the
+// lane is walked again from those until two bytes in a row agree with it:
+// from there on it had the true state, so its bytes are the true ones.
+constexpr std::uint32_t Lanes = 4;
+constexpr std::uint32_t LaneLength = RunLength / Lanes;
+constexpr std::uint32_t WarmUp = 8;
+static_assert(RunLength % Lanes == 0 && LaneLength % 2 == 0 && WarmUp < LaneLength);
+
+// One byte of the chain: the state is the two bytes to its right.
+struct Chain {
+    std::uint32_t right;
+    std::uint32_t twoRight;
+
+    std::uint32_t Next(std::uint32_t sum)
+    {
+        const std::uint32_t value = (sum + twoRight + right) >> 3;
+        twoRight = right;
+        right = value;
+        return value;
+    }
+
+    // The bytes at k + 1 and k, written as one 16-bit store.
+    void Pair(const std::uint16_t* sums, std::uint8_t* run, std::uint32_t k)
+    {
+        const std::uint32_t upper = (sums[k + 1] + twoRight + right) >> 3;
+        const std::uint32_t lower = (sums[k] + right + upper) >> 3;
+        const auto both = static_cast<std::uint16_t>(lower | upper << 8);
+        std::memcpy(run + k, &both, 2);
+        twoRight = upper;
+        right = lower;
+    }
+};
+
+// The state a lane below the top starts its own offsets with: from a
+// guess at the average the sums give, walked over the last bytes of the
+// lane above without writing them.
+Chain WarmedChain(const std::uint16_t* sums, std::uint32_t bottomOfAbove)
+{
+    const std::uint32_t guess = sums[bottomOfAbove + WarmUp] / 6;
+    Chain chain{guess, guess};
+    for (std::uint32_t k = bottomOfAbove + WarmUp; k-- > bottomOfAbove;) chain.Next(sums[k]);
+    return chain;
+}
+
+// Walks lane from the final bytes above it until it agrees with what the
+// guess gave for two bytes in a row.
+void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t lane, Chain guessed)
+{
+    const std::uint32_t top = (lane + 1) * LaneLength;
+    Chain chain{run[top], run[top + 1]};
+    if (chain.right == guessed.right && chain.twoRight == guessed.twoRight) return;
+    bool rightAgreed = chain.right == guessed.right;
+    for (std::uint32_t k = top; k-- > lane * LaneLength;) {
+        const auto value = static_cast<std::uint8_t>(chain.Next(sums[k]));
+        const bool agreed = value == run[k];
+        run[k] = value;
+        if (agreed && rightAgreed) return;
+        rightAgreed = agreed;
+    }
+}
+
+}  // namespace
+
 void BlurPage8(Page& page)
 {
     std::uint8_t* p = page.data();
-    // One more entry below the run, read (and not used) by its last step.
-    std::uint16_t sums[RunLength + 1];
-    sums[0] = 0;
+    std::uint16_t sums[RunLength];
     for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
-        const bool lit = SumOtherSamples(p, first, sums + 1);
-        std::uint32_t right = p[first + RunLength];
+        std::uint8_t* run = p + first;
+        const bool lit = SumOtherSamples(p, first, sums);
         // A run with nothing around it but black (a byte's own value is not
         // among its samples) turns black at once.
-        if (!lit && right == 0 && p[first + RunLength + 1] == 0) {
-            std::memset(p + first, 0, RunLength);
+        if (!lit && run[RunLength] == 0 && run[RunLength + 1] == 0) {
+            std::memset(run, 0, RunLength);
             continue;
         }
-        // The sum without the right neighbour is taken a step ahead, so the
-        // chain from one byte to the next is one addition and a shift.
-        std::uint32_t partial = sums[RunLength] + p[first + RunLength + 1];
-        for (std::uint32_t k = RunLength; k-- > 0;) {
-            const std::uint32_t value = (partial + right) >> 3;
-            partial = sums[k] + right;
-            p[first + k] = static_cast<std::uint8_t>(value);
-            right = value;
+        Chain c0 = WarmedChain(sums, LaneLength), c1 = WarmedChain(sums, 2 * LaneLength),
+              c2 = WarmedChain(sums, 3 * LaneLength), c3{run[RunLength], run[RunLength + 1]};
+        const Chain g0 = c0, g1 = c1, g2 = c2;
+        // Two bytes of each lane a step, stored together.
+        for (std::uint32_t k = LaneLength; k > 0; k -= 2) {
+            c0.Pair(sums, run, k - 2);
+            c1.Pair(sums, run, k - 2 + LaneLength);
+            c2.Pair(sums, run, k - 2 + 2 * LaneLength);
+            c3.Pair(sums, run, k - 2 + 3 * LaneLength);
         }
+        MendLane(run, sums, 2, g2);
+        MendLane(run, sums, 1, g1);
+        MendLane(run, sums, 0, g0);
     }
 }

@@ -112,6 +112,11 @@ std::vector<std::unique_ptr<Page>> TrialPages()
         for (auto& b : page->bytes) b = static_cast<std::uint8_t>(random());
         pages.push_back(std::move(page));
     }
+    // Black and white at random: the chain swings the most from byte to
+    // byte, so the lanes' guessed starts are the most often wrong.
+    auto stark = std::make_unique<Page>();
+    for (auto& b : stark->bytes) b = random() % 2 == 0 ? 0 : 255;
+    pages.push_back(std::move(stark));
     pages.push_back(FilledPage(255));
     pages.push_back(PatternPage());
     // Black with a few bright bytes: runs of nothing but black beside lit
