@@ -3,10 +3,15 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FILTERS_AVX2 1
+#endif
 
 #include <cstring>
 
 #include "gfx/byte_ranges.h"
+#include "gfx/cpu_features.h"
 
 // All three filters walk offsets downwards and add bytes into a 16-bit sum;
 // the in-place ones therefore read new values above the current offset and
@@ -144,9 +149,38 @@ namespace {
 constexpr std::uint32_t RunLength = 288;  // 220 runs of 18 blocks of sixteen
 static_assert((LastBlurred - FirstBlurred + 1) % RunLength == 0 && RunLength % 16 == 0 && RunLength <= 319);
 
-// The sums of the run; true when any of them is not 0.
-bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+#if defined(FILTERS_AVX2)
+__attribute__((target("avx2"))) inline __m256i LoadWidened(const std::uint8_t* p, std::uint32_t o)
 {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)));
+}
+
+// The same sums, each byte widened as it is loaded, sixteen at a time.
+__attribute__((target("avx2"))) bool SumOtherSamplesAvx2(const std::uint8_t* p, std::uint32_t first,
+                                                          std::uint16_t* sums)
+{
+    __m256i any = _mm256_setzero_si256();
+    for (std::uint32_t k = 0; k < RunLength; k += 16) {
+        const std::uint32_t o = first + k;
+        const __m256i near = _mm256_add_epi16(LoadWidened(p, o - 1), LoadWidened(p, o - 2));
+        const __m256i below = _mm256_add_epi16(LoadWidened(p, o + 319), LoadWidened(p, o + 320));
+        const __m256i above = _mm256_add_epi16(LoadWidened(p, o - 319), LoadWidened(p, o - 320));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(near, below), above);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + k), sum);
+        any = _mm256_or_si256(any, sum);
+    }
+    return _mm256_testz_si256(any, any) == 0;
+}
+#endif
+
+// The sums of the run; true when any of them is not 0.
+bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums, bool avx2)
+{
+#if defined(FILTERS_AVX2)
+    if (avx2) return SumOtherSamplesAvx2(p, first, sums);
+#else
+    static_cast<void>(avx2);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto load = [p](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)); };
@@ -253,9 +287,10 @@ void BlurPage8(Page& page)
 {
     std::uint8_t* p = page.data();
     std::uint16_t sums[RunLength];
+    const bool avx2 = CanUseAvx2();
     for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
         std::uint8_t* run = p + first;
-        const bool lit = SumOtherSamples(p, first, sums);
+        const bool lit = SumOtherSamples(p, first, sums, avx2);
         // A run with nothing around it but black (a byte's own value is not
         // among its samples) turns black at once.
         if (!lit && run[RunLength] == 0 && run[RunLength + 1] == 0) {

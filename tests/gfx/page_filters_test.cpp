@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx_test_pages.h"
 
@@ -139,14 +140,19 @@ std::vector<std::unique_ptr<Page>> TrialPages()
 TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
 {
     for (const auto& trial : TrialPages()) {
+        // Each path the processor allows.
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            auto fast = std::make_unique<Page>(*trial);
+            auto plain = std::make_unique<Page>(*trial);
+            BlurPage8(*fast);
+            BlurPage8Scalar(*plain);
+            ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8 avx2 " << avx2;
+        }
+        AllowAvx2(true);
+
         auto fast = std::make_unique<Page>(*trial);
         auto plain = std::make_unique<Page>(*trial);
-        BlurPage8(*fast);
-        BlurPage8Scalar(*plain);
-        ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8";
-
-        fast = std::make_unique<Page>(*trial);
-        plain = std::make_unique<Page>(*trial);
         BlurTexture(*fast);
         BlurTextureScalar(*plain);
         ASSERT_EQ(fast->bytes, plain->bytes) << "BlurTexture";
