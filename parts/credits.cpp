@@ -6,9 +6,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CREDITS_AVX2 1
+#endif
 
 #include "engine/texture.h"
 #include "gfx/byte_ranges.h"
+#include "gfx/cpu_features.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -124,6 +129,94 @@ inline std::uint8_t LitTexel(const std::uint8_t* texels, std::uint8_t slope, std
 constexpr std::int32_t LightOffsetLimit = 30000;
 #endif
 
+#if defined(CREDITS_AVX2)
+// The ripples of 32 distances from the wave table as sixteen tables of
+// sixteen for the byte shuffle. A shuffle gives 0 where its index has the
+// top bit set, so with the index lowered by 16 a table the tables from the
+// index's own upward give their entry: each is kept as its exclusive or
+// with the one below, and the eight of a half fold to the index's entry.
+// Distances from 128 on are looked up in the upper eight the same way and
+// chosen by their top bit.
+struct RippleTables {
+    __m256i lower[8];
+    __m256i upper[8];
+};
+
+__attribute__((target("avx2"))) RippleTables MakeRippleTables()
+{
+    RippleTables tables;
+    __m256i below = _mm256_setzero_si256();
+    for (int h = 0; h < 16; ++h) {
+        const __m256i table =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(WaveTable + 16 * h)));
+        __m256i& folded = h < 8 ? tables.lower[h] : tables.upper[h - 8];
+        folded = h % 8 == 0 ? table : _mm256_xor_si256(table, below);
+        below = table;
+    }
+    return tables;
+}
+
+__attribute__((target("avx2"))) inline __m256i LookUpRipples(const RippleTables& tables, __m256i distance)
+{
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    __m256i lower = _mm256_setzero_si256(), upper = _mm256_setzero_si256();
+    __m256i atLower = distance;
+    __m256i atUpper = _mm256_xor_si256(distance, _mm256_set1_epi8(static_cast<char>(0x80)));
+    for (int h = 0; h < 8; ++h) {
+        lower = _mm256_xor_si256(lower, _mm256_shuffle_epi8(tables.lower[h], atLower));
+        upper = _mm256_xor_si256(upper, _mm256_shuffle_epi8(tables.upper[h], atUpper));
+        atLower = _mm256_sub_epi8(atLower, sixteen);
+        atUpper = _mm256_sub_epi8(atUpper, sixteen);
+    }
+    return _mm256_blendv_epi8(lower, upper, distance);
+}
+
+// Rows 1 .. 199 as the sixteen-at-a-time rows do them, 32 pixels at a
+// time with the ripples looked up in registers.
+__attribute__((target("avx2"))) void LightRowsAvx2(std::uint8_t* out, const std::uint8_t* slopes,
+                                                   const std::uint8_t* distance, const std::uint8_t* texels,
+                                                   std::int32_t u, std::int32_t v)
+{
+    const RippleTables tables = MakeRippleTables();
+    alignas(32) std::uint16_t offset[320];
+    alignas(32) std::uint8_t shown[320];
+    const __m256i highByte = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (std::int32_t row = 1; row < 200; ++row) {
+        const std::int32_t o = 320 * row;
+        const __m256i rowVs = _mm256_set1_epi16(static_cast<short>(v - (199 - row)));
+        for (int k = 0; k < 320; k += 32) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slopes + o + k - 3));
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + o + k));
+            const __m256i rippled = _mm256_add_epi8(LookUpRipples(tables, d), s);
+            __m256i inside[2];
+            for (int half = 0; half < 2; ++half) {
+                const __m128i r8 = half == 0 ? _mm256_castsi256_si128(rippled) : _mm256_extracti128_si256(rippled, 1);
+                const __m128i s8 = half == 0 ? _mm256_castsi256_si128(s) : _mm256_extracti128_si256(s, 1);
+                const __m256i columns = _mm256_add_epi16(lanes, _mm256_set1_epi16(static_cast<short>(k + 16 * half + u - 3)));
+                const __m256i tu = _mm256_add_epi16(_mm256_cvtepu8_epi16(r8), columns);
+                const __m256i tv = _mm256_add_epi16(_mm256_cvtepu8_epi16(s8), rowVs);
+                inside[half] = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_or_si256(tu, tv), highByte), zero);
+                const __m256i at = _mm256_or_si256(_mm256_slli_epi16(tv, 8), _mm256_and_si256(tu, lowByte));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(offset + k + 16 * half), at);
+            }
+            // The pack works within each 128-bit lane; the permute puts the
+            // four quarters back in order.
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(inside[0], inside[1]), 0xD8);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(shown + k), packed);
+        }
+        for (int k = 0; k < 320; ++k) out[o + k] = texels[offset[k]];
+        for (int k = 0; k < 320; k += 32) {
+            auto* at = reinterpret_cast<__m256i*>(out + o + k);
+            _mm256_storeu_si256(at, _mm256_and_si256(_mm256_loadu_si256(at),
+                                                     _mm256_load_si256(reinterpret_cast<const __m256i*>(shown + k))));
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 void LightReliefScalar(Page& frame, const Page& relief, const Page& distances, const Page& spot, std::int32_t u,
@@ -161,6 +254,12 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
         for (std::int32_t column = FirstLitOffset; column < 320; ++column) {
             out[column] = LitTexel(texels, slopes[column - 3], WaveTable[distance[column]], column, u, v - 199);
         }
+#if defined(CREDITS_AVX2)
+        if (CanUseAvx2()) {
+            LightRowsAvx2(out, slopes, distance, texels, u, v);
+            return;
+        }
+#endif
         alignas(16) std::uint8_t ripples[320];
         alignas(16) std::uint16_t offset[320];
         alignas(16) std::uint8_t shown[320];

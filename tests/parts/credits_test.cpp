@@ -17,6 +17,7 @@
 #include "engine/radial_textures.h"
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -460,12 +461,19 @@ TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
     struct Light {
         std::int32_t u, v;
     };
-    for (const Light l : {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{300, -400}, Light{-40000, 50000}}) {
-        auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
-        LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
-        LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
-        ASSERT_EQ(fast->bytes, plain->bytes) << "u " << l.u << " v " << l.v;
+    // Each path the processor allows; noise distances reach every entry
+    // of the ripples.
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (const Light l :
+             {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{300, -400}, Light{-40000, 50000}}) {
+            auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
+            LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
+            LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
+            ASSERT_EQ(fast->bytes, plain->bytes) << "u " << l.u << " v " << l.v << " avx2 " << avx2;
+        }
     }
+    AllowAvx2(true);
 }
 
 }  // namespace
