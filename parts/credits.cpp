@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -129,6 +130,18 @@ inline std::uint8_t LitTexel(const std::uint8_t* texels, std::uint8_t slope, std
 constexpr std::int32_t LightOffsetLimit = 30000;
 #endif
 
+#if defined(__SSE2__)
+// A row's texels, eight gathered into one store.
+inline void FetchTexels(std::uint8_t* row, const std::uint8_t* texels, const std::uint16_t* offset)
+{
+    for (int k = 0; k < 320; k += 8) {
+        std::uint64_t eight = 0;
+        for (int i = 0; i < 8; ++i) eight |= std::uint64_t{texels[offset[k + i]]} << (8 * i);
+        std::memcpy(row + k, &eight, 8);
+    }
+}
+#endif
+
 #if defined(CREDITS_AVX2)
 // The ripples of 32 distances from the wave table as sixteen tables of
 // sixteen for the byte shuffle. A shuffle gives 0 where its index has the
@@ -207,7 +220,7 @@ __attribute__((target("avx2"))) void LightRowsAvx2(std::uint8_t* out, const std:
             const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(inside[0], inside[1]), 0xD8);
             _mm256_store_si256(reinterpret_cast<__m256i*>(shown + k), packed);
         }
-        for (int k = 0; k < 320; ++k) out[o + k] = texels[offset[k]];
+        FetchTexels(out + o, texels, offset);
         for (int k = 0; k < 320; k += 32) {
             auto* at = reinterpret_cast<__m256i*>(out + o + k);
             _mm256_storeu_si256(at, _mm256_and_si256(_mm256_loadu_si256(at),
@@ -291,7 +304,7 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
             }
             // The texels first, then the black outside the texture sixteen at
             // a time: the one-by-one loop then only loads and stores.
-            for (int k = 0; k < 320; ++k) out[o + k] = texels[offset[k]];
+            FetchTexels(out + o, texels, offset);
             for (int k = 0; k < 320; k += 16) {
                 auto* at = reinterpret_cast<__m128i*>(out + o + k);
                 _mm_storeu_si128(at, _mm_and_si128(_mm_loadu_si128(at),
