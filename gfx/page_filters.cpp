@@ -241,13 +241,13 @@ struct Chain {
         return value;
     }
 
-    // The bytes at k + 1 and k, written as one 16-bit store.
+    // The bytes at k + 1 and k: the second step waits only for the first.
     void Pair(const std::uint16_t* sums, std::uint8_t* run, std::uint32_t k)
     {
         const std::uint32_t upper = (sums[k + 1] + twoRight + right) >> 3;
         const std::uint32_t lower = (sums[k] + right + upper) >> 3;
-        const auto both = static_cast<std::uint16_t>(lower | upper << 8);
-        std::memcpy(run + k, &both, 2);
+        run[k] = static_cast<std::uint8_t>(lower);
+        run[k + 1] = static_cast<std::uint8_t>(upper);
         twoRight = upper;
         right = lower;
     }
@@ -300,7 +300,7 @@ void BlurPage8(Page& page)
         Chain c0 = WarmedChain(sums, LaneLength), c1 = WarmedChain(sums, 2 * LaneLength),
               c2 = WarmedChain(sums, 3 * LaneLength), c3{run[RunLength], run[RunLength + 1]};
         const Chain g0 = c0, g1 = c1, g2 = c2;
-        // Two bytes of each lane a step, stored together.
+        // Two bytes of each lane a step.
         for (std::uint32_t k = LaneLength; k > 0; k -= 2) {
             c0.Pair(sums, run, k - 2);
             c1.Pair(sums, run, k - 2 + LaneLength);
