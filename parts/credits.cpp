@@ -1,5 +1,6 @@
 #include "parts/credits.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -329,7 +330,9 @@ std::span<const CreditLine> CreditLines(std::uint8_t textSet)
 
 void CreditsFrame(std::uint8_t textSet)
 {
-    FillPage(*PageA, 0);
+    // The lit relief writes every offset of the picture from the fifth on,
+    // so of the fill with 0 only the first four bytes remain.
+    std::fill_n(PageA->data(), FirstLitOffset, std::uint8_t{0});
 
     BuildRipples(RingPhase(CarriedTicks()));
     const std::int32_t u = LightU(CarriedTicks());
