@@ -264,15 +264,14 @@ Chain WarmedChain(const std::uint16_t* sums, std::uint32_t bottomOfAbove)
     return chain;
 }
 
-// Walks lane from the final bytes above it until it agrees with what the
-// guess gave for two bytes in a row.
-void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t lane, Chain guessed)
+// Walks the lane of offsets [bottom, top) of the run from the final bytes
+// above it until it agrees with what the guess gave for two bytes in a row.
+void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
 {
-    const std::uint32_t top = (lane + 1) * LaneLength;
     Chain chain{run[top], run[top + 1]};
     if (chain.right == guessed.right && chain.twoRight == guessed.twoRight) return;
     bool rightAgreed = chain.right == guessed.right;
-    for (std::uint32_t k = top; k-- > lane * LaneLength;) {
+    for (std::uint32_t k = top; k-- > bottom;) {
         const auto value = static_cast<std::uint8_t>(chain.Next(sums[k]));
         const bool agreed = value == run[k];
         run[k] = value;
@@ -281,12 +280,119 @@ void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t lane, 
     }
 }
 
+// The four lanes walked as plain integers.
+void ChainRunInFourLanes(std::uint8_t* run, const std::uint16_t* sums)
+{
+    Chain c0 = WarmedChain(sums, LaneLength), c1 = WarmedChain(sums, 2 * LaneLength),
+          c2 = WarmedChain(sums, 3 * LaneLength), c3{run[RunLength], run[RunLength + 1]};
+    const Chain g0 = c0, g1 = c1, g2 = c2;
+    // Two bytes of each lane a step.
+    for (std::uint32_t k = LaneLength; k > 0; k -= 2) {
+        c0.Pair(sums, run, k - 2);
+        c1.Pair(sums, run, k - 2 + LaneLength);
+        c2.Pair(sums, run, k - 2 + 2 * LaneLength);
+        c3.Pair(sums, run, k - 2 + 3 * LaneLength);
+    }
+    MendLane(run, sums, 2 * LaneLength, 3 * LaneLength, g2);
+    MendLane(run, sums, LaneLength, 2 * LaneLength, g1);
+    MendLane(run, sums, 0, LaneLength, g0);
+}
+
+#if defined(FILTERS_AVX2)
+// With AVX2 the run is cut into eight lanes of 36 that are the eight 16-bit
+// parts of one register: the sums are turned from rows of offsets into
+// columns of lanes eight by eight, the chain steps all lanes at once, and
+// its bytes are turned back. Every lane, the top one too, warms up over
+// four offsets; the top one is then given the true state.
+constexpr std::uint32_t VectorLanes = 8;
+constexpr std::uint32_t VectorLaneLength = RunLength / VectorLanes;
+constexpr std::uint32_t VectorWarmUp = 4;
+// Five blocks of eight steps; the first block's upper four offsets belong to
+// the lane above (or lie above the run) and are not written.
+constexpr std::uint32_t VectorBlocks = (VectorLaneLength + VectorWarmUp) / 8;
+static_assert(RunLength % VectorLanes == 0 && (VectorLaneLength + VectorWarmUp) % 8 == 0 && VectorWarmUp == 4);
+// The sums the top lane's warm-up reads above the run.
+constexpr std::uint32_t SumsBeyondRun = VectorWarmUp;
+
+__attribute__((target("avx2"))) inline void Transpose8x8(__m128i r[8])
+{
+    __m128i t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
+        r[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+    }
+}
+
+__attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, const std::uint16_t* sums)
+{
+    alignas(16) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
+    __m128i right = _mm_setzero_si128(), twoRight = _mm_setzero_si128();
+    for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
+        // Lane j's block covers offsets 36 j + 32 - 8 block upwards.
+        auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 32 - 8 * block; };
+        __m128i column[8];
+        for (std::uint32_t lane = 0; lane < VectorLanes; ++lane) {
+            column[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + lowest(lane)));
+        }
+        Transpose8x8(column);
+        if (block == 0) {
+            // The guess: a sixth of the sums, where the chain settles on
+            // ground of one value.
+            right = twoRight = _mm_mulhi_epu16(column[7], _mm_set1_epi16(10923));
+        }
+        for (int c = 7; c >= 0; --c) {
+            const __m128i value = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(column[c], twoRight), right), 3);
+            twoRight = right;
+            right = value;
+            column[c] = value;
+            if (block == 0 && c == 4) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(guessedRight), right);
+                _mm_store_si128(reinterpret_cast<__m128i*>(guessedTwoRight), twoRight);
+                right = _mm_insert_epi16(right, run[RunLength], 7);
+                twoRight = _mm_insert_epi16(twoRight, run[RunLength + 1], 7);
+            }
+        }
+        Transpose8x8(column);
+        for (std::uint32_t lane = 0; lane < VectorLanes; lane += 2) {
+            const __m128i bytes = _mm_packus_epi16(column[lane], column[lane + 1]);
+            std::uint8_t* lower = run + lowest(lane);
+            std::uint8_t* upper = run + lowest(lane + 1);
+            if (block == 0) {
+                const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+                const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+                std::memcpy(lower, &low, 4);
+                std::memcpy(upper, &high, 4);
+            } else {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(lower), bytes);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(upper), _mm_srli_si128(bytes, 8));
+            }
+        }
+    }
+    for (std::uint32_t lane = VectorLanes - 1; lane-- > 0;) {
+        MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
+                 Chain{guessedRight[lane], guessedTwoRight[lane]});
+    }
+}
+#else
+constexpr std::uint32_t SumsBeyondRun = 0;
+#endif
+
 }  // namespace
 
 void BlurPage8(Page& page)
 {
     std::uint8_t* p = page.data();
-    std::uint16_t sums[RunLength];
+    std::uint16_t sums[RunLength + SumsBeyondRun] = {};
     const bool avx2 = CanUseAvx2();
     for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
         std::uint8_t* run = p + first;
@@ -297,18 +403,12 @@ void BlurPage8(Page& page)
             std::memset(run, 0, RunLength);
             continue;
         }
-        Chain c0 = WarmedChain(sums, LaneLength), c1 = WarmedChain(sums, 2 * LaneLength),
-              c2 = WarmedChain(sums, 3 * LaneLength), c3{run[RunLength], run[RunLength + 1]};
-        const Chain g0 = c0, g1 = c1, g2 = c2;
-        // Two bytes of each lane a step.
-        for (std::uint32_t k = LaneLength; k > 0; k -= 2) {
-            c0.Pair(sums, run, k - 2);
-            c1.Pair(sums, run, k - 2 + LaneLength);
-            c2.Pair(sums, run, k - 2 + 2 * LaneLength);
-            c3.Pair(sums, run, k - 2 + 3 * LaneLength);
+#if defined(FILTERS_AVX2)
+        if (avx2) {
+            ChainRunInVectorLanes(run, sums);
+            continue;
         }
-        MendLane(run, sums, 2, g2);
-        MendLane(run, sums, 1, g1);
-        MendLane(run, sums, 0, g0);
+#endif
+        ChainRunInFourLanes(run, sums);
     }
 }
