@@ -299,82 +299,90 @@ void ChainRunInFourLanes(std::uint8_t* run, const std::uint16_t* sums)
 }
 
 #if defined(FILTERS_AVX2)
-// With AVX2 the run is cut into eight lanes of 36 that are the eight 16-bit
-// parts of one register: the sums are turned from rows of offsets into
-// columns of lanes eight by eight, the chain steps all lanes at once, and
-// its bytes are turned back. Every lane, the top one too, warms up over
-// four offsets; the top one is then given the true state.
-constexpr std::uint32_t VectorLanes = 8;
+// With AVX2 the run is cut into sixteen lanes of 18 that are the sixteen
+// 16-bit parts of one register: the sums are turned from rows of offsets
+// into columns of lanes eight by eight in each half, the chain steps all
+// lanes at once, and its bytes are turned back. Every lane, the top one
+// too, warms up over six offsets; the top one is then given the true state.
+constexpr std::uint32_t VectorLanes = 16;
 constexpr std::uint32_t VectorLaneLength = RunLength / VectorLanes;
-constexpr std::uint32_t VectorWarmUp = 4;
-// Five blocks of eight steps; the first block's upper four offsets belong to
-// the lane above (or lie above the run) and are not written.
+constexpr std::uint32_t VectorWarmUp = 6;
+// Three blocks of eight steps; of the first block only the lowest two
+// offsets are the lane's own, the rest belong to the lane above (or lie
+// above the run) and are not written.
 constexpr std::uint32_t VectorBlocks = (VectorLaneLength + VectorWarmUp) / 8;
-static_assert(RunLength % VectorLanes == 0 && (VectorLaneLength + VectorWarmUp) % 8 == 0 && VectorWarmUp == 4);
+constexpr int FirstBlockOwn = 8 - static_cast<int>(VectorWarmUp);
+static_assert(RunLength % VectorLanes == 0 && (VectorLaneLength + VectorWarmUp) % 8 == 0 && FirstBlockOwn == 2);
 // The sums the top lane's warm-up reads above the run.
 constexpr std::uint32_t SumsBeyondRun = VectorWarmUp;
 
-__attribute__((target("avx2"))) inline void Transpose8x8(__m128i r[8])
+// Two 8 x 8 transposes of 16-bit values, one in each half.
+__attribute__((target("avx2"))) inline void Transpose8x8Twice(__m256i r[8])
 {
-    __m128i t[8], u[8];
+    __m256i t[8], u[8];
     for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
-        t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
     }
     for (int i = 0; i < 2; ++i) {
-        u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
-        u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
-        u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
-        u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i] = _mm256_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm256_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm256_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm256_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
     }
     for (int i = 0; i < 4; ++i) {
-        r[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
-        r[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+        r[2 * i] = _mm256_unpacklo_epi64(u[i], u[i + 4]);
+        r[2 * i + 1] = _mm256_unpackhi_epi64(u[i], u[i + 4]);
     }
 }
 
 __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, const std::uint16_t* sums)
 {
-    alignas(16) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
-    __m128i right = _mm_setzero_si128(), twoRight = _mm_setzero_si128();
+    alignas(32) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
+    __m256i right = _mm256_setzero_si256(), twoRight = _mm256_setzero_si256();
     for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
-        // Lane j's block covers offsets 36 j + 32 - 8 block upwards.
-        auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 32 - 8 * block; };
-        __m128i column[8];
-        for (std::uint32_t lane = 0; lane < VectorLanes; ++lane) {
-            column[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + lowest(lane)));
+        // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
+        auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
+        // Row r holds lane r in its lower half and lane r + 8 in its upper.
+        __m256i column[8];
+        for (std::uint32_t lane = 0; lane < 8; ++lane) {
+            column[lane] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(sums + lowest(lane + 8)),
+                                               reinterpret_cast<const __m128i*>(sums + lowest(lane)));
         }
-        Transpose8x8(column);
+        Transpose8x8Twice(column);
         if (block == 0) {
             // The guess: a sixth of the sums, where the chain settles on
             // ground of one value.
-            right = twoRight = _mm_mulhi_epu16(column[7], _mm_set1_epi16(10923));
+            right = twoRight = _mm256_mulhi_epu16(column[7], _mm256_set1_epi16(10923));
         }
         for (int c = 7; c >= 0; --c) {
-            const __m128i value = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(column[c], twoRight), right), 3);
+            const __m256i value =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(column[c], twoRight), right), 3);
             twoRight = right;
             right = value;
             column[c] = value;
-            if (block == 0 && c == 4) {
-                _mm_store_si128(reinterpret_cast<__m128i*>(guessedRight), right);
-                _mm_store_si128(reinterpret_cast<__m128i*>(guessedTwoRight), twoRight);
-                right = _mm_insert_epi16(right, run[RunLength], 7);
-                twoRight = _mm_insert_epi16(twoRight, run[RunLength + 1], 7);
+            if (block == 0 && c == FirstBlockOwn) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(guessedRight), right);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(guessedTwoRight), twoRight);
+                right = _mm256_insert_epi16(right, static_cast<short>(run[RunLength]), 15);
+                twoRight = _mm256_insert_epi16(twoRight, static_cast<short>(run[RunLength + 1]), 15);
             }
         }
-        Transpose8x8(column);
-        for (std::uint32_t lane = 0; lane < VectorLanes; lane += 2) {
-            const __m128i bytes = _mm_packus_epi16(column[lane], column[lane + 1]);
-            std::uint8_t* lower = run + lowest(lane);
-            std::uint8_t* upper = run + lowest(lane + 1);
-            if (block == 0) {
-                const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-                const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
-                std::memcpy(lower, &low, 4);
-                std::memcpy(upper, &high, 4);
-            } else {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(lower), bytes);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(upper), _mm_srli_si128(bytes, 8));
+        Transpose8x8Twice(column);
+        for (std::uint32_t lane = 0; lane < 8; lane += 2) {
+            // Lanes r and r + 1 in the lower half, r + 8 and r + 9 in the upper.
+            const __m256i bytes = _mm256_packus_epi16(column[lane], column[lane + 1]);
+            const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+            const __m128i eights[4] = {low, _mm_srli_si128(low, 8), high, _mm_srli_si128(high, 8)};
+            const std::uint32_t lanes[4] = {lane, lane + 1, lane + 8, lane + 9};
+            for (int k = 0; k < 4; ++k) {
+                std::uint8_t* to = run + lowest(lanes[k]);
+                if (block == 0) {
+                    const auto own = static_cast<std::uint16_t>(_mm_cvtsi128_si32(eights[k]));
+                    std::memcpy(to, &own, 2);
+                } else {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), eights[k]);
+                }
             }
         }
     }
