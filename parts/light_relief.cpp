@@ -74,19 +74,26 @@ __attribute__((target("avx2"))) RippleTables MakeRippleTables()
     return tables;
 }
 
-__attribute__((target("avx2"))) inline __m256i LookUpRipples(const RippleTables& tables, __m256i distance)
+// The folded tables of one half from the index lowered by 16 a table.
+__attribute__((target("avx2"))) inline __m256i LookUpHalf(const __m256i* tables, __m256i at)
 {
     const __m256i sixteen = _mm256_set1_epi8(16);
-    __m256i lower = _mm256_setzero_si256(), upper = _mm256_setzero_si256();
-    __m256i atLower = distance;
-    __m256i atUpper = _mm256_xor_si256(distance, _mm256_set1_epi8(static_cast<char>(0x80)));
+    __m256i ripples = _mm256_setzero_si256();
     for (int h = 0; h < 8; ++h) {
-        lower = _mm256_xor_si256(lower, _mm256_shuffle_epi8(tables.lower[h], atLower));
-        upper = _mm256_xor_si256(upper, _mm256_shuffle_epi8(tables.upper[h], atUpper));
-        atLower = _mm256_sub_epi8(atLower, sixteen);
-        atUpper = _mm256_sub_epi8(atUpper, sixteen);
+        ripples = _mm256_xor_si256(ripples, _mm256_shuffle_epi8(tables[h], at));
+        at = _mm256_sub_epi8(at, sixteen);
     }
-    return _mm256_blendv_epi8(lower, upper, distance);
+    return ripples;
+}
+
+// Where all 32 distances lie in one half, the other is not looked at.
+__attribute__((target("avx2"))) inline __m256i LookUpRipples(const RippleTables& tables, __m256i distance)
+{
+    const auto upperOnes = static_cast<std::uint32_t>(_mm256_movemask_epi8(distance));
+    const __m256i upperAt = _mm256_xor_si256(distance, _mm256_set1_epi8(static_cast<char>(0x80)));
+    if (upperOnes == 0) return LookUpHalf(tables.lower, distance);
+    if (upperOnes == 0xFFFFFFFF) return LookUpHalf(tables.upper, upperAt);
+    return _mm256_blendv_epi8(LookUpHalf(tables.lower, distance), LookUpHalf(tables.upper, upperAt), distance);
 }
 
 // Rows 1 .. 199 as the sixteen-at-a-time rows do them, 32 pixels at a
