@@ -2,6 +2,7 @@
 // faster rows, sixteen pixels at a time with SSE2 and 32 with AVX2.
 #include "parts/credits.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -96,47 +97,73 @@ __attribute__((target("avx2"))) inline __m256i LookUpRipples(const RippleTables&
     return _mm256_blendv_epi8(LookUpHalf(tables.lower, distance), LookUpHalf(tables.upper, upperAt), distance);
 }
 
+// Where a byte b plus an offset lands inside the texture, as the bounds
+// that b must lie within; bounds of 255 and 0 let no byte in.
+struct ByteBounds {
+    std::uint8_t low;
+    std::uint8_t high;
+};
+
+ByteBounds BoundsInside(std::int32_t offset)
+{
+    if (offset >= 256 || offset <= -256) return {255, 0};
+    return {static_cast<std::uint8_t>(std::max(0, -offset)), static_cast<std::uint8_t>(std::min(255, 255 - offset))};
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t* at)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline __m256i Within(__m256i b, __m256i low, __m256i high)
+{
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(b, low), b), _mm256_cmpeq_epi8(_mm256_min_epu8(b, high), b));
+}
+
 // Rows 1 .. 199 as the sixteen-at-a-time rows do them, 32 pixels at a
-// time with the ripples looked up in registers.
+// time with the ripples looked up in registers, in bytes: whether a texture
+// position lies inside is a test of the byte it is made from against
+// bounds, and inside, its two bytes are those sums taken modulo 256.
 __attribute__((target("avx2"))) void LightRowsAvx2(std::uint8_t* out, const std::uint8_t* slopes,
                                                    const std::uint8_t* distance, const std::uint8_t* texels,
                                                    std::int32_t u, std::int32_t v)
 {
     const RippleTables tables = MakeRippleTables();
+    // Per column c: the bounds and the low byte of (c - 3) + U.
+    alignas(32) std::uint8_t lowU[320], highU[320], columnU[320];
+    for (std::int32_t column = 0; column < 320; ++column) {
+        const std::int32_t offset = column - 3 + u;
+        const ByteBounds bounds = BoundsInside(offset);
+        lowU[column] = bounds.low;
+        highU[column] = bounds.high;
+        columnU[column] = static_cast<std::uint8_t>(offset);
+    }
     alignas(32) std::uint16_t offset[320];
     alignas(32) std::uint8_t shown[320];
-    const __m256i highByte = _mm256_set1_epi16(static_cast<short>(0xFF00));
-    const __m256i lowByte = _mm256_set1_epi16(0x00FF);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     for (std::int32_t row = 1; row < 200; ++row) {
         const std::int32_t o = 320 * row;
-        const __m256i rowVs = _mm256_set1_epi16(static_cast<short>(v - (199 - row)));
+        const std::int32_t rowV = v - (199 - row);
+        const ByteBounds boundsV = BoundsInside(rowV);
+        const __m256i lowV = _mm256_set1_epi8(static_cast<char>(boundsV.low));
+        const __m256i highV = _mm256_set1_epi8(static_cast<char>(boundsV.high));
+        const __m256i byteV = _mm256_set1_epi8(static_cast<char>(rowV));
         for (int k = 0; k < 320; k += 32) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slopes + o + k - 3));
             const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + o + k));
             const __m256i rippled = _mm256_add_epi8(LookUpRipples(tables, d), s);
-            __m256i inside[2];
-            for (int half = 0; half < 2; ++half) {
-                const __m128i r8 = half == 0 ? _mm256_castsi256_si128(rippled) : _mm256_extracti128_si256(rippled, 1);
-                const __m128i s8 = half == 0 ? _mm256_castsi256_si128(s) : _mm256_extracti128_si256(s, 1);
-                const __m256i columns = _mm256_add_epi16(lanes, _mm256_set1_epi16(static_cast<short>(k + 16 * half + u - 3)));
-                const __m256i tu = _mm256_add_epi16(_mm256_cvtepu8_epi16(r8), columns);
-                const __m256i tv = _mm256_add_epi16(_mm256_cvtepu8_epi16(s8), rowVs);
-                inside[half] = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_or_si256(tu, tv), highByte), zero);
-                const __m256i at = _mm256_or_si256(_mm256_slli_epi16(tv, 8), _mm256_and_si256(tu, lowByte));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(offset + k + 16 * half), at);
-            }
-            // The pack works within each 128-bit lane; the permute puts the
-            // four quarters back in order.
-            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(inside[0], inside[1]), 0xD8);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(shown + k), packed);
+            const __m256i inside = _mm256_and_si256(Within(rippled, Load32(lowU + k), Load32(highU + k)), Within(s, lowV, highV));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(shown + k), inside);
+            // The unpacks work within each 128-bit lane; the permutes first
+            // put the quarters that belong together in one lane.
+            const __m256i tu = _mm256_permute4x64_epi64(_mm256_add_epi8(rippled, Load32(columnU + k)), 0xD8);
+            const __m256i tv = _mm256_permute4x64_epi64(_mm256_add_epi8(s, byteV), 0xD8);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset + k), _mm256_unpacklo_epi8(tu, tv));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset + k + 16), _mm256_unpackhi_epi8(tu, tv));
         }
         FetchTexels(out + o, texels, offset);
         for (int k = 0; k < 320; k += 32) {
             auto* at = reinterpret_cast<__m256i*>(out + o + k);
-            _mm256_storeu_si256(at, _mm256_and_si256(_mm256_loadu_si256(at),
-                                                     _mm256_load_si256(reinterpret_cast<const __m256i*>(shown + k))));
+            _mm256_storeu_si256(at, _mm256_and_si256(_mm256_loadu_si256(at), Load32(shown + k)));
         }
     }
 }

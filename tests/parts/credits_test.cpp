@@ -474,7 +474,8 @@ TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
         AllowAvx2(avx2);
         for (const Page* distances : {noiseDistances.get(), halves.get()}) {
             for (const Light l :
-                 {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{300, -400}, Light{-40000, 50000}}) {
+                 {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{-252, 300}, Light{-61, -56},
+                  Light{300, -400}, Light{-40000, 50000}}) {
                 auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
                 LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
                 LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
