@@ -12,6 +12,7 @@
 #endif
 
 #include <cstring>
+#include <utility>
 
 #include "gfx/blurred_range.h"
 #include "gfx/cpu_features.h"
@@ -283,6 +284,26 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
 constexpr std::uint32_t SumsBeyondRun = 0;
 #endif
 
+// A run set to 0 by eighteen stores of sixteen bytes, written out rather
+// than as a loop, which the compiler would make an inlined memset: a string
+// store, slow to start for so few bytes.
+#if defined(__SSE2__)
+template <std::size_t... Block>
+void StoreZeros(std::uint8_t* run, std::index_sequence<Block...>)
+{
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(run + 16 * Block), _mm_setzero_si128()), ...);
+}
+#endif
+
+void Blacken(std::uint8_t* run)
+{
+#if defined(__SSE2__)
+    StoreZeros(run, std::make_index_sequence<RunLength / 16>());
+#else
+    std::memset(run, 0, RunLength);
+#endif
+}
+
 }  // namespace
 
 void BlurPage8(Page& page)
@@ -296,7 +317,7 @@ void BlurPage8(Page& page)
         // A run with nothing around it but black (a byte's own value is not
         // among its samples) turns black at once.
         if (!lit && run[RunLength] == 0 && run[RunLength + 1] == 0) {
-            std::memset(run, 0, RunLength);
+            Blacken(run);
             continue;
         }
 #if defined(FILTERS_AVX2)
