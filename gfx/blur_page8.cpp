@@ -45,10 +45,9 @@ __attribute__((target("avx2"))) inline __m256i LoadWidened(const std::uint8_t* p
 }
 
 // The same sums, each byte widened as it is loaded, sixteen at a time.
-__attribute__((target("avx2"))) bool SumOtherSamplesAvx2(const std::uint8_t* p, std::uint32_t first,
+__attribute__((target("avx2"))) void SumOtherSamplesAvx2(const std::uint8_t* p, std::uint32_t first,
                                                           std::uint16_t* sums)
 {
-    __m256i any = _mm256_setzero_si256();
     for (std::uint32_t k = 0; k < RunLength; k += 16) {
         const std::uint32_t o = first + k;
         const __m256i near = _mm256_add_epi16(LoadWidened(p, o - 1), LoadWidened(p, o - 2));
@@ -56,20 +55,31 @@ __attribute__((target("avx2"))) bool SumOtherSamplesAvx2(const std::uint8_t* p, 
         const __m256i above = _mm256_add_epi16(LoadWidened(p, o - 319), LoadWidened(p, o - 320));
         const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(near, below), above);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + k), sum);
-        any = _mm256_or_si256(any, sum);
     }
-    return _mm256_testz_si256(any, any) == 0;
+}
+
+// Whether the ten 32-byte blocks from `from` are all 0.
+__attribute__((target("avx2"))) inline bool BlackBlocks(const std::uint8_t* from)
+{
+    __m256i any = _mm256_setzero_si256();
+    for (int k = 0; k < 10; ++k) {
+        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k)));
+    }
+    return _mm256_testz_si256(any, any) != 0;
+}
+
+// Whether every byte that the run's samples and its first step read is 0,
+// looked at before any sum is taken: the run with two bytes either side
+// first, then the row above and the row below, each a little wider.
+__attribute__((target("avx2"))) bool AroundRunBlack(const std::uint8_t* p, std::uint32_t first)
+{
+    return BlackBlocks(p + first - 2) && BlackBlocks(p + first - 320) && BlackBlocks(p + first + 319);
 }
 #endif
 
 // The sums of the run; true when any of them is not 0.
-bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums, bool avx2)
+bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
 {
-#if defined(FILTERS_AVX2)
-    if (avx2) return SumOtherSamplesAvx2(p, first, sums);
-#else
-    static_cast<void>(avx2);
-#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto load = [p](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)); };
@@ -313,19 +323,24 @@ void BlurPage8(Page& page)
     const bool avx2 = CanUseAvx2();
     for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
         std::uint8_t* run = p + first;
-        const bool lit = SumOtherSamples(p, first, sums, avx2);
         // A run with nothing around it but black (a byte's own value is not
         // among its samples) turns black at once.
+#if defined(FILTERS_AVX2)
+        if (avx2) {
+            if (AroundRunBlack(p, first)) {
+                Blacken(run);
+            } else {
+                SumOtherSamplesAvx2(p, first, sums);
+                ChainRunInVectorLanes(run, sums);
+            }
+            continue;
+        }
+#endif
+        const bool lit = SumOtherSamples(p, first, sums);
         if (!lit && run[RunLength] == 0 && run[RunLength + 1] == 0) {
             Blacken(run);
             continue;
         }
-#if defined(FILTERS_AVX2)
-        if (avx2) {
-            ChainRunInVectorLanes(run, sums);
-            continue;
-        }
-#endif
         ChainRunInFourLanes(run, sums);
     }
 }
