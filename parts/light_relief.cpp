@@ -193,6 +193,7 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
 #if defined(__SSE2__)
     const bool apart = !RangesOverlap(frame.data(), PageBytes, relief.data(), PageBytes) &&
                        !RangesOverlap(frame.data(), PageBytes, distances.data(), PageBytes) &&
+                       !RangesOverlap(frame.data(), PageBytes, spot.data(), PageBytes) &&
                        !RangesOverlap(frame.data(), PageBytes, WaveTable, 256);
     if (apart && u > -LightOffsetLimit && u < LightOffsetLimit && v > -LightOffsetLimit && v < LightOffsetLimit) {
         // Every offset lies below 64000, so none wraps. Row 0 (whose first

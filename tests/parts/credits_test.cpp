@@ -487,4 +487,16 @@ TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
     AllowAvx2(true);
 }
 
+TEST(LightReliefNoise, LightingTheSpotsOwnPageKeepsThePixelOrder)
+{
+    // Each pixel then reads texels that the pixels before it have written.
+    std::mt19937 random(6);
+    for (auto& w : WaveTable) w = static_cast<std::int8_t>(random());
+    const auto relief = NoisePage(7), distances = NoisePage(8);
+    auto fast = NoisePage(9), plain = NoisePage(9);
+    LightRelief(*fast, *relief, *distances, *fast, -160, 100);
+    LightReliefScalar(*plain, *relief, *distances, *plain, -160, 100);
+    EXPECT_EQ(fast->bytes, plain->bytes);
+}
+
 }  // namespace
