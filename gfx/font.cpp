@@ -1,10 +1,13 @@
 #include "gfx/font.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "gfx/byte_ranges.h"
 
 namespace {
 
@@ -15,11 +18,15 @@ std::uint8_t ToCapital(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_ca
 
 // Calls drawRow(font bytes, destination row, column, count) for the part
 // of every box row of every glyph that falls inside the destination's
-// drawable rows and columns, the glyphs in the order of the text.
+// drawable rows and columns, the glyphs in the order of the text. Where the
+// destination shares bytes with the font page, a glyph's bytes can be read
+// after they are drawn over, so the walk keeps the glyph's own order then,
+// one byte at a time column by column.
 template <typename DrawRow>
-void WalkText(std::string_view text, std::int16_t x, std::int16_t y, const Page& font, int rows, int columns,
-              DrawRow drawRow)
+void WalkText(std::string_view text, std::int16_t x, std::int16_t y, const Page& font, const std::uint8_t* destination,
+              std::size_t destinationBytes, int rows, int columns, DrawRow drawRow)
 {
+    const bool byColumns = RangesOverlap(font.data(), PageBytes, destination, destinationBytes);
     auto penX = static_cast<std::uint16_t>(x);
     const int firstRow = std::max(0, -y), endRow = std::min(GlyphBoxRows, rows - y);
     for (const char ch : text) {
@@ -29,8 +36,15 @@ void WalkText(std::string_view text, std::int16_t x, std::int16_t y, const Page&
         if (c != ' ' && first < end) {
             const GlyphBox box = FindGlyph(c);
             // Every box lies inside the font picture (offsets 0 .. 20991).
-            for (int k = firstRow; k < endRow; ++k) {
-                drawRow(font.data() + FontStride * (box.top + k) + box.x + first, y + k, left + first, end - first);
+            const std::uint8_t* ink = font.data() + FontStride * box.top + box.x;
+            if (byColumns) {
+                for (int j = first; j < end; ++j) {
+                    for (int k = firstRow; k < endRow; ++k) drawRow(ink + FontStride * k + j, y + k, left + j, 1);
+                }
+            } else {
+                for (int k = firstRow; k < endRow; ++k) {
+                    drawRow(ink + FontStride * k + first, y + k, left + first, end - first);
+                }
             }
         }
         penX = static_cast<std::uint16_t>(penX + GlyphAdvance);
@@ -69,7 +83,8 @@ GlyphBox FindGlyph(std::uint8_t c)
 void DrawText(std::string_view text, std::int16_t x, std::int16_t y, const Page& font, std::uint8_t* destination,
               std::uint8_t colour)
 {
-    WalkText(text, x, y, font, 199, 319, [&](const std::uint8_t* ink, int row, int column, int count) {
+    WalkText(text, x, y, font, destination, PictureBytes, 199, 319,
+             [&](const std::uint8_t* ink, int row, int column, int count) {
         std::uint8_t* to = destination + 320 * row + column;
 #if defined(__SSE2__)
         if (count == GlyphBoxColumns) {
@@ -87,7 +102,8 @@ void DrawText(std::string_view text, std::int16_t x, std::int16_t y, const Page&
 void DrawText256(std::string_view text, std::int16_t x, std::int16_t y, const Page& font, Page& destination,
                  std::uint8_t colour)
 {
-    WalkText(text, x, y, font, 255, 255, [&](const std::uint8_t* ink, int row, int column, int count) {
+    WalkText(text, x, y, font, destination.data(), PageBytes, 255, 255,
+             [&](const std::uint8_t* ink, int row, int column, int count) {
         std::uint8_t* to = destination.data() + 256 * row + column;
         for (int j = 0; j < count; ++j) {
             if (ink[j] != 0) to[j] = colour;
@@ -98,7 +114,8 @@ void DrawText256(std::string_view text, std::int16_t x, std::int16_t y, const Pa
 void DrawTextAdd(std::string_view text, std::int16_t x, std::int16_t y, const Page& font, std::uint8_t* destination,
                  std::uint8_t)
 {
-    WalkText(text, x, y, font, 199, 319, [&](const std::uint8_t* ink, int row, int column, int count) {
+    WalkText(text, x, y, font, destination, PictureBytes, 199, 319,
+             [&](const std::uint8_t* ink, int row, int column, int count) {
         std::uint8_t* to = destination + 320 * row + column;
 #if defined(__SSE2__)
         if (count == GlyphBoxColumns) {

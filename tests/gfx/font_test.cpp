@@ -292,6 +292,15 @@ TEST(Drawers, GiveThePixelByPixelBytesOverNoiseAtEveryEdge)
             if (drawer == Drawer::Add) DrawTextAdd(text, x, y, *font, *drawn, 201);
             ReferenceDraw(drawer, text, pen.x, pen.y, *font, *expected, 201);
             ASSERT_EQ(drawn->bytes, expected->bytes) << "drawer " << static_cast<int>(drawer) << " at " << pen.x << ", " << pen.y;
+
+            // Into the font page itself: glyphs read bytes drawn before them.
+            auto own = std::make_unique<Page>(*font), ownExpected = std::make_unique<Page>(*font);
+            if (drawer == Drawer::Colour) DrawText(text, x, y, *own, *own, 201);
+            if (drawer == Drawer::Texture) DrawText256(text, x, y, *own, *own, 201);
+            if (drawer == Drawer::Add) DrawTextAdd(text, x, y, *own, *own, 201);
+            ReferenceDraw(drawer, text, pen.x, pen.y, *ownExpected, *ownExpected, 201);
+            ASSERT_EQ(own->bytes, ownExpected->bytes)
+                << "own page, drawer " << static_cast<int>(drawer) << " at " << pen.x << ", " << pen.y;
         }
     }
 }
