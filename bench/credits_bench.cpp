@@ -1,6 +1,7 @@
 // One frame of the credits with the program's own font, a relief of the
 // usual slopes, a distance map and the spot, without music: fill, ripples,
-// the lit relief, the palette, five texts, the 8-sample glow and the copy.
+// the lit relief, the palette, five texts, the 8-sample glow and the copy;
+// and the lit relief alone.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-void CreditsFrameBench(benchmark::State& state)
+void MakeCreditsPages()
 {
     StartHeadless();
     TakePages();
@@ -30,6 +31,11 @@ void CreditsFrameBench(benchmark::State& state)
         (*PageD)[offset] = static_cast<std::uint8_t>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
     }
     MakeSpotTexture(*TexPage, 0, 0);
+}
+
+void CreditsFrameBench(benchmark::State& state)
+{
+    MakeCreditsPages();
     NoSound = true;
     SetTimerRate(90);
     CarryTicks = 0;
@@ -37,5 +43,19 @@ void CreditsFrameBench(benchmark::State& state)
     TimeFrames(state, 0, 1, [] { CreditsFrame(1); });
 }
 BENCHMARK(CreditsFrameBench);
+
+void LightReliefBench(benchmark::State& state)
+{
+    MakeCreditsPages();
+    BuildRipples(RingPhase(0));
+    // The light circles from frame to frame, as it does in the show.
+    std::uint32_t carried = 0;
+    for (auto _ : state) {
+        LightRelief(*PageA, *PageC, *PageD, *TexPage, LightU(carried), LightV(carried));
+        ++carried;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(LightReliefBench)->Name("LightRelief");
 
 }  // namespace

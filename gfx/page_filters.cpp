@@ -4,20 +4,12 @@
 #include <emmintrin.h>
 #endif
 
-#include <cstring>
-
+#include "gfx/blurred_range.h"
 #include "gfx/byte_ranges.h"
 
-// All three filters walk offsets downwards and add bytes into a 16-bit sum;
-// the in-place ones therefore read new values above the current offset and
-// old ones below it, and the pictures depend on that order.
-
-namespace {
-
-constexpr std::uint32_t FirstBlurred = 321;
-constexpr std::uint32_t LastBlurred = 63680;
-
-}  // namespace
+// The filters walk offsets downwards and add bytes into a 16-bit sum; the
+// in-place one therefore reads new values above the current offset and old
+// ones below it, and the pictures depend on that order.
 
 void BlurTextureScalar(Page& page)
 {
@@ -121,87 +113,4 @@ void BlurPageInto(const Page& source, std::uint8_t* destination)
     }
 #endif
     BlurPageIntoScalar(source, destination);
-}
-
-void BlurPage8Scalar(Page& page)
-{
-    std::uint8_t* p = page.data();
-    for (std::uint32_t o = LastBlurred; o >= FirstBlurred; --o) {
-        // Left, right, below, above, two right, below-left, above-right, two left.
-        const std::uint16_t sum = static_cast<std::uint16_t>(p[o - 1] + p[o + 1] + p[o + 320] + p[o - 320] +
-                                                             p[o + 2] + p[o + 319] + p[o - 319] + p[o - 2]);
-        p[o] = static_cast<std::uint8_t>(sum >> 3);
-    }
-}
-
-namespace {
-
-// The in-place blur reads new bytes at +1, +2, +319 and +320 and old ones
-// at -1, -2, -319 and -320. In a run of at most 319 offsets every sample
-// but the two to the right lies outside the run or below it, so their sums
-// can all be taken before the run is written; what is left is the chain
-// through the two right neighbours, which stays in registers.
-constexpr std::uint32_t RunLength = 288;  // 220 runs of 18 blocks of sixteen
-static_assert((LastBlurred - FirstBlurred + 1) % RunLength == 0 && RunLength % 16 == 0 && RunLength <= 319);
-
-// The sums of the run; true when any of them is not 0.
-bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
-{
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto load = [p](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)); };
-    auto add = [zero](__m128i& low, __m128i& high, __m128i a, __m128i b) {
-        low = _mm_add_epi16(low, _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
-        high = _mm_add_epi16(high, _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
-    };
-    __m128i any = zero;
-    for (std::uint32_t k = 0; k < RunLength; k += 16) {
-        const std::uint32_t o = first + k;
-        __m128i low = zero, high = zero;
-        add(low, high, load(o - 1), load(o - 2));
-        add(low, high, load(o + 319), load(o + 320));
-        add(low, high, load(o - 319), load(o - 320));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), high);
-        any = _mm_or_si128(any, _mm_or_si128(low, high));
-    }
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
-#else
-    std::uint32_t any = 0;
-    for (std::uint32_t k = 0; k < RunLength; ++k) {
-        const std::uint32_t o = first + k;
-        sums[k] = static_cast<std::uint16_t>(p[o - 1] + p[o - 2] + p[o + 319] + p[o + 320] + p[o - 319] + p[o - 320]);
-        any |= sums[k];
-    }
-    return any != 0;
-#endif
-}
-
-}  // namespace
-
-void BlurPage8(Page& page)
-{
-    std::uint8_t* p = page.data();
-    // One more entry below the run, read (and not used) by its last step.
-    std::uint16_t sums[RunLength + 1];
-    sums[0] = 0;
-    for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
-        const bool lit = SumOtherSamples(p, first, sums + 1);
-        std::uint32_t right = p[first + RunLength];
-        // A run with nothing around it but black (a byte's own value is not
-        // among its samples) turns black at once.
-        if (!lit && right == 0 && p[first + RunLength + 1] == 0) {
-            std::memset(p + first, 0, RunLength);
-            continue;
-        }
-        // The sum without the right neighbour is taken a step ahead, so the
-        // chain from one byte to the next is one addition and a shift.
-        std::uint32_t partial = sums[RunLength] + p[first + RunLength + 1];
-        for (std::uint32_t k = RunLength; k-- > 0;) {
-            const std::uint32_t value = (partial + right) >> 3;
-            partial = sums[k] + right;
-            p[first + k] = static_cast<std::uint8_t>(value);
-            right = value;
-        }
-    }
 }

@@ -1,14 +1,10 @@
 #include "parts/credits.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/texture.h"
-#include "gfx/byte_ranges.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -25,7 +21,6 @@ namespace {
 constexpr std::uint8_t CreditInk = 127;
 // Full brightness is 63 / 64 of the saved palette.
 constexpr std::uint16_t SteadyScale = 63;
-constexpr int FirstLitOffset = 4;
 
 constexpr CreditLine SetOne[] = {
     {"JDruK77", 106, 10}, {"VIRTUAL", 52, 60}, {"MULTI", 52, 80}, {"og", 61, 100}, {"MEDIA", 52, 120},
@@ -105,99 +100,6 @@ void BuildRipples(std::uint8_t phase)
     }
 }
 
-namespace {
-
-// The pixel's texture byte, 0 outside the texture; slope the relief three
-// to the left, ripple the ripple at the pixel's distance.
-inline std::uint8_t LitTexel(const std::uint8_t* texels, std::uint8_t slope, std::int8_t ripple, std::int32_t column,
-                             std::int32_t u, std::int32_t rowV)
-{
-    const auto rippled = static_cast<std::uint8_t>(ripple + slope);
-    const auto tu = static_cast<std::uint32_t>(rippled + (column - 3) + u);
-    const auto tv = static_cast<std::uint32_t>(slope + rowV);
-    return (tu | tv) <= 255 ? texels[256 * tv + tu] : 0;
-}
-
-#if defined(__SSE2__)
-// Light offsets that keep every texture position of the frame within 16
-// bits, as the sixteen-at-a-time rows add them.
-constexpr std::int32_t LightOffsetLimit = 30000;
-#endif
-
-}  // namespace
-
-void LightReliefScalar(Page& frame, const Page& relief, const Page& distances, const Page& spot, std::int32_t u,
-                       std::int32_t v)
-{
-    for (std::int32_t row = 0; row < 200; ++row) {
-        // v falls by one per row further from the bottom.
-        const std::int32_t rowV = v - (199 - row);
-        for (std::int32_t column = 0; column < 320; ++column) {
-            const std::int32_t o = 320 * row + column;
-            if (o < FirstLitOffset) continue;
-            const std::uint8_t s = relief[static_cast<std::uint16_t>(o - 3)];
-            const std::int8_t ripple = WaveTable[distances[static_cast<std::uint16_t>(o)]];
-            frame[static_cast<std::uint16_t>(o)] = LitTexel(spot.data(), s, ripple, column, u, rowV);
-        }
-    }
-}
-
-void LightRelief(Page& frame, const Page& relief, const Page& distances, const Page& spot, std::int32_t u,
-                 std::int32_t v)
-{
-#if defined(__SSE2__)
-    const bool apart = !RangesOverlap(frame.data(), PageBytes, relief.data(), PageBytes) &&
-                       !RangesOverlap(frame.data(), PageBytes, distances.data(), PageBytes) &&
-                       !RangesOverlap(frame.data(), PageBytes, WaveTable, 256);
-    if (apart && u > -LightOffsetLimit && u < LightOffsetLimit && v > -LightOffsetLimit && v < LightOffsetLimit) {
-        // Every offset lies below 64000, so none wraps. Row 0 (whose first
-        // four bytes are kept) one pixel at a time; every other row in three
-        // passes: the ripples looked up, then the texture positions and
-        // whether they fall inside it sixteen at a time, then the texels.
-        const std::uint8_t* slopes = relief.data();
-        const std::uint8_t* distance = distances.data();
-        const std::uint8_t* texels = spot.data();
-        std::uint8_t* out = frame.data();
-        for (std::int32_t column = FirstLitOffset; column < 320; ++column) {
-            out[column] = LitTexel(texels, slopes[column - 3], WaveTable[distance[column]], column, u, v - 199);
-        }
-        alignas(16) std::uint8_t ripples[320];
-        alignas(16) std::uint16_t offset[320];
-        alignas(16) std::uint8_t shown[320];
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
-        const __m128i lowByte = _mm_set1_epi16(0x00FF);
-        const __m128i eight = _mm_set1_epi16(8);
-        for (std::int32_t row = 1; row < 200; ++row) {
-            const std::int32_t o = 320 * row;
-            const std::int32_t rowV = v - (199 - row);
-            for (int k = 0; k < 320; ++k) ripples[k] = static_cast<std::uint8_t>(WaveTable[distance[o + k]]);
-            const __m128i rowVs = _mm_set1_epi16(static_cast<short>(rowV));
-            __m128i columns = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(u - 3)));
-            for (int k = 0; k < 320; k += 16) {
-                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slopes + o + k - 3));
-                const __m128i rippled = _mm_add_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(ripples + k)), s);
-                __m128i inside[2];
-                for (int half = 0; half < 2; ++half) {
-                    const __m128i r = half == 0 ? _mm_unpacklo_epi8(rippled, zero) : _mm_unpackhi_epi8(rippled, zero);
-                    const __m128i sv = half == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
-                    const __m128i tu = _mm_add_epi16(r, columns);
-                    const __m128i tv = _mm_add_epi16(sv, rowVs);
-                    inside[half] = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(tu, tv), highByte), zero);
-                    const __m128i at = _mm_or_si128(_mm_slli_epi16(tv, 8), _mm_and_si128(tu, lowByte));
-                    _mm_store_si128(reinterpret_cast<__m128i*>(offset + k + 8 * half), at);
-                    columns = _mm_add_epi16(columns, eight);
-                }
-                _mm_store_si128(reinterpret_cast<__m128i*>(shown + k), _mm_packs_epi16(inside[0], inside[1]));
-            }
-            for (int k = 0; k < 320; ++k) out[o + k] = static_cast<std::uint8_t>(texels[offset[k]] & shown[k]);
-        }
-        return;
-    }
-#endif
-    LightReliefScalar(frame, relief, distances, spot, u, v);
-}
-
 std::span<const CreditLine> CreditLines(std::uint8_t textSet)
 {
     switch (textSet) {
@@ -210,7 +112,9 @@ std::span<const CreditLine> CreditLines(std::uint8_t textSet)
 
 void CreditsFrame(std::uint8_t textSet)
 {
-    FillPage(*PageA, 0);
+    // The lit relief writes every offset of the picture from the fifth on,
+    // so of the fill with 0 only the first four bytes remain.
+    std::fill_n(PageA->data(), FirstLitOffset, std::uint8_t{0});
 
     BuildRipples(RingPhase(CarriedTicks()));
     const std::int32_t u = LightU(CarriedTicks());

@@ -43,6 +43,9 @@ std::int16_t SwayY(std::uint32_t t);
 // WaveTable[i] = byte (Round(cos(pi (phase + i) / 16) (i / 6 + 6)) + 32).
 void BuildRipples(std::uint8_t phase);
 
+// The first offset that the light writes.
+constexpr int FirstLitOffset = 4;
+
 // frame[o] for o = 4 .. 63999: the spot's byte at the texture position that
 // the relief three pixels left, the ripple at the pixel's distance and the
 // light's offsets give; 0 where that falls outside the texture. Offsets 0 .. 3

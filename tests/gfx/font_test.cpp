@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "gfx_test_pages.h"
@@ -224,6 +225,83 @@ TEST(DrawTextAdd, NeighboursAddTwiceWhereTheirInkMeets)
     // Box columns 23 and 24 of the first glyph are columns 5 and 6 of the second.
     for (int column = 5; column <= 42; ++column) {
         EXPECT_EQ(page->bytes[320 * 2 + column], (column == 23 || column == 24) ? 30 : 15) << column;
+    }
+}
+
+// The drawers one pixel at a time, as the font's rules say, over noise: a
+// font page of noise inks (0 in a quarter of the bytes) and destinations
+// of noise, with texts at every edge of the drawable area.
+std::unique_ptr<Page> NoisePage(std::uint32_t seed, bool someZero)
+{
+    std::mt19937 random(seed);
+    auto page = std::make_unique<Page>();
+    for (auto& b : page->bytes) {
+        const auto value = static_cast<std::uint8_t>(random());
+        b = someZero && value % 4 == 0 ? 0 : value;
+    }
+    return page;
+}
+
+enum class Drawer { Colour, Texture, Add };
+
+void ReferenceDraw(Drawer drawer, std::string_view text, int x, int y, const Page& font, Page& to, std::uint8_t colour)
+{
+    const int stride = drawer == Drawer::Texture ? 256 : 320;
+    const int rows = drawer == Drawer::Texture ? 255 : 199, columns = drawer == Drawer::Texture ? 255 : 319;
+    int penX = x;
+    for (const char ch : text) {
+        auto c = static_cast<std::uint8_t>(ch);
+        if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 32);
+        if (c != ' ') {
+            const GlyphBox box = FindGlyph(c);
+            for (int j = 0; j < 32; ++j) {
+                for (int k = 0; k < 16; ++k) {
+                    const std::uint8_t ink = font.bytes[static_cast<std::size_t>(320 * (box.top + k) + box.x + j)];
+                    const int row = y + k, column = penX + j;
+                    if (ink == 0 || row < 0 || row >= rows || column < 0 || column >= columns) continue;
+                    std::uint8_t& pixel = to.bytes[static_cast<std::size_t>(stride * row + column)];
+                    if (drawer == Drawer::Add) {
+                        const auto sum = static_cast<std::uint8_t>(pixel + ink);
+                        pixel = sum > 127 ? 127 : sum;
+                    } else {
+                        pixel = colour;
+                    }
+                }
+            }
+        }
+        penX += 18;
+    }
+}
+
+TEST(Drawers, GiveThePixelByPixelBytesOverNoiseAtEveryEdge)
+{
+    const auto font = NoisePage(1, true);
+    // Letters, digits, spaces, punctuation and bytes above 127; neighbours
+    // overlap, which the adding drawer adds twice.
+    const std::string text = "Az09 .Q\xC8\xFFk";
+    struct Pen {
+        int x, y;
+    };
+    const Pen pens[] = {{100, 50}, {-40, -20}, {-10, 190}, {300, 5}, {250, 240}, {-20, 185}, {0, 0}, {-300, 100}};
+    for (const Drawer drawer : {Drawer::Colour, Drawer::Texture, Drawer::Add}) {
+        for (const Pen pen : pens) {
+            auto drawn = NoisePage(2, false), expected = NoisePage(2, false);
+            const auto x = static_cast<std::int16_t>(pen.x), y = static_cast<std::int16_t>(pen.y);
+            if (drawer == Drawer::Colour) DrawText(text, x, y, *font, *drawn, 201);
+            if (drawer == Drawer::Texture) DrawText256(text, x, y, *font, *drawn, 201);
+            if (drawer == Drawer::Add) DrawTextAdd(text, x, y, *font, *drawn, 201);
+            ReferenceDraw(drawer, text, pen.x, pen.y, *font, *expected, 201);
+            ASSERT_EQ(drawn->bytes, expected->bytes) << "drawer " << static_cast<int>(drawer) << " at " << pen.x << ", " << pen.y;
+
+            // Into the font page itself: glyphs read bytes drawn before them.
+            auto own = std::make_unique<Page>(*font), ownExpected = std::make_unique<Page>(*font);
+            if (drawer == Drawer::Colour) DrawText(text, x, y, *own, *own, 201);
+            if (drawer == Drawer::Texture) DrawText256(text, x, y, *own, *own, 201);
+            if (drawer == Drawer::Add) DrawTextAdd(text, x, y, *own, *own, 201);
+            ReferenceDraw(drawer, text, pen.x, pen.y, *ownExpected, *ownExpected, 201);
+            ASSERT_EQ(own->bytes, ownExpected->bytes)
+                << "own page, drawer " << static_cast<int>(drawer) << " at " << pen.x << ", " << pen.y;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx_test_pages.h"
 
@@ -112,6 +113,11 @@ std::vector<std::unique_ptr<Page>> TrialPages()
         for (auto& b : page->bytes) b = static_cast<std::uint8_t>(random());
         pages.push_back(std::move(page));
     }
+    // Black and white at random: the chain swings the most from byte to
+    // byte, so the lanes' guessed starts are the most often wrong.
+    auto stark = std::make_unique<Page>();
+    for (auto& b : stark->bytes) b = random() % 2 == 0 ? 0 : 255;
+    pages.push_back(std::move(stark));
     pages.push_back(FilledPage(255));
     pages.push_back(PatternPage());
     // Black with a few bright bytes: runs of nothing but black beside lit
@@ -134,14 +140,19 @@ std::vector<std::unique_ptr<Page>> TrialPages()
 TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
 {
     for (const auto& trial : TrialPages()) {
+        // Each path the processor allows.
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            auto fast = std::make_unique<Page>(*trial);
+            auto plain = std::make_unique<Page>(*trial);
+            BlurPage8(*fast);
+            BlurPage8Scalar(*plain);
+            ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8 avx2 " << avx2;
+        }
+        AllowAvx2(true);
+
         auto fast = std::make_unique<Page>(*trial);
         auto plain = std::make_unique<Page>(*trial);
-        BlurPage8(*fast);
-        BlurPage8Scalar(*plain);
-        ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8";
-
-        fast = std::make_unique<Page>(*trial);
-        plain = std::make_unique<Page>(*trial);
         BlurTexture(*fast);
         BlurTextureScalar(*plain);
         ASSERT_EQ(fast->bytes, plain->bytes) << "BlurTexture";

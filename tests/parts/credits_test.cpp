@@ -17,6 +17,7 @@
 #include "engine/radial_textures.h"
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -456,16 +457,46 @@ TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
     // what sixteen bits hold, which go pixel by pixel.
     std::mt19937 random(5);
     for (auto& w : WaveTable) w = static_cast<std::int8_t>(random());
-    const auto relief = NoisePage(1), distances = NoisePage(2), spot = NoisePage(3);
+    const auto relief = NoisePage(1), noiseDistances = NoisePage(2), spot = NoisePage(3);
+    // Besides noise, distances that keep to one half of the ripples, below
+    // 128 or from 128 on, in turns of 32 pixels.
+    auto halves = NoisePage(4);
+    for (std::uint32_t o = 0; o < PageBytes; ++o) {
+        std::uint8_t& d = halves->bytes[o];
+        d = (o / 32) % 2 == 0 ? static_cast<std::uint8_t>(d & 0x7F) : static_cast<std::uint8_t>(d | 0x80);
+    }
     struct Light {
         std::int32_t u, v;
     };
-    for (const Light l : {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{300, -400}, Light{-40000, 50000}}) {
-        auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
-        LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
-        LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
-        ASSERT_EQ(fast->bytes, plain->bytes) << "u " << l.u << " v " << l.v;
+    // Each path the processor allows; noise distances reach every entry
+    // of the ripples.
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (const Page* distances : {noiseDistances.get(), halves.get()}) {
+            for (const Light l :
+                 {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{-252, 300}, Light{-61, -56},
+                  Light{300, -400}, Light{-40000, 50000}}) {
+                auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
+                LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
+                LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
+                ASSERT_EQ(fast->bytes, plain->bytes) << "u " << l.u << " v " << l.v << " avx2 " << avx2
+                                                     << (distances == halves.get() ? " halves" : " noise");
+            }
+        }
     }
+    AllowAvx2(true);
+}
+
+TEST(LightReliefNoise, LightingTheSpotsOwnPageKeepsThePixelOrder)
+{
+    // Each pixel then reads texels that the pixels before it have written.
+    std::mt19937 random(6);
+    for (auto& w : WaveTable) w = static_cast<std::int8_t>(random());
+    const auto relief = NoisePage(7), distances = NoisePage(8);
+    auto fast = NoisePage(9), plain = NoisePage(9);
+    LightRelief(*fast, *relief, *distances, *fast, -160, 100);
+    LightReliefScalar(*plain, *relief, *distances, *plain, -160, 100);
+    EXPECT_EQ(fast->bytes, plain->bytes);
 }
 
 }  // namespace

@@ -1,0 +1,346 @@
+// The 8-sample blur, in place: the plain walk, and the fast one that cuts
+// the walk into runs whose samples are summed ahead and whose chain through
+// the two right neighbours is walked in lanes side by side.
+#include "gfx/pages.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FILTERS_AVX2 1
+#endif
+
+#include <cstring>
+#include <utility>
+
+#include "gfx/blurred_range.h"
+#include "gfx/cpu_features.h"
+
+void BlurPage8Scalar(Page& page)
+{
+    std::uint8_t* p = page.data();
+    for (std::uint32_t o = LastBlurred; o >= FirstBlurred; --o) {
+        // Left, right, below, above, two right, below-left, above-right, two left.
+        const std::uint16_t sum = static_cast<std::uint16_t>(p[o - 1] + p[o + 1] + p[o + 320] + p[o - 320] +
+                                                             p[o + 2] + p[o + 319] + p[o - 319] + p[o - 2]);
+        p[o] = static_cast<std::uint8_t>(sum >> 3);
+    }
+}
+
+namespace {
+
+// The in-place blur reads new bytes at +1, +2, +319 and +320 and old ones
+// at -1, -2, -319 and -320. In a run of at most 319 offsets every sample
+// but the two to the right lies outside the run or below it, so their sums
+// can all be taken before the run is written; what is left is the chain
+// through the two right neighbours, which stays in registers.
+constexpr std::uint32_t RunLength = 288;  // 220 runs of 18 blocks of sixteen
+static_assert((LastBlurred - FirstBlurred + 1) % RunLength == 0 && RunLength % 16 == 0 && RunLength <= 319);
+
+#if defined(FILTERS_AVX2)
+__attribute__((target("avx2"))) inline __m256i LoadWidened(const std::uint8_t* p, std::uint32_t o)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)));
+}
+
+// The same sums, each byte widened as it is loaded, sixteen at a time.
+__attribute__((target("avx2"))) void SumOtherSamplesAvx2(const std::uint8_t* p, std::uint32_t first,
+                                                          std::uint16_t* sums)
+{
+    for (std::uint32_t k = 0; k < RunLength; k += 16) {
+        const std::uint32_t o = first + k;
+        const __m256i near = _mm256_add_epi16(LoadWidened(p, o - 1), LoadWidened(p, o - 2));
+        const __m256i below = _mm256_add_epi16(LoadWidened(p, o + 319), LoadWidened(p, o + 320));
+        const __m256i above = _mm256_add_epi16(LoadWidened(p, o - 319), LoadWidened(p, o - 320));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(near, below), above);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + k), sum);
+    }
+}
+
+// Whether the ten 32-byte blocks from `from` are all 0.
+__attribute__((target("avx2"))) inline bool BlackBlocks(const std::uint8_t* from)
+{
+    __m256i any = _mm256_setzero_si256();
+    for (int k = 0; k < 10; ++k) {
+        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k)));
+    }
+    return _mm256_testz_si256(any, any) != 0;
+}
+
+// Whether every byte that the run's samples and its first step read is 0,
+// looked at before any sum is taken: the run with two bytes either side
+// first, then the row above and the row below, each a little wider.
+__attribute__((target("avx2"))) bool AroundRunBlack(const std::uint8_t* p, std::uint32_t first)
+{
+    return BlackBlocks(p + first - 2) && BlackBlocks(p + first - 320) && BlackBlocks(p + first + 319);
+}
+#endif
+
+// The sums of the run; true when any of them is not 0.
+bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [p](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)); };
+    auto add = [zero](__m128i& low, __m128i& high, __m128i a, __m128i b) {
+        low = _mm_add_epi16(low, _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
+        high = _mm_add_epi16(high, _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
+    };
+    __m128i any = zero;
+    for (std::uint32_t k = 0; k < RunLength; k += 16) {
+        const std::uint32_t o = first + k;
+        __m128i low = zero, high = zero;
+        add(low, high, load(o - 1), load(o - 2));
+        add(low, high, load(o + 319), load(o + 320));
+        add(low, high, load(o - 319), load(o - 320));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), high);
+        any = _mm_or_si128(any, _mm_or_si128(low, high));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
+#else
+    std::uint32_t any = 0;
+    for (std::uint32_t k = 0; k < RunLength; ++k) {
+        const std::uint32_t o = first + k;
+        sums[k] = static_cast<std::uint16_t>(p[o - 1] + p[o - 2] + p[o + 319] + p[o + 320] + p[o - 319] + p[o - 320]);
+        any |= sums[k];
+    }
+    return any != 0;
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// The chain within a run is cut into four lanes that are walked side by
+// side. The top lane starts from the two bytes above the run, which are
+// final; each lane below starts from a guess a few bytes higher, in the
+// lane above, and its state has almost always met the true one when it
+// enters its own offsets. Once the lanes are done each guess is checked
+// against the bytes the lane above ended with and, where it differs, the
+// lane is walked again from those until two bytes in a row agree with it:
+// from there on it had the true state, so its bytes are the true ones.
+constexpr std::uint32_t Lanes = 4;
+constexpr std::uint32_t LaneLength = RunLength / Lanes;
+constexpr std::uint32_t WarmUp = 8;
+static_assert(RunLength % Lanes == 0 && LaneLength % 2 == 0 && WarmUp < LaneLength);
+
+// One byte of the chain: the state is the two bytes to its right.
+struct Chain {
+    std::uint32_t right;
+    std::uint32_t twoRight;
+
+    std::uint32_t Next(std::uint32_t sum)
+    {
+        const std::uint32_t value = (sum + twoRight + right) >> 3;
+        twoRight = right;
+        right = value;
+        return value;
+    }
+
+    // The bytes at k + 1 and k: the second step waits only for the first.
+    void Pair(const std::uint16_t* sums, std::uint8_t* run, std::uint32_t k)
+    {
+        const std::uint32_t upper = (sums[k + 1] + twoRight + right) >> 3;
+        const std::uint32_t lower = (sums[k] + right + upper) >> 3;
+        run[k] = static_cast<std::uint8_t>(lower);
+        run[k + 1] = static_cast<std::uint8_t>(upper);
+        twoRight = upper;
+        right = lower;
+    }
+};
+
+// The state a lane below the top starts its own offsets with: from a
+// guess at the average the sums give, walked over the last bytes of the
+// lane above without writing them.
+Chain WarmedChain(const std::uint16_t* sums, std::uint32_t bottomOfAbove)
+{
+    const std::uint32_t guess = sums[bottomOfAbove + WarmUp] / 6;
+    Chain chain{guess, guess};
+    for (std::uint32_t k = bottomOfAbove + WarmUp; k-- > bottomOfAbove;) chain.Next(sums[k]);
+    return chain;
+}
+
+// Walks the lane of offsets [bottom, top) of the run from the final bytes
+// above it until it agrees with what the guess gave for two bytes in a row.
+void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
+{
+    Chain chain{run[top], run[top + 1]};
+    if (chain.right == guessed.right && chain.twoRight == guessed.twoRight) return;
+    bool rightAgreed = chain.right == guessed.right;
+    for (std::uint32_t k = top; k-- > bottom;) {
+        const auto value = static_cast<std::uint8_t>(chain.Next(sums[k]));
+        const bool agreed = value == run[k];
+        run[k] = value;
+        if (agreed && rightAgreed) return;
+        rightAgreed = agreed;
+    }
+}
+
+// The four lanes walked as plain integers.
+void ChainRunInFourLanes(std::uint8_t* run, const std::uint16_t* sums)
+{
+    Chain c0 = WarmedChain(sums, LaneLength), c1 = WarmedChain(sums, 2 * LaneLength),
+          c2 = WarmedChain(sums, 3 * LaneLength), c3{run[RunLength], run[RunLength + 1]};
+    const Chain g0 = c0, g1 = c1, g2 = c2;
+    // Two bytes of each lane a step.
+    for (std::uint32_t k = LaneLength; k > 0; k -= 2) {
+        c0.Pair(sums, run, k - 2);
+        c1.Pair(sums, run, k - 2 + LaneLength);
+        c2.Pair(sums, run, k - 2 + 2 * LaneLength);
+        c3.Pair(sums, run, k - 2 + 3 * LaneLength);
+    }
+    MendLane(run, sums, 2 * LaneLength, 3 * LaneLength, g2);
+    MendLane(run, sums, LaneLength, 2 * LaneLength, g1);
+    MendLane(run, sums, 0, LaneLength, g0);
+}
+
+#if defined(FILTERS_AVX2)
+// With AVX2 the run is cut into sixteen lanes of 18 that are the sixteen
+// 16-bit parts of one register: the sums are turned from rows of offsets
+// into columns of lanes eight by eight in each half, the chain steps all
+// lanes at once, and its bytes are turned back. Every lane, the top one
+// too, warms up over six offsets; the top one is then given the true state.
+constexpr std::uint32_t VectorLanes = 16;
+constexpr std::uint32_t VectorLaneLength = RunLength / VectorLanes;
+constexpr std::uint32_t VectorWarmUp = 6;
+// Three blocks of eight steps; of the first block only the lowest two
+// offsets are the lane's own, the rest belong to the lane above (or lie
+// above the run) and are not written.
+constexpr std::uint32_t VectorBlocks = (VectorLaneLength + VectorWarmUp) / 8;
+constexpr int FirstBlockOwn = 8 - static_cast<int>(VectorWarmUp);
+static_assert(RunLength % VectorLanes == 0 && (VectorLaneLength + VectorWarmUp) % 8 == 0 && FirstBlockOwn == 2);
+// The sums the top lane's warm-up reads above the run.
+constexpr std::uint32_t SumsBeyondRun = VectorWarmUp;
+
+// Two 8 x 8 transposes of 16-bit values, one in each half.
+__attribute__((target("avx2"))) inline void Transpose8x8Twice(__m256i r[8])
+{
+    __m256i t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm256_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm256_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm256_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm256_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[2 * i] = _mm256_unpacklo_epi64(u[i], u[i + 4]);
+        r[2 * i + 1] = _mm256_unpackhi_epi64(u[i], u[i + 4]);
+    }
+}
+
+__attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, const std::uint16_t* sums)
+{
+    alignas(32) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
+    __m256i right = _mm256_setzero_si256(), twoRight = _mm256_setzero_si256();
+    for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
+        // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
+        auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
+        // Row r holds lane r in its lower half and lane r + 8 in its upper.
+        __m256i column[8];
+        for (std::uint32_t lane = 0; lane < 8; ++lane) {
+            column[lane] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(sums + lowest(lane + 8)),
+                                               reinterpret_cast<const __m128i*>(sums + lowest(lane)));
+        }
+        Transpose8x8Twice(column);
+        if (block == 0) {
+            // The guess: a sixth of the sums, where the chain settles on
+            // ground of one value.
+            right = twoRight = _mm256_mulhi_epu16(column[7], _mm256_set1_epi16(10923));
+        }
+        for (int c = 7; c >= 0; --c) {
+            const __m256i value =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(column[c], twoRight), right), 3);
+            twoRight = right;
+            right = value;
+            column[c] = value;
+            if (block == 0 && c == FirstBlockOwn) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(guessedRight), right);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(guessedTwoRight), twoRight);
+                right = _mm256_insert_epi16(right, static_cast<short>(run[RunLength]), 15);
+                twoRight = _mm256_insert_epi16(twoRight, static_cast<short>(run[RunLength + 1]), 15);
+            }
+        }
+        Transpose8x8Twice(column);
+        for (std::uint32_t lane = 0; lane < 8; lane += 2) {
+            // Lanes r and r + 1 in the lower half, r + 8 and r + 9 in the upper.
+            const __m256i bytes = _mm256_packus_epi16(column[lane], column[lane + 1]);
+            const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+            const __m128i eights[4] = {low, _mm_srli_si128(low, 8), high, _mm_srli_si128(high, 8)};
+            const std::uint32_t lanes[4] = {lane, lane + 1, lane + 8, lane + 9};
+            for (int k = 0; k < 4; ++k) {
+                std::uint8_t* to = run + lowest(lanes[k]);
+                if (block == 0) {
+                    const auto own = static_cast<std::uint16_t>(_mm_cvtsi128_si32(eights[k]));
+                    std::memcpy(to, &own, 2);
+                } else {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), eights[k]);
+                }
+            }
+        }
+    }
+    for (std::uint32_t lane = VectorLanes - 1; lane-- > 0;) {
+        MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
+                 Chain{guessedRight[lane], guessedTwoRight[lane]});
+    }
+}
+#else
+constexpr std::uint32_t SumsBeyondRun = 0;
+#endif
+
+// A run set to 0 by eighteen stores of sixteen bytes, written out rather
+// than as a loop, which the compiler would make an inlined memset: a string
+// store, slow to start for so few bytes.
+#if defined(__SSE2__)
+template <std::size_t... Block>
+void StoreZeros(std::uint8_t* run, std::index_sequence<Block...>)
+{
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(run + 16 * Block), _mm_setzero_si128()), ...);
+}
+#endif
+
+void Blacken(std::uint8_t* run)
+{
+#if defined(__SSE2__)
+    StoreZeros(run, std::make_index_sequence<RunLength / 16>());
+#else
+    std::memset(run, 0, RunLength);
+#endif
+}
+
+}  // namespace
+
+void BlurPage8(Page& page)
+{
+    std::uint8_t* p = page.data();
+    std::uint16_t sums[RunLength + SumsBeyondRun] = {};
+    const bool avx2 = CanUseAvx2();
+    for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
+        std::uint8_t* run = p + first;
+        // A run with nothing around it but black (a byte's own value is not
+        // among its samples) turns black at once.
+#if defined(FILTERS_AVX2)
+        if (avx2) {
+            if (AroundRunBlack(p, first)) {
+                Blacken(run);
+            } else {
+                SumOtherSamplesAvx2(p, first, sums);
+                ChainRunInVectorLanes(run, sums);
+            }
+            continue;
+        }
+#endif
+        const bool lit = SumOtherSamples(p, first, sums);
+        if (!lit && run[RunLength] == 0 && run[RunLength + 1] == 0) {
+            Blacken(run);
+            continue;
+        }
+        ChainRunInFourLanes(run, sums);
+    }
+}
