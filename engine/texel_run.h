@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,37 +41,35 @@ struct TexelSteps {
     }
 };
 
-// Eight texels from eight positions (four in each pair of vectors), in the
-// bytes of one word, the first lowest. A texel's offset is the row byte of
-// v above the column byte of u; the arithmetic shift keeps each offset
-// sign-extended, so that the saturating pack keeps all 16 bits.
-inline std::uint64_t EightTexels(const std::uint8_t* texels, __m128i u0, __m128i v0, __m128i u1, __m128i v1)
+// The offsets of eight texels from eight positions, four in each pair of
+// vectors: the row byte of v above the column byte of u. The arithmetic
+// shift keeps each offset sign-extended, so that the saturating pack keeps
+// all 16 bits.
+inline __m128i EightOffsets(__m128i u0, __m128i v0, __m128i u1, __m128i v1)
 {
     const __m128i rowBits = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u));
     const __m128i a = _mm_or_si128(_mm_and_si128(_mm_srai_epi32(v0, 16), rowBits), _mm_srli_epi32(u0, 24));
     const __m128i b = _mm_or_si128(_mm_and_si128(_mm_srai_epi32(v1, 16), rowBits), _mm_srli_epi32(u1, 24));
-    const __m128i offsets = _mm_packs_epi32(a, b);
-    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(offsets));
-    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
-    const auto texel = [texels](std::uint64_t word, int lane) {
-        return static_cast<std::uint64_t>(texels[(word >> (16 * lane)) & 0xFFFF]);
-    };
-    return texel(low, 0) | texel(low, 1) << 8 | texel(low, 2) << 16 | texel(low, 3) << 24 | texel(high, 0) << 32 |
-           texel(high, 1) << 40 | texel(high, 2) << 48 | texel(high, 3) << 56;
+    return _mm_packs_epi32(a, b);
 }
 
-// The eight texels from position u, v on.
-inline std::uint64_t EightTexelsFrom(const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
-                                     const TexelSteps& steps)
+// Each texel read at an offset taken straight from its lane and stored as
+// a byte of its own: fewer instructions than gathering the bytes into a
+// word first.
+inline void CopyEightTexels(std::uint8_t* out, const std::uint8_t* texels, __m128i offsets)
 {
-    const __m128i u0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), steps.u0);
-    const __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps.v0);
-    return EightTexels(texels, u0, v0, _mm_add_epi32(u0, steps.u4), _mm_add_epi32(v0, steps.v4));
+    out[0] = texels[_mm_extract_epi16(offsets, 0)];
+    out[1] = texels[_mm_extract_epi16(offsets, 1)];
+    out[2] = texels[_mm_extract_epi16(offsets, 2)];
+    out[3] = texels[_mm_extract_epi16(offsets, 3)];
+    out[4] = texels[_mm_extract_epi16(offsets, 4)];
+    out[5] = texels[_mm_extract_epi16(offsets, 5)];
+    out[6] = texels[_mm_extract_epi16(offsets, 6)];
+    out[7] = texels[_mm_extract_epi16(offsets, 7)];
 }
 
 // The same bytes as DrawTexelRunPlain. A run of eight or more goes eight
-// texels at a time: the offsets are worked out in vector lanes and the
-// texels gathered into one word, stored at once, which takes about half
+// texels at a time, their offsets worked out in vector lanes: about half
 // the instructions of the plain loop. Its last eight are drawn as the
 // eight that end it, overlapping the block before with the same bytes, so
 // nothing outside the run is written. Shorter runs, whose set-up would
@@ -89,18 +86,21 @@ inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uin
     __m128i u1 = _mm_add_epi32(u0, steps.u4), v1 = _mm_add_epi32(v0, steps.v4);
     std::int32_t k = 0;
     for (; k + 8 < count; k += 8) {
-        const std::uint64_t word = EightTexels(texels, u0, v0, u1, v1);
-        std::memcpy(out + k, &word, 8);
+        CopyEightTexels(out + k, texels, EightOffsets(u0, v0, u1, v1));
         u0 = _mm_add_epi32(u0, steps.u8);
         v0 = _mm_add_epi32(v0, steps.v8);
         u1 = _mm_add_epi32(u1, steps.u8);
         v1 = _mm_add_epi32(v1, steps.v8);
     }
     const std::int32_t last = count - 8;
-    const auto back = static_cast<std::uint32_t>(last);
-    const std::uint64_t word = last == k ? EightTexels(texels, u0, v0, u1, v1)
-                                         : EightTexelsFrom(texels, u + back * du, v + back * dv, steps);
-    std::memcpy(out + last, &word, 8);
+    if (last != k) {
+        const auto back = static_cast<std::uint32_t>(last);
+        u0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u + back * du)), steps.u0);
+        v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v + back * dv)), steps.v0);
+        u1 = _mm_add_epi32(u0, steps.u4);
+        v1 = _mm_add_epi32(v0, steps.v4);
+    }
+    CopyEightTexels(out + last, texels, EightOffsets(u0, v0, u1, v1));
 }
 
 #else
