@@ -294,7 +294,7 @@ TEST_F(ZoomLogoTest, EveryStepGivesThePlainBytesOnEveryPath)
 
 TEST_F(ZoomLogoTest, PlainFormTakesEachPixelFromItsMirroredSource)
 {
-    // The spec's four writes per source position, for a shrinking and a
+    // The zoom's rule: four mirrored writes per source position, for a shrinking and a
     // magnifying step.
     const auto logo = NoisePage(23);
     for (const std::uint16_t step : {37, 64, 100, 255}) {
