@@ -194,8 +194,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
             opened = OpenKitDevice(Kit.rate, Kit.channels, frames, reason);
         }
         if (!opened) {
-            Kit.errorDetail = "No sound device could be opened: " + reason +
-                              "\nStart the demo with --audio=none to watch it without sound.";
+            Kit.errorDetail = NoDeviceDetail(reason);
             return KitNoDevice;
         }
     }

@@ -1,4 +1,5 @@
-// Reading the kit's driver file. It is read with the C library directly:
+// Reading the kit's driver file, and the device settings and the no-device
+// message that both kits give from it. The file is read with the C library directly:
 // a file that cannot be read is the kit's error code, not a runtime error
 // (only a name that holds no regular file is, as for every file opened).
 #include <cstdio>
@@ -51,6 +52,14 @@ std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset,
         return KitForeignDriver;
     }
     return 0;
+}
+
+std::string NoDeviceDetail(std::string_view reason)
+{
+    std::string detail = "No sound device could be opened: ";
+    detail += reason;
+    detail += "\nStart the demo with --audio=none to watch it without sound.";
+    return detail;
 }
 
 void TakeDetectedSettings(const DriverFileInfo& info, std::uint16_t& baseAddr, std::uint8_t& irqLine,

@@ -27,6 +27,9 @@ void UnlockKitDevice();
 // Reads and checks the driver file: 0 with info filled, else
 // KitDriverReadFailure or KitForeignDriver.
 std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset, DriverFileInfo& info);
+// The explanation that goes with KitNoDevice when the sound device would
+// not open for the given reason.
+std::string NoDeviceDetail(std::string_view reason);
 // The device settings left to detection (FFFFh, 255) take the driver
 // file's values.
 void TakeDetectedSettings(const DriverFileInfo& info, std::uint16_t& baseAddr, std::uint8_t& irqLine,

@@ -118,8 +118,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     if (!Kit.silent && web_audio_open(Kit.rate) == 0) {
         char reason[256];
         web_audio_reason(reason, sizeof reason);
-        Kit.errorDetail = std::string("No sound device could be opened: ") + reason +
-                          "\nStart the demo with --audio=none to watch it without sound.";
+        Kit.errorDetail = NoDeviceDetail(reason);
         return KitNoDevice;
     }
     TakeDetectedSettings(info, baseAddr, irqLine, dmaChannel);
