@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "gfx/lane_lookup.h"
 
 // out[k] = texels[(v_k >> 24) << 8 | (u_k >> 24)] for k < count, where
 // u_k = u + k du and v_k = v + k dv, modulo 2^32: the rule, a pixel at a
@@ -53,21 +51,6 @@ inline __m128i EightOffsets(__m128i u0, __m128i v0, __m128i u1, __m128i v1)
     return _mm_packs_epi32(a, b);
 }
 
-// Each texel read at an offset taken straight from its lane and stored as
-// a byte of its own: fewer instructions than gathering the bytes into a
-// word first.
-inline void CopyEightTexels(std::uint8_t* out, const std::uint8_t* texels, __m128i offsets)
-{
-    out[0] = texels[_mm_extract_epi16(offsets, 0)];
-    out[1] = texels[_mm_extract_epi16(offsets, 1)];
-    out[2] = texels[_mm_extract_epi16(offsets, 2)];
-    out[3] = texels[_mm_extract_epi16(offsets, 3)];
-    out[4] = texels[_mm_extract_epi16(offsets, 4)];
-    out[5] = texels[_mm_extract_epi16(offsets, 5)];
-    out[6] = texels[_mm_extract_epi16(offsets, 6)];
-    out[7] = texels[_mm_extract_epi16(offsets, 7)];
-}
-
 // The same bytes as DrawTexelRunPlain. A run of eight or more goes eight
 // texels at a time, their offsets worked out in vector lanes: about half
 // the instructions of the plain loop. Its last eight are drawn as the
@@ -86,7 +69,7 @@ inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uin
     __m128i u1 = _mm_add_epi32(u0, steps.u4), v1 = _mm_add_epi32(v0, steps.v4);
     std::int32_t k = 0;
     for (; k + 8 < count; k += 8) {
-        CopyEightTexels(out + k, texels, EightOffsets(u0, v0, u1, v1));
+        LookUpEightBytes(out + k, texels, EightOffsets(u0, v0, u1, v1));
         u0 = _mm_add_epi32(u0, steps.u8);
         v0 = _mm_add_epi32(v0, steps.v8);
         u1 = _mm_add_epi32(u1, steps.u8);
@@ -100,7 +83,7 @@ inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uin
         u1 = _mm_add_epi32(u0, steps.u4);
         v1 = _mm_add_epi32(v0, steps.v4);
     }
-    CopyEightTexels(out + last, texels, EightOffsets(u0, v0, u1, v1));
+    LookUpEightBytes(out + last, texels, EightOffsets(u0, v0, u1, v1));
 }
 
 #else

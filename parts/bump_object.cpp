@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +16,7 @@
 #include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/byte_ranges.h"
+#include "gfx/lane_lookup.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
@@ -55,16 +55,6 @@ std::uint8_t LitByte(const Page& relief, const Page& light, std::uint16_t shift,
 }
 
 #if defined(__SSE2__)
-// The light map's bytes at eight 16-bit offsets, one load each, the offsets
-// taken straight from the vector's lanes: faster than AVX2's gathers and
-// than a trip of the offsets through memory, on the processors measured.
-template <int... K>
-inline void LookUpEight(std::uint8_t* lit, const std::uint8_t* light, __m128i offsets,
-                        std::integer_sequence<int, K...>)
-{
-    ((lit[K] = light[_mm_extract_epi16(offsets, K)]), ...);
-}
-
 // The rows whose neighbours do not wrap, sixteen slopes at a time, whose
 // (dy, dx) byte pairs are the light map's offsets.
 void LightMiddleRows(std::uint8_t* lit, const std::uint8_t* r, const std::uint8_t* light, std::uint16_t shift,
@@ -75,12 +65,11 @@ void LightMiddleRows(std::uint8_t* lit, const std::uint8_t* r, const std::uint8_
                                 _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(shift + first))));
     __m128i high = _mm_add_epi16(low, _mm_set1_epi16(8));
     const __m128i sixteen = _mm_set1_epi16(16);
-    constexpr auto Eight = std::make_integer_sequence<int, 8>{};
     for (std::uint32_t o = first; o < end; o += 16) {
         const __m128i dx = _mm_sub_epi8(load(o - 1), load(o + 1));
         const __m128i dy = _mm_sub_epi8(load(o - 256), load(o + 256));
-        LookUpEight(lit + o, light, _mm_add_epi16(_mm_unpacklo_epi8(dx, dy), low), Eight);
-        LookUpEight(lit + o + 8, light, _mm_add_epi16(_mm_unpackhi_epi8(dx, dy), high), Eight);
+        LookUpEightBytes(lit + o, light, _mm_add_epi16(_mm_unpacklo_epi8(dx, dy), low));
+        LookUpEightBytes(lit + o + 8, light, _mm_add_epi16(_mm_unpackhi_epi8(dx, dy), high));
         low = _mm_add_epi16(low, sixteen);
         high = _mm_add_epi16(high, sixteen);
     }
