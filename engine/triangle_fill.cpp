@@ -73,9 +73,9 @@ struct Filler {
 
 // One row between the two edges; the span starts one column left of its
 // left end.
-template <bool Textured>
+template <bool Textured, typename Steps>
 inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, const Edge& shortEdge, const Edge& longEdge,
-                     Fixed du, Fixed dv, const TexelSteps& steps, const ShadeSteps& shades, bool ownTexture)
+                     Fixed du, Fixed dv, const Steps& steps, bool ownTexture)
 {
     const std::int16_t l = IntegerPart(longEdge.x);
     const std::int16_t r = IntegerPart(shortEdge.x);
@@ -104,14 +104,15 @@ inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, const Edge& 
             DrawTexelRun(out, texels, u, v, du, dv, count, steps);
         }
     } else {
-        DrawShadeRun(out, v, dv, count, shades);
+        DrawShadeRun(out, v, dv, count, steps);
     }
 }
 
 // The edges, gradients and pages are copied into locals for the loop: the
 // byte stores could otherwise be taken to change the filler's fields,
-// which would then go to memory and back on every row. Rows above the
-// page are stepped over one by one.
+// which would then go to memory and back on every row. The runs' vector
+// steps, textured or shaded, are made once for all the rows. Rows above
+// the page are stepped over one by one.
 template <bool Textured>
 void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
 {
@@ -120,11 +121,16 @@ void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
     std::uint8_t* const destination = f.destination->data();
     const std::uint8_t* const texels = Textured ? f.texture->data() : nullptr;
     const Fixed du = f.du, dv = f.dv;
-    const TexelSteps steps(du, dv);
-    const ShadeSteps shades(dv);
+    const auto steps = [du, dv] {
+        if constexpr (Textured) {
+            return TexelSteps(du, dv);
+        } else {
+            return ShadeSteps(dv);
+        }
+    }();
     const bool ownTexture = texels == destination;
     for (std::int32_t y = first; y < end; ++y) {
-        if (y >= 0) DrawSpan<Textured>(destination + rowOffset, texels, shortEdge, longEdge, du, dv, steps, shades, ownTexture);
+        if (y >= 0) DrawSpan<Textured>(destination + rowOffset, texels, shortEdge, longEdge, du, dv, steps, ownTexture);
         shortEdge.Advance();
         longEdge.Advance();
         rowOffset += 320;
