@@ -10,8 +10,8 @@ std::uint8_t ModuleHeader[ModuleHeaderBytes];
 
 namespace {
 
-constexpr std::uint8_t kUnusedChannel = 255;
-constexpr std::uint8_t kJustAsk = 255;
+constexpr std::uint8_t UnusedChannel = 255;
+constexpr std::uint8_t JustAsk = 255;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ std::uint8_t UsedChannels(const std::uint8_t* header)
 {
     std::uint8_t count = 0;
     for (int i = 0; i < KitChannelTableEntries; ++i) {
-        if (header[KitChannelTableOffset + i] != kUnusedChannel) {
+        if (header[KitChannelTableOffset + i] != UnusedChannel) {
             ++count;
         }
     }
@@ -68,7 +68,7 @@ std::uint8_t MusicOrder()
     if (NoSound) {
         return 0;
     }
-    return KitOrder(kJustAsk);
+    return KitOrder(JustAsk);
 }
 
 void StopMusic()

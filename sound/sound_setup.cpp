@@ -21,11 +21,11 @@ std::uint16_t LoadFlags = 0;
 
 namespace {
 
-constexpr std::uint16_t kDetectBase = 0xFFFF;
-constexpr std::uint8_t kDetect = 0xFF;
+constexpr std::uint16_t DetectBase = 0xFFFF;
+constexpr std::uint8_t Detect = 0xFF;
 
 // A key that none of the menus lists: it takes a menu's default.
-constexpr char kDefaultKey = '\r';
+constexpr char DefaultKey = '\r';
 
 // An empty line, the title, the lines, then one key: the answer given, or
 // one read.
@@ -51,7 +51,7 @@ std::optional<char> CardAnswer()
 std::optional<char> FollowingAnswer()
 {
     if (!Options().card) return std::nullopt;
-    return kDefaultKey;
+    return DefaultKey;
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ std::uint16_t BaseMenu()
     if (key >= '1' && key <= '6') {
         return static_cast<std::uint16_t>(0x210 + 0x10 * (key - '1'));
     }
-    return kDetectBase;
+    return DetectBase;
 }
 
 std::uint8_t IrqMenu()
@@ -132,11 +132,11 @@ std::uint8_t IrqMenu()
                        {"   1. IRQ 2", "   2. IRQ 3", "   3. IRQ 5", "   4. IRQ 7", "   5. IRQ 11", "   6. IRQ 12",
                         "   Any other 32VoR key for auto-detect."},
                        FollowingAnswer());
-    constexpr std::uint8_t kLines[] = {2, 3, 5, 7, 11, 12};
+    constexpr std::uint8_t Lines[] = {2, 3, 5, 7, 11, 12};
     if (key >= '1' && key <= '6') {
-        return kLines[key - '1'];
+        return Lines[key - '1'];
     }
-    return kDetect;
+    return Detect;
 }
 
 std::uint8_t DmaMenu()
@@ -145,11 +145,11 @@ std::uint8_t DmaMenu()
                        {"   1. DMA Channel 1", "   2. DMA Channel 2", "   3. DMA Channel 3", "   4. DMA Channel 5",
                         "   Any other 32VoR key for auto-detect."},
                        FollowingAnswer());
-    constexpr std::uint8_t kChannels[] = {1, 2, 3, 5};
+    constexpr std::uint8_t Channels[] = {1, 2, 3, 5};
     if (key >= '1' && key <= '4') {
-        return kChannels[key - '1'];
+        return Channels[key - '1'];
     }
-    return kDetect;
+    return Detect;
 }
 
 void SoundFatal(std::string_view message) { EndWithMessage(message, {}); }
@@ -158,9 +158,9 @@ void SoundSetup()
 {
     WriteLine("If soundcard is not detected, please write \"DEMO -S\"");
     DriverFile = CardMenu();
-    BaseAddr = kDetectBase;
-    IrqLine = kDetect;
-    DmaChannel = kDetect;
+    BaseAddr = DetectBase;
+    IrqLine = Detect;
+    DmaChannel = Detect;
     if (NoSound) {
         return;
     }

@@ -25,8 +25,8 @@
 namespace {
 
 // Fewer frames than this a callback would be mostly overhead.
-constexpr int kSmallestBuffer = 64;
-constexpr int kSilentChunkFrames = 1024;
+constexpr int SmallestBuffer = 64;
+constexpr int SilentChunkFrames = 1024;
 
 struct KitState {
     bool started = false;
@@ -115,9 +115,9 @@ void CatchUpWithClock()
         MuteChannels(true);
     }
     static std::vector<std::int16_t> scratch;
-    scratch.resize(static_cast<std::size_t>(kSilentChunkFrames * Kit.channels));
+    scratch.resize(static_cast<std::size_t>(SilentChunkFrames * Kit.channels));
     while (Kit.framesMixed < target) {
-        int frames = static_cast<int>(std::min<std::uint64_t>(target - Kit.framesMixed, kSilentChunkFrames));
+        int frames = static_cast<int>(std::min<std::uint64_t>(target - Kit.framesMixed, SilentChunkFrames));
         MixAndPublish(scratch.data(), frames);
         Kit.framesMixed += static_cast<std::uint64_t>(frames);
     }
@@ -183,7 +183,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     }
     int frames = info.bufferFrames != 0 ? info.bufferFrames : bufferBytes / (2 * Kit.channels);
     frames = std::min(frames, bufferBytes / (2 * Kit.channels));
-    frames = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(frames, kSmallestBuffer))));
+    frames = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(frames, SmallestBuffer))));
 
     Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual() || RecordingRate != 0;
     if (!Kit.silent) {

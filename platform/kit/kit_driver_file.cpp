@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr std::uint32_t kLowestRate = 8000;
-constexpr std::uint32_t kHighestRate = 96000;
+constexpr std::uint32_t LowestRate = 8000;
+constexpr std::uint32_t HighestRate = 96000;
 
-bool RateUsable(std::uint32_t rate) { return rate >= kLowestRate && rate <= kHighestRate; }
+bool RateUsable(std::uint32_t rate) { return rate >= LowestRate && rate <= HighestRate; }
 
 }  // namespace
 

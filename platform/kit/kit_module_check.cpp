@@ -10,24 +10,24 @@
 
 namespace {
 
-constexpr std::size_t kGdmIdAt = 0;
-constexpr std::size_t kGmfsAt = 71;
-constexpr std::size_t kMasterVolumeAt = 113;
-constexpr std::size_t kTempoAt = 114;
-constexpr std::size_t kBpmAt = 115;
-constexpr std::size_t kOrdersAt = 118;
-constexpr std::size_t kOrderCountAt = 122;
-constexpr std::size_t kPatternsAt = 123;
-constexpr std::size_t kPatternCountAt = 127;
-constexpr std::size_t kSampleHeadersAt = 128;
-constexpr std::size_t kSampleDataAt = 132;
-constexpr std::size_t kSampleCountAt = 136;
-constexpr std::size_t kSampleHeaderBytes = 62;
-constexpr std::size_t kSampleLengthInHeader = 45;
-constexpr std::uint8_t kHighestPan = 16;  // surround
-constexpr std::uint8_t kUnusedChannel = 255;
-constexpr std::uint8_t kHighestVolume = 64;
-constexpr std::uint8_t kLowestBpm = 32;
+constexpr std::size_t GdmIdAt = 0;
+constexpr std::size_t GmfsAt = 71;
+constexpr std::size_t MasterVolumeAt = 113;
+constexpr std::size_t TempoAt = 114;
+constexpr std::size_t BpmAt = 115;
+constexpr std::size_t OrdersAt = 118;
+constexpr std::size_t OrderCountAt = 122;
+constexpr std::size_t PatternsAt = 123;
+constexpr std::size_t PatternCountAt = 127;
+constexpr std::size_t SampleHeadersAt = 128;
+constexpr std::size_t SampleDataAt = 132;
+constexpr std::size_t SampleCountAt = 136;
+constexpr std::size_t SampleHeaderBytes = 62;
+constexpr std::size_t SampleLengthInHeader = 45;
+constexpr std::uint8_t HighestPan = 16;  // surround
+constexpr std::uint8_t UnusedChannel = 255;
+constexpr std::uint8_t HighestVolume = 64;
+constexpr std::uint8_t LowestBpm = 32;
 
 std::uint32_t Read16(const std::uint8_t* at) { return static_cast<std::uint32_t>(at[0] | (at[1] << 8)); }
 
@@ -46,30 +46,30 @@ bool Inside(std::size_t size, std::uint64_t offset, std::uint64_t length)
 
 std::uint16_t CheckGdmFile(const std::uint8_t* bytes, std::size_t size)
 {
-    if (size < 4 || std::memcmp(bytes + kGdmIdAt, "GDM\xFE", 4) != 0) {
+    if (size < 4 || std::memcmp(bytes + GdmIdAt, "GDM\xFE", 4) != 0) {
         return KitModuleNotGdm;
     }
     if (size < KitModuleHeaderBytes) {
         return KitModuleCorrupt;
     }
-    if (std::memcmp(bytes + kGmfsAt, "GMFS", 4) != 0) {
+    if (std::memcmp(bytes + GmfsAt, "GMFS", 4) != 0) {
         return KitModuleNotGdm;
     }
     for (int channel = 0; channel < KitChannelTableEntries; ++channel) {
         std::uint8_t pan = bytes[KitChannelTableOffset + channel];
-        if (pan > kHighestPan && pan != kUnusedChannel) {
+        if (pan > HighestPan && pan != UnusedChannel) {
             return KitModuleCorrupt;
         }
     }
-    if (bytes[kMasterVolumeAt] > kHighestVolume || bytes[kTempoAt] == 0 || bytes[kBpmAt] < kLowestBpm) {
+    if (bytes[MasterVolumeAt] > HighestVolume || bytes[TempoAt] == 0 || bytes[BpmAt] < LowestBpm) {
         return KitModuleCorrupt;
     }
 
-    std::size_t orders = bytes[kOrderCountAt] + 1u;
-    std::size_t patterns = bytes[kPatternCountAt] + 1u;
-    std::size_t samples = bytes[kSampleCountAt] + 1u;
+    std::size_t orders = bytes[OrderCountAt] + 1u;
+    std::size_t patterns = bytes[PatternCountAt] + 1u;
+    std::size_t samples = bytes[SampleCountAt] + 1u;
 
-    std::uint32_t ordersAt = Read32(bytes + kOrdersAt);
+    std::uint32_t ordersAt = Read32(bytes + OrdersAt);
     if (!Inside(size, ordersAt, orders)) {
         return KitModuleCorrupt;
     }
@@ -79,7 +79,7 @@ std::uint16_t CheckGdmFile(const std::uint8_t* bytes, std::size_t size)
         }
     }
 
-    std::uint64_t patternAt = Read32(bytes + kPatternsAt);
+    std::uint64_t patternAt = Read32(bytes + PatternsAt);
     for (std::size_t p = 0; p < patterns; ++p) {
         if (!Inside(size, patternAt, 2)) {
             return KitModuleCorrupt;
@@ -91,15 +91,15 @@ std::uint16_t CheckGdmFile(const std::uint8_t* bytes, std::size_t size)
         patternAt += length;
     }
 
-    std::uint32_t headersAt = Read32(bytes + kSampleHeadersAt);
-    if (!Inside(size, headersAt, samples * kSampleHeaderBytes)) {
+    std::uint32_t headersAt = Read32(bytes + SampleHeadersAt);
+    if (!Inside(size, headersAt, samples * SampleHeaderBytes)) {
         return KitModuleCorrupt;
     }
     std::uint64_t sampleData = 0;
     for (std::size_t s = 0; s < samples; ++s) {
-        sampleData += Read32(bytes + headersAt + s * kSampleHeaderBytes + kSampleLengthInHeader);
+        sampleData += Read32(bytes + headersAt + s * SampleHeaderBytes + SampleLengthInHeader);
     }
-    if (!Inside(size, Read32(bytes + kSampleDataAt), sampleData)) {
+    if (!Inside(size, Read32(bytes + SampleDataAt), sampleData)) {
         return KitModuleCorrupt;
     }
     return 0;

@@ -75,7 +75,7 @@ TEST(GdmWriter, HeaderHoldsTheModulesFieldsAtTheirOffsets)
     GdmModule module = FourteenChannelModule();
     module.master_volume = 50;
     Bytes file = WriteGdm(module);
-    ASSERT_GE(file.size(), static_cast<std::size_t>(kGdmHeaderBytes));
+    ASSERT_GE(file.size(), static_cast<std::size_t>(GdmHeaderBytes));
 
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "GDM\xFE");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[4])), "fourteen channels");
@@ -86,25 +86,25 @@ TEST(GdmWriter, HeaderHoldsTheModulesFieldsAtTheirOffsets)
     EXPECT_EQ(std::string(file.begin() + 71, file.begin() + 75), "GMFS");
     EXPECT_EQ(file[75], 1);
     EXPECT_EQ(file[76], 0);
-    for (int channel = 0; channel < kGdmMaxChannels; ++channel) {
-        std::uint8_t expected = channel < kFixtureChannels ? (channel % 2 == 0 ? 0 : 15) : 255;
-        EXPECT_EQ(file[kGdmPanMapOffset + channel], expected) << "channel " << channel;
+    for (int channel = 0; channel < GdmMaxChannels; ++channel) {
+        std::uint8_t expected = channel < FixtureChannels ? (channel % 2 == 0 ? 0 : 15) : 255;
+        EXPECT_EQ(file[GdmPanMapOffset + channel], expected) << "channel " << channel;
     }
     EXPECT_EQ(file[113], 50);
-    EXPECT_EQ(file[114], kFixtureTempo);
-    EXPECT_EQ(file[115], kFixtureBpm);
+    EXPECT_EQ(file[114], FixtureTempo);
+    EXPECT_EQ(file[115], FixtureBpm);
     EXPECT_EQ(Read16(file, 116), 3u);
-    EXPECT_EQ(Read32(file, 118), static_cast<std::uint32_t>(kGdmHeaderBytes));
-    EXPECT_EQ(file[122], kFixtureOrders.size() - 1);
-    EXPECT_EQ(file[127], kFixturePatterns - 1);
+    EXPECT_EQ(Read32(file, 118), static_cast<std::uint32_t>(GdmHeaderBytes));
+    EXPECT_EQ(file[122], FixtureOrders.size() - 1);
+    EXPECT_EQ(file[127], FixturePatterns - 1);
     EXPECT_EQ(file[136], 0);  // one sample
-    for (int at = 137; at < kGdmHeaderBytes; ++at) {
+    for (int at = 137; at < GdmHeaderBytes; ++at) {
         EXPECT_EQ(file[at], 0) << "message, scrolly and text graphic are absent, offset " << at;
     }
-    for (std::size_t i = 0; i < kFixtureOrders.size(); ++i) {
-        EXPECT_EQ(file[kGdmHeaderBytes + i], kFixtureOrders[i]);
+    for (std::size_t i = 0; i < FixtureOrders.size(); ++i) {
+        EXPECT_EQ(file[GdmHeaderBytes + i], FixtureOrders[i]);
     }
-    EXPECT_EQ(Read32(file, 123), kGdmHeaderBytes + kFixtureOrders.size());
+    EXPECT_EQ(Read32(file, 123), GdmHeaderBytes + FixtureOrders.size());
 }
 
 TEST(GdmWriter, TextsAreCutToTheirFields)
@@ -129,8 +129,8 @@ class GdmCellEncoding : public testing::TestWithParam<CellCase> {};
 TEST_P(GdmCellEncoding, RowZeroHoldsTheEventThenTheLastChannelsMarker)
 {
     GdmModule module;
-    module.pan_map[0] = kGdmPanCentre;
-    module.pan_map[1] = kGdmPanCentre;
+    module.pan_map[0] = GdmPanCentre;
+    module.pan_map[1] = GdmPanCentre;
     module.orders = {0};
     module.patterns.resize(1);
     module.samples.resize(2);
@@ -139,11 +139,11 @@ TEST_P(GdmCellEncoding, RowZeroHoldsTheEventThenTheLastChannelsMarker)
 
     std::vector<ParsedPattern> patterns = ParsePatterns(WriteGdm(module));
     ASSERT_EQ(patterns.size(), 1u);
-    ASSERT_EQ(patterns[0].rows.size(), static_cast<std::size_t>(kGdmRows));
+    ASSERT_EQ(patterns[0].rows.size(), static_cast<std::size_t>(GdmRows));
     Bytes expected = GetParam().event;
     expected.push_back(0x01);  // an empty event in channel 1, the last used one
     EXPECT_EQ(patterns[0].rows[0], expected);
-    for (int row = 1; row < kGdmRows; ++row) {
+    for (int row = 1; row < GdmRows; ++row) {
         EXPECT_TRUE(patterns[0].rows[static_cast<std::size_t>(row)].empty()) << "row " << row;
     }
 }
@@ -174,13 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GdmWriter, PatternsLieBackToBackWithSixtyFourRowsEach)
 {
     GdmModule module = FourteenChannelModule();
-    module.patterns[1].rows[63][13].effect = kGdmSetBpm;
+    module.patterns[1].rows[63][13].effect = GdmSetBpm;
     module.patterns[1].rows[63][13].effect_data = 0x90;
     Bytes file = WriteGdm(module);
     std::vector<ParsedPattern> patterns = ParsePatterns(file);
-    ASSERT_EQ(patterns.size(), static_cast<std::size_t>(kFixturePatterns));
+    ASSERT_EQ(patterns.size(), static_cast<std::size_t>(FixturePatterns));
     for (std::size_t p = 0; p < patterns.size(); ++p) {
-        EXPECT_EQ(patterns[p].rows.size(), static_cast<std::size_t>(kGdmRows)) << "pattern " << p;
+        EXPECT_EQ(patterns[p].rows.size(), static_cast<std::size_t>(GdmRows)) << "pattern " << p;
         if (p + 1 < patterns.size()) {
             EXPECT_EQ(patterns[p].begin + patterns[p].length, patterns[p + 1].begin);
         }
@@ -274,7 +274,7 @@ TEST(GdmWriter, CheckNamesWhatBothLoadersWouldReadDifferently)
         {"sample 2", [](GdmModule& m) { m.patterns[0].rows[1][0].sample = 2; }, "sample 2 does not exist"},
         {"volume 65", [](GdmModule& m) { m.patterns[0].rows[1][0].volume = 65; }, "volume 65"},
         {"effect 20h", [](GdmModule& m) { m.patterns[0].rows[1][0].effect = 0x20; }, "effect 32"},
-        {"break to a row", [](GdmModule& m) { m.patterns[0].rows[1][0] = {0, 0, -1, kGdmPatternBreak, 0x10}; },
+        {"break to a row", [](GdmModule& m) { m.patterns[0].rows[1][0] = {0, 0, -1, GdmPatternBreak, 0x10}; },
          "pattern break"},
         {"loop past the end", [](GdmModule& m) { m.samples[0].loop_end = 34; }, "sample 1: loop outside"},
         {"empty loop", [](GdmModule& m) { m.samples[0].loop_start = 32; }, "sample 1: loop outside"},
@@ -328,20 +328,20 @@ XmpCounts LoadWithXmp(const Bytes& file)
 TEST(GdmWriter, LibxmpReadsTheFixtures)
 {
     XmpCounts fourteen = LoadWithXmp(WriteGdm(FourteenChannelModule()));
-    EXPECT_EQ(fourteen.channels, kFixtureChannels);
-    EXPECT_EQ(fourteen.orders, static_cast<int>(kFixtureOrders.size()));
-    EXPECT_EQ(fourteen.patterns, kFixturePatterns);
+    EXPECT_EQ(fourteen.channels, FixtureChannels);
+    EXPECT_EQ(fourteen.orders, static_cast<int>(FixtureOrders.size()));
+    EXPECT_EQ(fourteen.patterns, FixturePatterns);
     EXPECT_EQ(fourteen.samples, 1);
-    EXPECT_EQ(fourteen.speed, kFixtureTempo);
-    EXPECT_EQ(fourteen.bpm, kFixtureBpm);
-    EXPECT_EQ(fourteen.order_list, std::vector<int>(kFixtureOrders.begin(), kFixtureOrders.end()));
+    EXPECT_EQ(fourteen.speed, FixtureTempo);
+    EXPECT_EQ(fourteen.bpm, FixtureBpm);
+    EXPECT_EQ(fourteen.order_list, std::vector<int>(FixtureOrders.begin(), FixtureOrders.end()));
     // libxmp numbers notes from C-0 = 13; the writer's C-4 is 49.
     EXPECT_EQ(fourteen.first_note, 49 + 12);
     EXPECT_EQ(fourteen.first_instrument, 1);
 
     XmpCounts unused = LoadWithXmp(WriteGdm(UnusedChannelsModule()));
     EXPECT_EQ(unused.channels, 0);
-    EXPECT_EQ(unused.orders, static_cast<int>(kFixtureOrders.size()));
+    EXPECT_EQ(unused.orders, static_cast<int>(FixtureOrders.size()));
 }
 
 std::string RunInfo(const std::string& path)
@@ -377,8 +377,8 @@ TEST(GdmWriter, LibopenmptAndLibxmpCountTheSameSong)
     GdmModule module = FourteenChannelModule();
     // A second sample and effects in both slots, so the reader walks more than notes.
     module.samples.push_back(SquareSample());
-    module.patterns[2].rows[10][13] = {37, 2, 40, kGdmVolumeSlide, 0x01};
-    module.patterns[2].rows[11][5] = {0, 0, -1, kGdmPortaUp, 0x04};
+    module.patterns[2].rows[10][13] = {37, 2, 40, GdmVolumeSlide, 0x01};
+    module.patterns[2].rows[11][5] = {0, 0, -1, GdmPortaUp, 0x04};
     ASSERT_EQ(CheckGdm(module), "");
     Bytes file = WriteGdm(module);
     std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -395,7 +395,7 @@ TEST(GdmWriter, LibopenmptAndLibxmpCountTheSameSong)
     EXPECT_EQ(InfoField(info, "Orders"), xmp.orders) << info;
     EXPECT_EQ(InfoField(info, "Patterns"), xmp.patterns) << info;
     EXPECT_EQ(InfoField(info, "Samples"), xmp.samples) << info;
-    EXPECT_EQ(xmp.channels, kFixtureChannels);
+    EXPECT_EQ(xmp.channels, FixtureChannels);
     // 64 rows of 0.05 s in each of four orders.
     EXPECT_NE(info.find("Duration...: 00:12.800"), std::string::npos) << info;
 }

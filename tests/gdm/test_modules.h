@@ -9,13 +9,13 @@
 #include "tools/gdm/gdm_writer.h"
 
 // Tempo 4 at 200 BPM: a tick is 2.5 / 200 s, a row 4 ticks.
-constexpr std::uint8_t kFixtureTempo = 4;
-constexpr std::uint8_t kFixtureBpm = 200;
-constexpr double kFixtureRowSeconds = 4 * 2.5 / 200;  // 0.05 s
-constexpr double kFixturePatternSeconds = kGdmRows * kFixtureRowSeconds;  // 3.2 s
-constexpr int kFixtureChannels = 14;
-inline const std::vector<std::uint8_t> kFixtureOrders = {0, 1, 2, 1};
-constexpr int kFixturePatterns = 3;
+constexpr std::uint8_t FixtureTempo = 4;
+constexpr std::uint8_t FixtureBpm = 200;
+constexpr double FixtureRowSeconds = 4 * 2.5 / 200;  // 0.05 s
+constexpr double FixturePatternSeconds = GdmRows * FixtureRowSeconds;  // 3.2 s
+constexpr int FixtureChannels = 14;
+inline const std::vector<std::uint8_t> FixtureOrders = {0, 1, 2, 1};
+constexpr int FixturePatterns = 3;
 
 // A square wave of 32 samples, looped; the extra sample at the end is the
 // loop's first one again, so libxmp's one-longer loop sounds the same.
@@ -39,17 +39,17 @@ inline GdmModule FourteenChannelModule()
     GdmModule module;
     module.title = "fourteen channels";
     module.musician = "sound tests";
-    module.tempo = kFixtureTempo;
-    module.bpm = kFixtureBpm;
-    for (int channel = 0; channel < kFixtureChannels; ++channel) {
-        module.pan_map[static_cast<std::size_t>(channel)] = channel % 2 == 0 ? kGdmPanLeft : kGdmPanRight;
+    module.tempo = FixtureTempo;
+    module.bpm = FixtureBpm;
+    for (int channel = 0; channel < FixtureChannels; ++channel) {
+        module.pan_map[static_cast<std::size_t>(channel)] = channel % 2 == 0 ? GdmPanLeft : GdmPanRight;
     }
-    module.orders = kFixtureOrders;
-    module.patterns.resize(kFixturePatterns);
+    module.orders = FixtureOrders;
+    module.patterns.resize(FixturePatterns);
     module.samples.push_back(SquareSample());
     // Every pattern sounds: a note on a few channels every 16 rows.
     for (std::size_t p = 0; p < module.patterns.size(); ++p) {
-        for (int row = 0; row < kGdmRows; row += 16) {
+        for (int row = 0; row < GdmRows; row += 16) {
             for (int channel = 0; channel < 4; ++channel) {
                 GdmCell& cell = module.patterns[p].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
                 cell.note = static_cast<std::uint8_t>(1 + 12 * 4 + 3 * channel + static_cast<int>(p));

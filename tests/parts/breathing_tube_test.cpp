@@ -387,7 +387,7 @@ TEST(BreathingTubeMusic, TextAndBrightnessFollowTheRow)
     SetUpBreathingTube();
 
     bool seenRows[64] = {}, seenEntries[RowTextCount] = {};
-    while (ClockSeconds() < kFixturePatternSeconds) {
+    while (ClockSeconds() < FixturePatternSeconds) {
         const std::uint32_t callsBefore = KitCallCount();
         BreathingTubeFrame();
         // The row once for the palette and once for the text; never the order.

@@ -471,7 +471,7 @@ TEST_F(BumpObjectTest, OnMusicItFlashesOnTheRowsAndEndsWhenTheSongWraps)
     StopFixtureMusic();
     NoSound = true;
 
-    const double song = kFixturePatternSeconds * static_cast<double>(kFixtureOrders.size());
+    const double song = FixturePatternSeconds * static_cast<double>(FixtureOrders.size());
     EXPECT_LT(run.frames, 3000);
     EXPECT_EQ(loops, 1);
     // The first end test after the wrap ends it: within a frame of the end.

@@ -449,7 +449,7 @@ TEST(DiamondTunnelMusic, FlashesOnTheFourAccentRowsOfAPattern)
     // The value added on each row, read from the green ramp's black entry.
     std::map<int, int> added;
     int flashFrames = 0, frames = 0;
-    while (ClockSeconds() < kFixturePatternSeconds) {
+    while (ClockSeconds() < FixturePatternSeconds) {
         SetTicks(0);
         const std::uint32_t callsBefore = KitCallCount();
         DiamondTunnelFrame();

@@ -29,12 +29,12 @@ namespace {
 GdmModule ManyOrdersModule()
 {
     GdmModule module;
-    module.pan_map[0] = kGdmPanCentre;
+    module.pan_map[0] = GdmPanCentre;
     module.tempo = 1;
     module.bpm = 250;
     module.orders.assign(220, 0);
     module.patterns.resize(1);
-    module.patterns[0].rows[0][0] = {0, 0, -1, kGdmPatternBreak, 0};
+    module.patterns[0].rows[0][0] = {0, 0, -1, GdmPatternBreak, 0};
     module.samples.push_back(SquareSample());
     return module;
 }
@@ -160,7 +160,7 @@ TEST_F(FrameLoopTest, TheLastEffectEndsWhenTheSongWrapsWhateverTheOrder)
     }, EndRule::SongWrapped);
     ASSERT_GT(loops.size(), 800u) << "four orders of 3.2 s";
     for (std::size_t i = 0; i < loops.size(); ++i) ASSERT_EQ(loops[i], 0) << "frame " << i;
-    EXPECT_EQ(lastOrder, static_cast<int>(kFixtureOrders.size()) - 1);
+    EXPECT_EQ(lastOrder, static_cast<int>(FixtureOrders.size()) - 1);
     EXPECT_EQ(MusicLoops(255), 1);
 }
 

@@ -38,7 +38,7 @@ TEST(GlowingTitleMusic, LinesTradePlacesOnTheRowsOfTheSecondOrderOn)
     ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
 
     int plainFrames = 0, swappedFrames = 0;
-    while (ClockSeconds() < 2 * kFixturePatternSeconds) {
+    while (ClockSeconds() < 2 * FixturePatternSeconds) {
         SetTicks(0);
         Randomize(1);
         const std::uint32_t callsBefore = KitCallCount();

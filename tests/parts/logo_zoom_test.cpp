@@ -507,7 +507,7 @@ TEST(LogoZoomMusic, LogoJumpsLargerOnEveryFourthRow)
 
     SetTimerRate(40);
     int beatFrames = 0, otherFrames = 0;
-    while (ClockSeconds() < kFixturePatternSeconds) {
+    while (ClockSeconds() < FixturePatternSeconds) {
         // Ticks held at 0: off the beat the width is 200, a step of 100.
         SetTicks(0);
         LogoZoomFrame();

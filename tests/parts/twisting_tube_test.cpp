@@ -615,7 +615,7 @@ TEST(TwistingTubeMusic, BrightnessFallsOverEachPattern)
 
     SetUpTwistingTube();
     bool seen[64] = {};
-    while (ClockSeconds() < kFixturePatternSeconds) {
+    while (ClockSeconds() < FixturePatternSeconds) {
         TwistingTubeFrame();
         const std::uint8_t row = MusicRow();
         ASSERT_LT(row, 64);

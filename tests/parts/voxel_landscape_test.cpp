@@ -505,7 +505,7 @@ TEST(VoxelLandscapeMusic, FlashesOnTheBeatRowsAndNamesOnHalfOfThem)
     ASSERT_NO_FATAL_FAILURE(StartFixtureMusic());
 
     int namedFrames = 0, flashFrames = 0, frames = 0;
-    while (ClockSeconds() < kFixturePatternSeconds) {
+    while (ClockSeconds() < FixturePatternSeconds) {
         SetTicks(0);
         const std::uint32_t callsBefore = KitCallCount();
         VoxelLandscapeFrame();

@@ -28,7 +28,7 @@ namespace {
 GdmModule HeldNoteModule()
 {
     GdmModule module;
-    module.pan_map[0] = kGdmPanCentre;
+    module.pan_map[0] = GdmPanCentre;
     module.orders = {0};
     module.patterns.resize(1);
     GdmSample sine;
@@ -38,10 +38,10 @@ GdmModule HeldNoteModule()
     sine.loop = true;
     sine.loop_end = 32;
     module.samples.push_back(sine);
-    module.patterns[0].rows[0][0] = {49, 1, -1, kGdmNoEffect, 0};
+    module.patterns[0].rows[0][0] = {49, 1, -1, GdmNoEffect, 0};
     return module;
 }
-constexpr double kHeldNoteHz = 8363.0 / 32;
+constexpr double HeldNoteHz = 8363.0 / 32;
 
 struct SoxStat {
     double seconds = 0, rms = 0;
@@ -175,7 +175,7 @@ TEST(KitOutput, TheCallbacksMixIsTheSongsNote)
     EXPECT_NEAR(stat.seconds, 2.0, 0.01);
     EXPECT_GT(stat.rms, 0.05) << "the note is heard";
     double pitch = PitchOfLeft(samples, rate);
-    EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
+    EXPECT_NEAR(pitch, HeldNoteHz, HeldNoteHz * 0.05);
     std::printf("mixed by the hook: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
 }
 
@@ -268,7 +268,7 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     EXPECT_GT(stat.rms, 0.05);
     const std::vector<std::int16_t> samples = ReadSamples(raw);
     double pitch = PitchOfLeft(samples, 44100);
-    EXPECT_NEAR(pitch, kHeldNoteHz, kHeldNoteHz * 0.05);
+    EXPECT_NEAR(pitch, HeldNoteHz, HeldNoteHz * 0.05);
     std::printf("through SDL's disk driver: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
 }
 
@@ -332,7 +332,7 @@ TEST(KitOutputDeathTest, HeldOutputFollowsTheClockUnheardThenPlaysOnFromThere)
               static_cast<long>(heldFrames * 2))
         << "nothing heard while held";
     const std::vector<std::int16_t> tail(samples.end() - 44100, samples.end());
-    EXPECT_NEAR(PitchOfLeft(tail, 44100), kHeldNoteHz, kHeldNoteHz * 0.05) << "the note after the hold";
+    EXPECT_NEAR(PitchOfLeft(tail, 44100), HeldNoteHz, HeldNoteHz * 0.05) << "the note after the hold";
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(KitModuleTest, DamagedAndForeignFilesGiveTheirCodes)
     }
     ASSERT_EQ(Load(good), 0);
     EXPECT_EQ(std::memcmp(header_, good.data(), KitModuleHeaderBytes), 0);
-    EXPECT_EQ(UsedFromHeader(), kFixtureChannels);
+    EXPECT_EQ(UsedFromHeader(), FixtureChannels);
 }
 
 TEST_F(KitModuleTest, EveryCutOfTheFileIsRefused)

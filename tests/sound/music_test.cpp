@@ -43,7 +43,7 @@ TEST_F(MusicTest, LoadingCountsTheChannelsAndDeletesTheFile)
         int channels;
     };
     const Case cases[] = {
-        {"fourteen channels", FourteenChannelModule(), kFixtureChannels},
+        {"fourteen channels", FourteenChannelModule(), FixtureChannels},
         {"all 255", UnusedChannelsModule(), 0},
     };
     for (const Case& c : cases) {
@@ -64,13 +64,13 @@ TEST_F(MusicTest, PositionsFollowTheVirtualClockAndTheSongWraps)
     WriteBytes(ModulePath(), WriteGdm(FourteenChannelModule()));
     LoadMusic(ModulePath());
     const double start = ClockSeconds();
-    const double songSeconds = kFixtureOrders.size() * kFixturePatternSeconds;
+    const double songSeconds = FixtureOrders.size() * FixturePatternSeconds;
     int checked = 0;
     int lastLoops = 0;
     double wrappedAt = -1;
     while (ClockSeconds() < start + songSeconds + 1.0) {
         double elapsed = ClockSeconds() - start;
-        double rows = elapsed / kFixtureRowSeconds;
+        double rows = elapsed / FixtureRowSeconds;
         // A frame right at a row's start may see either row.
         double intoRow = rows - std::floor(rows);
         std::uint8_t row = MusicRow();
@@ -82,8 +82,8 @@ TEST_F(MusicTest, PositionsFollowTheVirtualClockAndTheSongWraps)
         }
         if (intoRow > 0.05 && intoRow < 0.95) {
             auto totalRows = static_cast<long>(rows);
-            long expectedOrder = (totalRows / kGdmRows) % static_cast<long>(kFixtureOrders.size());
-            ASSERT_EQ(row, totalRows % kGdmRows) << "at " << elapsed << " s";
+            long expectedOrder = (totalRows / GdmRows) % static_cast<long>(FixtureOrders.size());
+            ASSERT_EQ(row, totalRows % GdmRows) << "at " << elapsed << " s";
             ASSERT_EQ(order, expectedOrder) << "at " << elapsed << " s";
             ASSERT_EQ(loops, elapsed < songSeconds ? 0 : 1) << "at " << elapsed << " s";
             ++checked;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kCardMenu =
+const char* const CardMenuText =
     "\n"
     " Select Your 32VaRe Sound Card: \n"
     "   1. Gravis Ultrasound\n"
@@ -30,28 +30,28 @@ const char* const kCardMenu =
     "   5. Sound Bl\u00e6ster 16    (not in compo ver)\n"
     "   6. Pro Audio Spectrum  (not in compo ver, ai ai ai!)\n"
     "   7. Nosound\n";
-const char* const kBaseMenu =
+const char* const BaseMenuText =
     "\n"
     " Select Base I/O Address: \n"
     "   1. 210h\n   2. 220h\n   3. 230h\n   4. 240h\n   5. 250h\n   6. 260h\n"
     "   Any other key for auto-detect.\n";
-const char* const kIrqMenu =
+const char* const IrqMenuText =
     "\n"
     " Select your 32VaRe IRQ: \n"
     "   1. IRQ 2\n   2. IRQ 3\n   3. IRQ 5\n   4. IRQ 7\n   5. IRQ 11\n   6. IRQ 12\n"
     "   Any other 32VoR key for auto-detect.\n";
-const char* const kDmaMenu =
+const char* const DmaMenuText =
     "\n"
     " Select the 32VoR DMA Channel: \n"
     "   1. DMA Channel 1\n   2. DMA Channel 2\n   3. DMA Channel 3\n   4. DMA Channel 5\n"
     "   Any other 32VoR key for auto-detect.\n";
-const char* const kFirstLine = "If soundcard is not detected, please write \"DEMO -S\"\n";
+const char* const FirstLine = "If soundcard is not detected, please write \"DEMO -S\"\n";
 
 // What the driver file reports for settings left to detection: values that
 // no menu gives, so that detection shows.
-constexpr std::uint16_t kDetectedBase = 0x2A0;
-constexpr std::uint8_t kDetectedIrq = 9;
-constexpr std::uint8_t kDetectedDma = 7;
+constexpr std::uint16_t DetectedBase = 0x2A0;
+constexpr std::uint8_t DetectedIrq = 9;
+constexpr std::uint8_t DetectedDma = 7;
 
 class SoundSetupTest : public testing::Test {
 protected:
@@ -81,10 +81,10 @@ TEST_F(SoundSetupTest, EachMenuWritesItsTextsThenReadsOneKey)
         std::function<void()> menu;
     };
     const Case cases[] = {
-        {kCardMenu, [] { CardMenu(); }},
-        {kBaseMenu, [] { BaseMenu(); }},
-        {kIrqMenu, [] { IrqMenu(); }},
-        {kDmaMenu, [] { DmaMenu(); }},
+        {CardMenuText, [] { CardMenu(); }},
+        {BaseMenuText, [] { BaseMenu(); }},
+        {IrqMenuText, [] { IrqMenu(); }},
+        {DmaMenuText, [] { DmaMenu(); }},
     };
     for (const Case& c : cases) {
         QueueKeys("99");
@@ -173,12 +173,12 @@ TEST_F(SoundSetupTest, KeySequencesChooseTheSettingsAndTheMenus)
         {"7", true, true, 0xFFFF, 255, 255, {card}, 0},
         {"7", false, true, 0xFFFF, 255, 255, {card}, 0},
         {"7123", false, true, 0xFFFF, 255, 255, {card}, 3},
-        {"1", true, false, kDetectedBase, kDetectedIrq, kDetectedDma, {card}, 0},
-        {"12", true, false, kDetectedBase, kDetectedIrq, kDetectedDma, {card}, 1},
-        {"1294", false, false, 0x220, kDetectedIrq, 5, {card, base, irq, dma}, 0},
-        {"1666", false, false, 0x260, 12, kDetectedDma, {card, base, irq, dma}, 0},
-        {"13452", false, false, 0x230, 7, kDetectedDma, {card, base, irq, dma}, 1},
-        {"1x\x1b" "3", false, false, kDetectedBase, kDetectedIrq, 3, {card, base, irq, dma}, 0},
+        {"1", true, false, DetectedBase, DetectedIrq, DetectedDma, {card}, 0},
+        {"12", true, false, DetectedBase, DetectedIrq, DetectedDma, {card}, 1},
+        {"1294", false, false, 0x220, DetectedIrq, 5, {card, base, irq, dma}, 0},
+        {"1666", false, false, 0x260, 12, DetectedDma, {card, base, irq, dma}, 0},
+        {"13452", false, false, 0x230, 7, DetectedDma, {card, base, irq, dma}, 1},
+        {"1x\x1b" "3", false, false, DetectedBase, DetectedIrq, 3, {card, base, irq, dma}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("keys ") + c.keys + (c.autoDetect ? ", auto-detect" : ", by hand"));
@@ -187,7 +187,7 @@ TEST_F(SoundSetupTest, KeySequencesChooseTheSettingsAndTheMenus)
         QueueKeys(c.keys);
         std::uint32_t callsBefore = KitCallCount();
         std::string text = CaptureConsole(SoundSetup);
-        EXPECT_EQ(text.rfind(kFirstLine, 0), 0u) << text;
+        EXPECT_EQ(text.rfind(FirstLine, 0), 0u) << text;
         EXPECT_EQ(MenuTitles(text), c.titles);
         EXPECT_EQ(NoSound, c.noSound);
         EXPECT_EQ(BaseAddr, c.base);
@@ -240,15 +240,15 @@ TEST_F(SoundSetupTest, CardOptionAnswersTheMenusAndLeavesTypedKeysWaiting)
         // Typed during the precalculation; with --card it answers nothing.
         QueueKeys("2");
         std::string text = CaptureConsole(SoundSetup);
-        EXPECT_EQ(text.rfind(kFirstLine, 0), 0u) << text;
-        EXPECT_NE(text.find(kCardMenu), std::string::npos) << "the menu is shown as always";
+        EXPECT_EQ(text.rfind(FirstLine, 0), 0u) << text;
+        EXPECT_NE(text.find(CardMenuText), std::string::npos) << "the menu is shown as always";
         EXPECT_EQ(MenuTitles(text), c.titles);
         EXPECT_EQ(NoSound, c.noSound);
         EXPECT_EQ(DriverFile.str(), c.noSound ? std::string() : dir_ + c.driver);
         if (!c.noSound) {
-            EXPECT_EQ(BaseAddr, kDetectedBase) << "the following menus take their default";
-            EXPECT_EQ(IrqLine, kDetectedIrq);
-            EXPECT_EQ(DmaChannel, kDetectedDma);
+            EXPECT_EQ(BaseAddr, DetectedBase) << "the following menus take their default";
+            EXPECT_EQ(IrqLine, DetectedIrq);
+            EXPECT_EQ(DmaChannel, DetectedDma);
         }
         EXPECT_EQ(DrainKeys(), 1);
         KitRelease();

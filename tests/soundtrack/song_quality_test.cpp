@@ -10,21 +10,21 @@ namespace {
 // every 0.12 s as order 14, and a burst wherever the test puts one.
 RenderedSong Hum(double seconds = 10) {
   RenderedSong song;
-  size_t frames = static_cast<size_t>(seconds * kRenderRate);
+  size_t frames = static_cast<size_t>(seconds * RenderRate);
   song.audio.resize(2 * frames);
   for (size_t i = 0; i < frames; ++i) {
-    double t = static_cast<double>(i) / kRenderRate;
+    double t = static_cast<double>(i) / RenderRate;
     int16_t v = static_cast<int16_t>(1500 * std::sin(2 * 3.14159265 * 220 * t));
     song.audio[2 * i] = v;
     song.audio[2 * i + 1] = static_cast<int16_t>(v / 2);
   }
   for (int r = 0; r < 64; ++r)
-    song.rows.push_back({14, r, static_cast<size_t>(r * 0.12 * kRenderRate)});
+    song.rows.push_back({14, r, static_cast<size_t>(r * 0.12 * RenderRate)});
   return song;
 }
 
 void Burst(RenderedSong& song, double at_seconds) {
-  size_t start = static_cast<size_t>(at_seconds * kRenderRate);
+  size_t start = static_cast<size_t>(at_seconds * RenderRate);
   for (size_t i = 0; i < 2000; ++i) {
     int16_t v = static_cast<int16_t>(((i * 7919) % 2001) * 12 - 12000);
     song.audio[2 * (start + i)] = v;
@@ -60,8 +60,8 @@ TEST(SongQuality, FindsAnOnsetOnlyNearItsRow) {
 TEST(SongQuality, MeasuresLevelsSilenceAndSides) {
   RenderedSong song = Hum();
   // 1.5 s of silence from 4 s, one full-scale sample at 6 s.
-  for (size_t i = 4 * kRenderRate; i < 5.5 * kRenderRate; ++i) song.audio[2 * i] = song.audio[2 * i + 1] = 0;
-  song.audio[2 * 6 * kRenderRate] = song.audio[2 * 6 * kRenderRate + 1] = -32768;
+  for (size_t i = 4 * RenderRate; i < 5.5 * RenderRate; ++i) song.audio[2 * i] = song.audio[2 * i + 1] = 0;
+  song.audio[2 * 6 * RenderRate] = song.audio[2 * 6 * RenderRate + 1] = -32768;
   SongFigures f = MeasureSong(song);
   EXPECT_NEAR(f.seconds, 10, 1e-9);
   EXPECT_NEAR(f.peak_dbfs, 0, 0.01);
@@ -76,7 +76,7 @@ TEST(SongQuality, MeasuresLevelsSilenceAndSides) {
 
 TEST(SongQuality, IgnoresSilenceInTheFirstSecond) {
   RenderedSong song = Hum(3);
-  for (size_t i = 0; i < 0.9 * kRenderRate; ++i) song.audio[2 * i] = song.audio[2 * i + 1] = 0;
+  for (size_t i = 0; i < 0.9 * RenderRate; ++i) song.audio[2 * i] = song.audio[2 * i + 1] = 0;
   EXPECT_LT(MeasureSong(song).longest_silence, 0.01);
 }
 

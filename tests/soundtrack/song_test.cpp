@@ -23,8 +23,8 @@ std::string Asset(const std::string& name) {
   return text.str();
 }
 
-constexpr int kChannels = 14;
-constexpr int kOrders = 30;
+constexpr int Channels = 14;
+constexpr int Orders = 30;
 
 class Soundtrack : public testing::Test {
  protected:
@@ -57,14 +57,14 @@ RenderedSong* Soundtrack::song_ = nullptr;
 SongFigures* Soundtrack::figures_ = nullptr;
 
 TEST_F(Soundtrack, HasThirtyOrdersAndFourteenChannels) {
-  EXPECT_EQ(module_->orders.size(), static_cast<size_t>(kOrders));
-  for (int c = 0; c < kGdmMaxChannels; ++c)
-    EXPECT_EQ(module_->pan_map[c] == kGdmUnusedChannel, c >= kChannels) << "channel " << c;
+  EXPECT_EQ(module_->orders.size(), static_cast<size_t>(Orders));
+  for (int c = 0; c < GdmMaxChannels; ++c)
+    EXPECT_EQ(module_->pan_map[c] == GdmUnusedChannel, c >= Channels) << "channel " << c;
   bool last_channel_used = false;
   for (const GdmPattern& pattern : module_->patterns)
     for (const auto& row : pattern.rows) {
-      for (int c = kChannels; c < kGdmMaxChannels; ++c) EXPECT_EQ(row[c].sample, 0);
-      const GdmCell& last = row[kChannels - 1];
+      for (int c = Channels; c < GdmMaxChannels; ++c) EXPECT_EQ(row[c].sample, 0);
+      const GdmCell& last = row[Channels - 1];
       last_channel_used |= last.note || last.sample || last.volume >= 0 || last.effect;
     }
   EXPECT_TRUE(last_channel_used);
@@ -74,8 +74,8 @@ TEST_F(Soundtrack, HasThirtyOrdersAndFourteenChannels) {
 }
 
 TEST_F(Soundtrack, LibxmpSeesFourteenChannelsAndThirtyOrders) {
-  EXPECT_EQ(song_->channels, kChannels);
-  EXPECT_EQ(song_->orders, kOrders);
+  EXPECT_EQ(song_->channels, Channels);
+  EXPECT_EQ(song_->orders, Orders);
 }
 
 TEST_F(Soundtrack, OpenmptSeesFourteenChannelsAndThirtyOrders) {
@@ -101,13 +101,13 @@ TEST_F(Soundtrack, OpenmptSeesFourteenChannelsAndThirtyOrders) {
 // Every row lasts 0.12 s and the song plays all 30 patterns of 64 rows
 // once before it wraps: about 3 min 50 s.
 TEST_F(Soundtrack, PlaysEveryRowOnceAtAFixedPace) {
-  ASSERT_EQ(song_->rows.size(), static_cast<size_t>(kOrders * 64));
+  ASSERT_EQ(song_->rows.size(), static_cast<size_t>(Orders * 64));
   for (size_t i = 0; i < song_->rows.size(); ++i) {
     EXPECT_EQ(song_->rows[i].order, static_cast<int>(i / 64));
     EXPECT_EQ(song_->rows[i].row, static_cast<int>(i % 64));
   }
   double row_seconds = static_cast<double>(song_->rows[64].frame - song_->rows[0].frame) /
-                       kRenderRate / 64;
+                       RenderRate / 64;
   EXPECT_NEAR(row_seconds, 0.12, 0.0005);
   EXPECT_NEAR(figures_->seconds, 230.4, 0.5);
 }
@@ -140,16 +140,16 @@ TEST(SoundtrackScore, StaysInItsKey) {
   Score score;
   std::string error;
   ASSERT_TRUE(ParseScore(Asset("song.txt"), score, error)) << error;
-  static constexpr bool kInKey[12] = {true, false, true, false, true, true,
+  static constexpr bool InKey[12] = {true, false, true, false, true, true,
                                       false, true, false, true, false, true};
   int notes = 0;
   for (const ScorePattern& pattern : score.patterns)
-    for (int r = 0; r < kScoreRows; ++r)
+    for (int r = 0; r < ScoreRows; ++r)
       for (size_t c = 0; c < score.channels.size(); ++c) {
         const ScoreCell& cell = pattern.rows[r][c];
         if (!cell.note) continue;
         ++notes;
-        EXPECT_TRUE(kInKey[(cell.note - 1) % 12])
+        EXPECT_TRUE(InKey[(cell.note - 1) % 12])
             << "pattern " << pattern.number << " row " << r << " channel " << c;
       }
   EXPECT_GT(notes, 1000);

@@ -153,7 +153,7 @@ TEST(Synth, ToneNotesSoundAtTheirPitchInLibxmp) {
   for (int octave : {3, 4, 5}) {
     SCOPED_TRACE(octave);
     GdmModule module;
-    module.pan_map[0] = kGdmPanCentre;
+    module.pan_map[0] = GdmPanCentre;
     module.orders = {0};
     module.patterns.resize(1);
     module.patterns[0].rows[0][0] = GdmCell{static_cast<uint8_t>(1 + 12 * octave + 9), 1, 64};
@@ -163,7 +163,7 @@ TEST(Synth, ToneNotesSoundAtTheirPitchInLibxmp) {
     ASSERT_TRUE(RenderSong(WriteGdm(module), song, error)) << error;
     // Count rising zero crossings over two seconds from the second second on.
     int crossings = 0;
-    for (size_t i = kRenderRate + 1; i < 3u * kRenderRate; ++i)
+    for (size_t i = RenderRate + 1; i < 3u * RenderRate; ++i)
       if (song.audio[2 * (i - 1)] < 0 && song.audio[2 * i] >= 0) ++crossings;
     double expected = 440.0 * std::pow(2.0, octave - 4);
     double cents = 1200 * std::log2(crossings / 2.0 / expected);

@@ -9,29 +9,29 @@
 
 namespace {
 
-constexpr std::size_t kMaxCount = 256;  // orders, patterns, samples: stored as count - 1 in a byte
-constexpr int kMaxNote = 96;            // B-7: octave 7 is the highest nibble below the retrigger bit
-constexpr std::uint8_t kMaxVolume = 64;
-constexpr std::uint8_t kMaxPan = 16;    // 16 is surround
-constexpr std::uint8_t kMaxEffect = 0x1F;
-constexpr std::uint8_t kMinBpm = 0x20;
+constexpr std::size_t MaxCount = 256;  // orders, patterns, samples: stored as count - 1 in a byte
+constexpr int MaxNote = 96;            // B-7: octave 7 is the highest nibble below the retrigger bit
+constexpr std::uint8_t MaxVolume = 64;
+constexpr std::uint8_t MaxPan = 16;    // 16 is surround
+constexpr std::uint8_t MaxEffect = 0x1F;
+constexpr std::uint8_t MinBpm = 0x20;
 // OpenMPT reads the order entries FEh and FFh as its skip and end markers,
 // libxmp as patterns 254 and 255.
-constexpr std::uint8_t kFirstOrderMarker = 0xFE;
+constexpr std::uint8_t FirstOrderMarker = 0xFE;
 
 // Event byte bits.
-constexpr std::uint8_t kEventNoteSample = 0x20;
-constexpr std::uint8_t kEventEffects = 0x40;
+constexpr std::uint8_t EventNoteSample = 0x20;
+constexpr std::uint8_t EventEffects = 0x40;
 // Effect byte bits.
-constexpr std::uint8_t kEffectMore = 0x20;
-constexpr std::uint8_t kEffectSlotShift = 6;
+constexpr std::uint8_t EffectMore = 0x20;
+constexpr std::uint8_t EffectSlotShift = 6;
 
 // Sample flags.
-constexpr std::uint8_t kSampleLoop = 0x01;
-constexpr std::uint8_t kSampleDefaultVolume = 0x04;
-constexpr std::uint8_t kSampleDefaultPan = 0x08;
+constexpr std::uint8_t SampleLoop = 0x01;
+constexpr std::uint8_t SampleDefaultVolume = 0x04;
+constexpr std::uint8_t SampleDefaultPan = 0x08;
 
-constexpr std::uint16_t kOriginalFormatS3m = 3;
+constexpr std::uint16_t OriginalFormatS3m = 3;
 
 void Put8(std::vector<std::uint8_t>& out, std::uint8_t value) { out.push_back(value); }
 
@@ -71,14 +71,14 @@ void PutText(std::vector<std::uint8_t>& out, std::string_view text, std::size_t 
 
 bool CellEmpty(const GdmCell& cell)
 {
-    return cell.note == 0 && cell.sample == 0 && cell.volume < 0 && cell.effect == kGdmNoEffect;
+    return cell.note == 0 && cell.sample == 0 && cell.volume < 0 && cell.effect == GdmNoEffect;
 }
 
 // Channels in use are the leading entries of the pan map before the first 255.
 int UsedChannels(const GdmModule& module)
 {
     int used = 0;
-    while (used < kGdmMaxChannels && module.pan_map[static_cast<std::size_t>(used)] != kGdmUnusedChannel) {
+    while (used < GdmMaxChannels && module.pan_map[static_cast<std::size_t>(used)] != GdmUnusedChannel) {
         ++used;
     }
     return used;
@@ -89,7 +89,7 @@ std::uint8_t NoteByte(std::uint8_t note)
     if (note == 0) {
         return 0;
     }
-    int n = std::min<int>(note, kMaxNote) - 1;
+    int n = std::min<int>(note, MaxNote) - 1;
     int octave = n / 12;
     int semitone = n % 12;
     return static_cast<std::uint8_t>(((octave << 4) | semitone) + 1);
@@ -99,15 +99,15 @@ void PutEvent(std::vector<std::uint8_t>& out, int channel, const GdmCell& cell)
 {
     bool noteSample = cell.note != 0 || cell.sample != 0;
     bool volume = cell.volume >= 0;
-    std::uint8_t effect = std::min(cell.effect, kMaxEffect);
-    bool hasEffect = effect != kGdmNoEffect;
+    std::uint8_t effect = std::min(cell.effect, MaxEffect);
+    bool hasEffect = effect != GdmNoEffect;
 
     std::uint8_t event = static_cast<std::uint8_t>(channel);
     if (noteSample) {
-        event |= kEventNoteSample;
+        event |= EventNoteSample;
     }
     if (volume || hasEffect) {
-        event |= kEventEffects;
+        event |= EventEffects;
     }
     Put8(out, event);
     if (noteSample) {
@@ -117,12 +117,12 @@ void PutEvent(std::vector<std::uint8_t>& out, int channel, const GdmCell& cell)
     // The set-volume goes in slot 0 and the effect in slot 1: the only
     // two-effect layout that both loaders read alike.
     if (volume) {
-        Put8(out, static_cast<std::uint8_t>(kGdmSetVolume | (hasEffect ? kEffectMore : 0)));
-        Put8(out, std::min(static_cast<std::uint8_t>(cell.volume), kMaxVolume));
+        Put8(out, static_cast<std::uint8_t>(GdmSetVolume | (hasEffect ? EffectMore : 0)));
+        Put8(out, std::min(static_cast<std::uint8_t>(cell.volume), MaxVolume));
     }
     if (hasEffect) {
         std::uint8_t slot = volume ? 1 : 0;
-        Put8(out, static_cast<std::uint8_t>(effect | (slot << kEffectSlotShift)));
+        Put8(out, static_cast<std::uint8_t>(effect | (slot << EffectSlotShift)));
         Put8(out, cell.effect_data);
     }
 }
@@ -131,7 +131,7 @@ void PutPattern(std::vector<std::uint8_t>& out, const GdmPattern& pattern, int u
 {
     std::size_t start = out.size();
     Put16(out, 0);
-    for (int row = 0; row < kGdmRows; ++row) {
+    for (int row = 0; row < GdmRows; ++row) {
         const auto& cells = pattern.rows[static_cast<std::size_t>(row)];
         for (int channel = 0; channel < usedChannels; ++channel) {
             const GdmCell& cell = cells[static_cast<std::size_t>(channel)];
@@ -156,25 +156,25 @@ std::string Where(const char* what, std::size_t index)
 
 std::string CheckCell(const GdmCell& cell, std::size_t samples)
 {
-    if (cell.note > kMaxNote) {
+    if (cell.note > MaxNote) {
         return "note " + std::to_string(cell.note) + " above B-7";
     }
     if (cell.sample > samples) {
         return "sample " + std::to_string(cell.sample) + " does not exist";
     }
-    if (cell.volume > static_cast<int>(kMaxVolume)) {
+    if (cell.volume > static_cast<int>(MaxVolume)) {
         return "volume " + std::to_string(cell.volume) + " above 64";
     }
     if (cell.volume < -1) {
         return "volume " + std::to_string(cell.volume) + " below 0";
     }
-    if (cell.effect > kMaxEffect) {
+    if (cell.effect > MaxEffect) {
         return "effect " + std::to_string(cell.effect) + " above 1Fh";
     }
-    if (cell.effect == kGdmPatternBreak && cell.effect_data != 0) {
+    if (cell.effect == GdmPatternBreak && cell.effect_data != 0) {
         return "pattern break with a row (the loaders disagree on it)";
     }
-    if (cell.effect == kGdmSetBpm && cell.effect_data < kMinBpm) {
+    if (cell.effect == GdmSetBpm && cell.effect_data < MinBpm) {
         return "BPM below 32";
     }
     return {};
@@ -182,7 +182,7 @@ std::string CheckCell(const GdmCell& cell, std::size_t samples)
 
 std::string CheckSample(const GdmSample& sample)
 {
-    if (sample.volume > kMaxVolume) {
+    if (sample.volume > MaxVolume) {
         return "volume above 64";
     }
     if (sample.pan > 15 && sample.pan != 0xFF) {
@@ -201,46 +201,46 @@ std::string CheckSample(const GdmSample& sample)
 
 std::string CheckGdm(const GdmModule& module)
 {
-    if (module.orders.empty() || module.orders.size() > kMaxCount) {
+    if (module.orders.empty() || module.orders.size() > MaxCount) {
         return "order list must hold 1 to 256 entries";
     }
-    if (module.patterns.empty() || module.patterns.size() > kMaxCount) {
+    if (module.patterns.empty() || module.patterns.size() > MaxCount) {
         return "there must be 1 to 256 patterns";
     }
-    if (module.samples.empty() || module.samples.size() > kMaxCount) {
+    if (module.samples.empty() || module.samples.size() > MaxCount) {
         return "there must be 1 to 256 samples";
     }
-    if (module.master_volume > kMaxVolume) {
+    if (module.master_volume > MaxVolume) {
         return "master volume above 64";
     }
     if (module.tempo == 0) {
         return "tempo 0";
     }
-    if (module.bpm < kMinBpm) {
+    if (module.bpm < MinBpm) {
         return "BPM below 32";
     }
     for (std::size_t i = 0; i < module.orders.size(); ++i) {
         if (module.orders[i] >= module.patterns.size()) {
             return Where("order", i) + " names a missing pattern";
         }
-        if (module.orders[i] >= kFirstOrderMarker) {
+        if (module.orders[i] >= FirstOrderMarker) {
             return Where("order", i) + " names pattern " + std::to_string(module.orders[i]) +
                    ", which OpenMPT reads as an order list marker";
         }
     }
     int used = UsedChannels(module);
-    for (int channel = 0; channel < kGdmMaxChannels; ++channel) {
+    for (int channel = 0; channel < GdmMaxChannels; ++channel) {
         std::uint8_t pan = module.pan_map[static_cast<std::size_t>(channel)];
-        if (channel < used && pan > kMaxPan) {
+        if (channel < used && pan > MaxPan) {
             return Where("channel", static_cast<std::size_t>(channel)) + " has pan above 16";
         }
-        if (channel >= used && pan != kGdmUnusedChannel) {
+        if (channel >= used && pan != GdmUnusedChannel) {
             return Where("channel", static_cast<std::size_t>(channel)) + " is in use after an unused one";
         }
     }
     for (std::size_t p = 0; p < module.patterns.size(); ++p) {
-        for (int row = 0; row < kGdmRows; ++row) {
-            for (int channel = 0; channel < kGdmMaxChannels; ++channel) {
+        for (int row = 0; row < GdmRows; ++row) {
+            for (int channel = 0; channel < GdmMaxChannels; ++channel) {
                 const GdmCell& cell = module.patterns[p].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
                 std::string at = Where("pattern", p) + " row " + std::to_string(row) + " channel " +
                                  std::to_string(channel) + ": ";
@@ -265,16 +265,16 @@ std::string CheckGdm(const GdmModule& module)
 
 std::vector<std::uint8_t> WriteGdm(const GdmModule& module)
 {
-    static const GdmPattern kEmptyPattern{};
-    static const GdmSample kEmptySample{};
+    static const GdmPattern EmptyPattern{};
+    static const GdmSample EmptySample{};
 
-    std::size_t orderCount = std::clamp<std::size_t>(module.orders.size(), 1, kMaxCount);
-    std::size_t patternCount = std::clamp<std::size_t>(module.patterns.size(), 1, kMaxCount);
-    std::size_t sampleCount = std::clamp<std::size_t>(module.samples.size(), 1, kMaxCount);
+    std::size_t orderCount = std::clamp<std::size_t>(module.orders.size(), 1, MaxCount);
+    std::size_t patternCount = std::clamp<std::size_t>(module.patterns.size(), 1, MaxCount);
+    std::size_t sampleCount = std::clamp<std::size_t>(module.samples.size(), 1, MaxCount);
     int used = UsedChannels(module);
 
     std::vector<std::uint8_t> out;
-    out.reserve(kGdmHeaderBytes);
+    out.reserve(GdmHeaderBytes);
     PutText(out, "GDM\xFE", 4);
     PutText(out, module.title, 32);
     PutText(out, module.musician, 32);
@@ -285,15 +285,15 @@ std::vector<std::uint8_t> WriteGdm(const GdmModule& module)
     Put16(out, 0);  // tracker id
     Put8(out, 1);   // tracker version
     Put8(out, 0);
-    for (int channel = 0; channel < kGdmMaxChannels; ++channel) {
+    for (int channel = 0; channel < GdmMaxChannels; ++channel) {
         // Only the leading run of used channels is written as used.
         std::uint8_t pan = module.pan_map[static_cast<std::size_t>(channel)];
-        Put8(out, channel < used ? std::min(pan, kMaxPan) : kGdmUnusedChannel);
+        Put8(out, channel < used ? std::min(pan, MaxPan) : GdmUnusedChannel);
     }
-    Put8(out, std::min(module.master_volume, kMaxVolume));
+    Put8(out, std::min(module.master_volume, MaxVolume));
     Put8(out, std::max<std::uint8_t>(module.tempo, 1));
-    Put8(out, std::max(module.bpm, kMinBpm));
-    Put16(out, kOriginalFormatS3m);
+    Put8(out, std::max(module.bpm, MinBpm));
+    Put16(out, OriginalFormatS3m);
     std::size_t orderOffsetAt = out.size();
     Put32(out, 0);
     Put8(out, static_cast<std::uint8_t>(orderCount - 1));
@@ -320,11 +320,11 @@ std::vector<std::uint8_t> WriteGdm(const GdmModule& module)
 
     Patch32(out, patternOffsetAt, static_cast<std::uint32_t>(out.size()));
     for (std::size_t p = 0; p < patternCount; ++p) {
-        PutPattern(out, p < module.patterns.size() ? module.patterns[p] : kEmptyPattern, used);
+        PutPattern(out, p < module.patterns.size() ? module.patterns[p] : EmptyPattern, used);
     }
 
     auto sampleAt = [&](std::size_t s) -> const GdmSample& {
-        return s < module.samples.size() ? module.samples[s] : kEmptySample;
+        return s < module.samples.size() ? module.samples[s] : EmptySample;
     };
     Patch32(out, sampleHeaderOffsetAt, static_cast<std::uint32_t>(out.size()));
     for (std::size_t s = 0; s < sampleCount; ++s) {
@@ -338,16 +338,16 @@ std::vector<std::uint8_t> WriteGdm(const GdmModule& module)
         Put32(out, loop ? sample.loop_start : 0);
         // The format stores the loop end one past the exclusive end.
         Put32(out, loop ? sample.loop_end + 1 : 0);
-        std::uint8_t flags = kSampleDefaultVolume;
+        std::uint8_t flags = SampleDefaultVolume;
         if (loop) {
-            flags |= kSampleLoop;
+            flags |= SampleLoop;
         }
         if (sample.pan <= 15) {
-            flags |= kSampleDefaultPan;
+            flags |= SampleDefaultPan;
         }
         Put8(out, flags);
         Put16(out, sample.c4_rate != 0 ? sample.c4_rate : 8363);
-        Put8(out, std::min(sample.volume, kMaxVolume));
+        Put8(out, std::min(sample.volume, MaxVolume));
         Put8(out, sample.pan <= 15 ? sample.pan : 0xFF);
     }
 

@@ -9,40 +9,40 @@
 #include <string>
 #include <vector>
 
-constexpr int kGdmRows = 64;
-constexpr int kGdmMaxChannels = 32;
-constexpr int kGdmHeaderBytes = 157;
-constexpr int kGdmPanMapOffset = 81;  // the 32-byte pan map in the header
-constexpr std::uint8_t kGdmUnusedChannel = 255;
+constexpr int GdmRows = 64;
+constexpr int GdmMaxChannels = 32;
+constexpr int GdmHeaderBytes = 157;
+constexpr int GdmPanMapOffset = 81;  // the 32-byte pan map in the header
+constexpr std::uint8_t GdmUnusedChannel = 255;
 
 // Pan map values: 0 left, 8 centre, 15 right, 16 surround.
-constexpr std::uint8_t kGdmPanLeft = 0;
-constexpr std::uint8_t kGdmPanCentre = 8;
-constexpr std::uint8_t kGdmPanRight = 15;
+constexpr std::uint8_t GdmPanLeft = 0;
+constexpr std::uint8_t GdmPanCentre = 8;
+constexpr std::uint8_t GdmPanRight = 15;
 
 // GDM effect numbers that both loaders convert (effect data in brackets).
 enum GdmEffect : std::uint8_t {
-    kGdmNoEffect = 0x00,
-    kGdmPortaUp = 0x01,           // speed
-    kGdmPortaDown = 0x02,         // speed
-    kGdmTonePorta = 0x03,         // speed
-    kGdmVibrato = 0x04,           // speed << 4 | depth
-    kGdmTonePortaVolSlide = 0x05, // up << 4 | down
-    kGdmVibratoVolSlide = 0x06,   // up << 4 | down
-    kGdmTremolo = 0x07,           // speed << 4 | depth
-    kGdmSampleOffset = 0x09,      // offset / 256
-    kGdmVolumeSlide = 0x0A,       // up << 4 | down
-    kGdmPositionJump = 0x0B,      // order position
-    kGdmSetVolume = 0x0C,         // 0..64
-    kGdmPatternBreak = 0x0D,      // write 00 only
-    kGdmExtended = 0x0E,          // E1x, E2x, E6x, EAx, EBx, ECx, EDx, EEx
-    kGdmSetSpeed = 0x0F,          // ticks a row
-    kGdmArpeggio = 0x10,          // x << 4 | y
-    kGdmRetrigVolSlide = 0x12,
-    kGdmGlobalVolume = 0x13,      // 0..64
-    kGdmFineVibrato = 0x14,
-    kGdmSpecial = 0x1E,           // 8x: set pan
-    kGdmSetBpm = 0x1F,            // 20h and above
+    GdmNoEffect = 0x00,
+    GdmPortaUp = 0x01,           // speed
+    GdmPortaDown = 0x02,         // speed
+    GdmTonePorta = 0x03,         // speed
+    GdmVibrato = 0x04,           // speed << 4 | depth
+    GdmTonePortaVolSlide = 0x05, // up << 4 | down
+    GdmVibratoVolSlide = 0x06,   // up << 4 | down
+    GdmTremolo = 0x07,           // speed << 4 | depth
+    GdmSampleOffset = 0x09,      // offset / 256
+    GdmVolumeSlide = 0x0A,       // up << 4 | down
+    GdmPositionJump = 0x0B,      // order position
+    GdmSetVolume = 0x0C,         // 0..64
+    GdmPatternBreak = 0x0D,      // write 00 only
+    GdmExtended = 0x0E,          // E1x, E2x, E6x, EAx, EBx, ECx, EDx, EEx
+    GdmSetSpeed = 0x0F,          // ticks a row
+    GdmArpeggio = 0x10,          // x << 4 | y
+    GdmRetrigVolSlide = 0x12,
+    GdmGlobalVolume = 0x13,      // 0..64
+    GdmFineVibrato = 0x14,
+    GdmSpecial = 0x1E,           // 8x: set pan
+    GdmSetBpm = 0x1F,            // 20h and above
 };
 
 // One cell of a pattern. An all-default cell writes no event.
@@ -50,13 +50,13 @@ struct GdmCell {
     std::uint8_t note = 0;         // 0 none, else 1 + 12 * octave + semitone (C-0 is 1 .. B-7 is 96)
     std::uint8_t sample = 0;       // 0 none (the channel keeps its sample), else 1-based
     std::int8_t volume = -1;       // -1 none, else 0..64: a set-volume in the first effect slot
-    std::uint8_t effect = kGdmNoEffect;  // GdmEffect; written in the slot after the volume
+    std::uint8_t effect = GdmNoEffect;  // GdmEffect; written in the slot after the volume
     std::uint8_t effect_data = 0;
 };
 
 struct GdmPattern {
     // rows[row][channel]
-    std::array<std::array<GdmCell, kGdmMaxChannels>, kGdmRows> rows{};
+    std::array<std::array<GdmCell, GdmMaxChannels>, GdmRows> rows{};
 };
 
 struct GdmSample {
@@ -71,10 +71,10 @@ struct GdmSample {
     std::uint8_t pan = 0xFF;       // 0..15, FFh: the channel's pan
 };
 
-constexpr std::array<std::uint8_t, kGdmMaxChannels> GdmUnusedPanMap()
+constexpr std::array<std::uint8_t, GdmMaxChannels> GdmUnusedPanMap()
 {
-    std::array<std::uint8_t, kGdmMaxChannels> map{};
-    map.fill(kGdmUnusedChannel);
+    std::array<std::uint8_t, GdmMaxChannels> map{};
+    map.fill(GdmUnusedChannel);
     return map;
 }
 
@@ -82,7 +82,7 @@ struct GdmModule {
     std::string title;       // at most 32 characters kept
     std::string musician;    // at most 32 characters kept
     // One entry per channel; channels in use come first, the rest are 255.
-    std::array<std::uint8_t, kGdmMaxChannels> pan_map = GdmUnusedPanMap();
+    std::array<std::uint8_t, GdmMaxChannels> pan_map = GdmUnusedPanMap();
     std::uint8_t master_volume = 64;  // 0..64
     std::uint8_t tempo = 6;           // ticks a row
     std::uint8_t bpm = 125;

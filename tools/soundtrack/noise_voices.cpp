@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double TwoPi = 2 * std::numbers::pi;
 
 // One-pole filters; coefficient from the corner frequency.
 struct LowPass {
   double a = 0, y = 0;
-  LowPass(double hz, double rate) : a(1 - std::exp(-kTwoPi * hz / rate)) {}
+  LowPass(double hz, double rate) : a(1 - std::exp(-TwoPi * hz / rate)) {}
   double operator()(double x) { return y += a * (x - y); }
 };
 
@@ -40,7 +40,7 @@ void MakeKick(const VoiceSettings& s, VoiceOutput& out) {
   for (size_t i = 0; i < out.wave.size(); ++i) {
     double t = i / rate;
     double hz = s["end"] + (s["start"] - s["end"]) * std::exp(-t / s["sweep"]);
-    phase += kTwoPi * hz / rate;
+    phase += TwoPi * hz / rate;
     double body = std::sin(phase) * std::exp(-t / s["decay"]);
     double click = click_filter(noise.Next()) * s["click"] * std::exp(-t / 0.004);
     out.wave[i] = static_cast<float>(std::tanh(drive * (body + click)) / std::tanh(drive));
@@ -59,7 +59,7 @@ void MakeSnare(const VoiceSettings& s, VoiceOutput& out) {
   for (size_t i = 0; i < out.wave.size(); ++i) {
     double t = i / rate;
     double hz = s["tone"] * (1 + 0.5 * std::exp(-t / 0.01));
-    phase += kTwoPi * hz / rate;
+    phase += TwoPi * hz / rate;
     double tone = std::sin(phase) * std::exp(-t / s["tone_decay"]);
     double hiss = low_pass(high_pass(noise.Next())) * std::exp(-t / s["noise_decay"]);
     out.wave[i] = static_cast<float>((1 - s["noise"]) * tone + s["noise"] * 2.5 * hiss);
@@ -74,14 +74,14 @@ void MakeHat(const VoiceSettings& s, VoiceOutput& out) {
   HighPass first(s["cutoff"], rate);
   HighPass second(s["cutoff"], rate);
   // Six square waves at unrelated pitches give the metallic ring.
-  static constexpr double kMetal[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+  static constexpr double Metal[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
   double phases[6] = {};
   out.wave.resize(Length(s));
   for (size_t i = 0; i < out.wave.size(); ++i) {
     double t = i / rate;
     double metal = 0;
     for (int k = 0; k < 6; ++k) {
-      phases[k] += 2.0 * kMetal[k] / rate;
+      phases[k] += 2.0 * Metal[k] / rate;
       metal += std::fmod(phases[k], 2.0) < 1.0 ? 1.0 : -1.0;
     }
     double x = (1 - s["metal"]) * noise.Next() + s["metal"] * metal / 6;
@@ -131,7 +131,7 @@ void MakeRiser(const VoiceSettings& s, VoiceOutput& out) {
     double high = noise.Next() - low - q * band;
     band += f * high;
     low += f * band;
-    phase += kTwoPi * hz * 0.25 / rate;
+    phase += TwoPi * hz * 0.25 / rate;
     double level = s["fall"] > 0 ? std::exp(-4 * x) : 0.1 + 0.9 * x * x;
     out.wave[i] = static_cast<float>(level * ((1 - s["tone"]) * band + s["tone"] * std::sin(phase)));
   }

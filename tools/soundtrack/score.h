@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-constexpr int kScoreRows = 64;
-constexpr int kScoreMaxChannels = 32;
+constexpr int ScoreRows = 64;
+constexpr int ScoreMaxChannels = 32;
 
 // One cell: "C-4 01 48 A04". Absent fields are "...", "..", "..", "...".
 struct ScoreCell {
@@ -28,7 +28,7 @@ struct ScoreCell {
 struct ScorePattern {
   int number = 0;
   std::string name;
-  std::vector<std::array<ScoreCell, kScoreMaxChannels>> rows;  // kScoreRows rows
+  std::vector<std::array<ScoreCell, ScoreMaxChannels>> rows;  // ScoreRows rows
 };
 
 struct ScoreChannel {

@@ -38,14 +38,14 @@ bool ParseNote(std::string_view s, ScoreCell& cell) {
     cell.cut = true;
     return true;
   }
-  static constexpr std::string_view kLetters = "CDEFGAB";
-  static constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11};
+  static constexpr std::string_view Letters = "CDEFGAB";
+  static constexpr int Semitones[] = {0, 2, 4, 5, 7, 9, 11};
   if (s.size() != 3) return false;
-  size_t letter = kLetters.find(s[0]);
+  size_t letter = Letters.find(s[0]);
   if (letter == std::string_view::npos || (s[1] != '-' && s[1] != '#') || s[2] < '0' ||
       s[2] > '7')
     return false;
-  int semitone = kSemitones[letter] + (s[1] == '#' ? 1 : 0);
+  int semitone = Semitones[letter] + (s[1] == '#' ? 1 : 0);
   if (semitone == 12) return false;  // no B#
   cell.note = static_cast<uint8_t>(1 + 12 * (s[2] - '0') + semitone);
   return true;
@@ -56,16 +56,16 @@ bool ParseEffect(std::string_view s, ScoreCell& cell, std::string& error) {
   // Tone, vibrato, tremolo, sample offset, volume and the fine extended
   // effects; speed and flow stay with the header so that the song always
   // runs through and wraps from its last order to the first.
-  static constexpr std::string_view kAllowed = "012345679AE";
+  static constexpr std::string_view Allowed = "012345679AE";
   int data = 0;
-  if (s.size() != 3 || kAllowed.find(s[0]) == std::string_view::npos ||
+  if (s.size() != 3 || Allowed.find(s[0]) == std::string_view::npos ||
       !ToInt(s.substr(1), data, 16)) {
     error = "bad effect '" + std::string(s) + "'";
     return false;
   }
   if (s[0] == 'E') {
-    static constexpr std::string_view kExtended = "12ACD";
-    if (kExtended.find(static_cast<char>(std::toupper(s[1]))) == std::string_view::npos) {
+    static constexpr std::string_view Extended = "12ACD";
+    if (Extended.find(static_cast<char>(std::toupper(s[1]))) == std::string_view::npos) {
       error = "extended effect '" + std::string(s) + "' not in E1x E2x EAx ECx EDx";
       return false;
     }
@@ -152,7 +152,7 @@ struct Parser {
   }
 
   bool ClosePattern() {
-    if (open && static_cast<int>(open->rows.size()) != kScoreRows)
+    if (open && static_cast<int>(open->rows.size()) != ScoreRows)
       return Fail("pattern " + std::to_string(open->number) + " has " +
                   std::to_string(open->rows.size()) + " rows, not 64");
     open = nullptr;
@@ -201,7 +201,7 @@ struct Parser {
     if (word == "channel") {
       int number = 0;
       int pan = 0;
-      if (!ReadInt(rest, number, 0, kScoreMaxChannels - 1, "channel")) return false;
+      if (!ReadInt(rest, number, 0, ScoreMaxChannels - 1, "channel")) return false;
       if (number != static_cast<int>(score.channels.size()))
         return Fail("channels must be numbered 0, 1, 2, ... in order");
       if (!score.patterns.empty()) return Fail("channels after the patterns");

@@ -4,9 +4,9 @@ namespace {
 
 uint8_t EffectNumber(char letter) {
   switch (letter) {
-    case '0': return kGdmArpeggio;
-    case 'A': return kGdmVolumeSlide;
-    case 'E': return kGdmExtended;
+    case '0': return GdmArpeggio;
+    case 'A': return GdmVolumeSlide;
+    case 'E': return GdmExtended;
     default: return static_cast<uint8_t>(letter - '0');  // 1..7 and 9 keep their numbers
   }
 }
@@ -15,7 +15,7 @@ uint8_t EffectNumber(char letter) {
 
 bool BuildModule(const Score& score, std::vector<GdmSample> samples, GdmModule& module,
                  std::string& error) {
-  if (score.channels.size() > kGdmMaxChannels) {
+  if (score.channels.size() > GdmMaxChannels) {
     error = "more than 32 channels";
     return false;
   }
@@ -29,7 +29,7 @@ bool BuildModule(const Score& score, std::vector<GdmSample> samples, GdmModule& 
   for (int order : score.orders) module.orders.push_back(static_cast<uint8_t>(order));
   for (const ScorePattern& pattern : score.patterns) {
     GdmPattern& out = module.patterns.emplace_back();
-    for (int row = 0; row < kGdmRows; ++row) {
+    for (int row = 0; row < GdmRows; ++row) {
       for (size_t c = 0; c < score.channels.size(); ++c) {
         const ScoreCell& cell = pattern.rows[row][c];
         if (cell.instrument > samples.size()) {

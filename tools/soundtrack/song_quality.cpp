@@ -14,39 +14,39 @@ namespace {
 double Db(double ratio) { return ratio > 0 ? 20 * std::log10(ratio) : -200; }
 
 // Band energies of the mono mix in short hops, for the onset test.
-constexpr int kHop = 110;  // 2.5 ms
-constexpr int kBands = 3;
+constexpr int Hop = 110;  // 2.5 ms
+constexpr int Bands = 3;
 
-std::vector<std::array<double, kBands>> BandEnergies(const RenderedSong& song) {
-  auto corner = [](double hz) { return 1 - std::exp(-2 * std::numbers::pi * hz / kRenderRate); };
+std::vector<std::array<double, Bands>> BandEnergies(const RenderedSong& song) {
+  auto corner = [](double hz) { return 1 - std::exp(-2 * std::numbers::pi * hz / RenderRate); };
   const double low_a = corner(200);
   const double high_a = corner(3000);
   double low1 = 0, low2 = 0, mid_low = 0;
-  std::vector<std::array<double, kBands>> energy(song.Frames() / kHop + 1);
+  std::vector<std::array<double, Bands>> energy(song.Frames() / Hop + 1);
   for (size_t i = 0; i < song.Frames(); ++i) {
     double x = (song.audio[2 * i] + song.audio[2 * i + 1]) / 65536.0;
     low1 += low_a * (x - low1);
     low2 += low_a * (low1 - low2);
     mid_low += high_a * (x - mid_low);
-    double bands[kBands] = {low2, mid_low - low2, x - mid_low};
-    for (int b = 0; b < kBands; ++b) energy[i / kHop][b] += bands[b] * bands[b];
+    double bands[Bands] = {low2, mid_low - low2, x - mid_low};
+    for (int b = 0; b < Bands; ++b) energy[i / Hop][b] += bands[b] * bands[b];
   }
   return energy;
 }
 
 // The rise of the band energy in the 10 ms from hop h over the 20 ms that
 // end 10 ms before it, the largest over the bands.
-double RiseAt(const std::vector<std::array<double, kBands>>& energy, long h) {
-  constexpr long kNow = 4, kGap = 4, kBefore = 8;
-  if (h - kGap - kBefore < 0 || h + kNow > static_cast<long>(energy.size())) return 0;
+double RiseAt(const std::vector<std::array<double, Bands>>& energy, long h) {
+  constexpr long Now = 4, Gap = 4, Before = 8;
+  if (h - Gap - Before < 0 || h + Now > static_cast<long>(energy.size())) return 0;
   double best = -200;
-  for (int b = 0; b < kBands; ++b) {
+  for (int b = 0; b < Bands; ++b) {
     double now = 0, before = 0;
-    for (long k = 0; k < kNow; ++k) now += energy[h + k][b];
-    for (long k = 0; k < kBefore; ++k) before += energy[h - kGap - kBefore + k][b];
-    now /= kNow;
-    before /= kBefore;
-    double floor = 1e-9 * kHop;  // about -90 dBFS: silence before is no reference
+    for (long k = 0; k < Now; ++k) now += energy[h + k][b];
+    for (long k = 0; k < Before; ++k) before += energy[h - Gap - Before + k][b];
+    now /= Now;
+    before /= Before;
+    double floor = 1e-9 * Hop;  // about -90 dBFS: silence before is no reference
     best = std::max(best, 10 * std::log10(std::max(now, floor) / std::max(before, floor)));
   }
   return best;
@@ -69,7 +69,7 @@ bool Render(const std::vector<uint8_t>& module, int solo, RenderedSong& song, st
   xmp_get_module_info(context, &info);
   song.channels = info.mod->chn;
   song.orders = info.mod->len;
-  if (xmp_start_player(context, kRenderRate, 0) != 0) {
+  if (xmp_start_player(context, RenderRate, 0) != 0) {
     xmp_release_module(context);
     xmp_free_context(context);
     error = "libxmp cannot start playing";
@@ -78,7 +78,7 @@ bool Render(const std::vector<uint8_t>& module, int solo, RenderedSong& song, st
   if (solo >= 0)
     for (int c = 0; c < song.channels; ++c) xmp_channel_mute(context, c, c == solo ? 0 : 1);
   // A pass is at most an hour; a module that never wraps is a fault too.
-  const size_t limit = static_cast<size_t>(kRenderRate) * 3600;
+  const size_t limit = static_cast<size_t>(RenderRate) * 3600;
   bool wrapped = false;
   while (song.Frames() < limit) {
     if (xmp_play_frame(context) != 0) break;
@@ -137,12 +137,12 @@ std::vector<AccentRow> AccentRows() {
 SongFigures MeasureSong(const RenderedSong& song) {
   SongFigures f;
   const size_t frames = song.Frames();
-  f.seconds = static_cast<double>(frames) / kRenderRate;
+  f.seconds = static_cast<double>(frames) / RenderRate;
   int peak = 0;
   double sum = 0, left = 0, right = 0, side = 0, mid = 0;
   size_t quiet_run = 0, quiet_start = 0;
   size_t longest = 0, longest_start = 0;
-  const int kSilence = 33;  // -60 dBFS
+  const int Silence = 33;  // -60 dBFS
   for (size_t i = 0; i < frames; ++i) {
     int l = song.audio[2 * i], r = song.audio[2 * i + 1];
     peak = std::max({peak, std::abs(l), std::abs(r)});
@@ -151,7 +151,7 @@ SongFigures MeasureSong(const RenderedSong& song) {
     right += rf * rf;
     mid += 0.25 * (lf + rf) * (lf + rf);
     side += 0.25 * (lf - rf) * (lf - rf);
-    if (i >= static_cast<size_t>(kRenderRate) && std::abs(l) < kSilence && std::abs(r) < kSilence) {
+    if (i >= static_cast<size_t>(RenderRate) && std::abs(l) < Silence && std::abs(r) < Silence) {
       if (quiet_run++ == 0) quiet_start = i;
       if (quiet_run > longest) {
         longest = quiet_run;
@@ -168,29 +168,29 @@ SongFigures MeasureSong(const RenderedSong& song) {
   f.left_rms_dbfs = Db(std::sqrt(left / n));
   f.right_rms_dbfs = Db(std::sqrt(right / n));
   f.side_to_mid_db = 10 * std::log10(std::max(side, 1e-12) / std::max(mid, 1e-12));
-  f.longest_silence = static_cast<double>(longest) / kRenderRate;
-  f.silence_at = static_cast<double>(longest_start) / kRenderRate;
+  f.longest_silence = static_cast<double>(longest) / RenderRate;
+  f.silence_at = static_cast<double>(longest_start) / RenderRate;
 
   const auto energy = BandEnergies(song);
-  const long window = std::lround(kOnsetWindowMs / 1000 * kRenderRate / kHop);
+  const long window = std::lround(OnsetWindowMs / 1000 * RenderRate / Hop);
   for (const AccentRow& accent : AccentRows()) {
     AccentResult result{accent};
     auto row = std::find_if(song.rows.begin(), song.rows.end(), [&](const RowStart& r) {
       return r.order == accent.order && r.row == accent.row;
     });
     if (row != song.rows.end()) {
-      result.seconds = static_cast<double>(row->frame) / kRenderRate;
-      long centre = static_cast<long>(row->frame / kHop);
+      result.seconds = static_cast<double>(row->frame) / RenderRate;
+      long centre = static_cast<long>(row->frame / Hop);
       result.rise_db = -200;
       for (long h = centre - window; h <= centre + window; ++h) {
         double rise = RiseAt(energy, h);
         if (rise > result.rise_db) {
           result.rise_db = rise;
           result.offset_ms =
-              (static_cast<double>(h * kHop) - static_cast<double>(row->frame)) * 1000 / kRenderRate;
+              (static_cast<double>(h * Hop) - static_cast<double>(row->frame)) * 1000 / RenderRate;
         }
       }
-      result.onset = result.rise_db >= kOnsetRiseDb;
+      result.onset = result.rise_db >= OnsetRiseDb;
     }
     if (!result.onset) ++f.accents_missed;
     f.accents.push_back(result);
@@ -221,7 +221,7 @@ std::string FormatFigures(const RenderedSong& song, const SongFigures& f, bool a
   for (const AccentResult& a : f.accents) weakest = std::min(weakest, a.rise_db);
   add("accents         %zu rows, %d without an onset within %.0f ms (rise >= %.0f dB); "
       "weakest rise %.1f dB\n",
-      f.accents.size(), f.accents_missed, kOnsetWindowMs, kOnsetRiseDb, weakest);
+      f.accents.size(), f.accents_missed, OnsetWindowMs, OnsetRiseDb, weakest);
   for (const AccentResult& a : f.accents) {
     if (!all_accents && a.onset) continue;
     add("  order %2d row %2d %-11s at %7.3f s: %s, rise %5.1f dB at %+6.1f ms\n", a.accent.order,
@@ -247,8 +247,8 @@ bool WriteWav(const std::string& path, const RenderedSong& song) {
   u32(16);
   u16(1);
   u16(2);
-  u32(kRenderRate);
-  u32(kRenderRate * 4);
+  u32(RenderRate);
+  u32(RenderRate * 4);
   u16(4);
   u16(16);
   out.write("data", 4);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kRenderRate = 44100;
+constexpr int RenderRate = 44100;
 
 struct RowStart {
   int order = 0;
@@ -58,8 +58,8 @@ struct SongFigures {
   int accents_missed = 0;
 };
 
-constexpr double kOnsetWindowMs = 30;  // an accent's onset must lie this close to its row
-constexpr double kOnsetRiseDb = 6;     // rise of band energy over the moment before that counts
+constexpr double OnsetWindowMs = 30;  // an accent's onset must lie this close to its row
+constexpr double OnsetRiseDb = 6;     // rise of band energy over the moment before that counts
 
 SongFigures MeasureSong(const RenderedSong& song);
 
@@ -71,5 +71,5 @@ std::string FormatFigures(const RenderedSong& song, const SongFigures& figures, 
 bool ChannelLevels(const std::vector<uint8_t>& module, std::vector<double>& levels,
                    std::string& error);
 
-// 16-bit PCM stereo WAV at kRenderRate.
+// 16-bit PCM stereo WAV at RenderRate.
 bool WriteWav(const std::string& path, const RenderedSong& song);

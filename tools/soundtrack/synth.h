@@ -10,8 +10,8 @@
 #include "tools/soundtrack/instrument_list.h"
 
 // Middle C; a tone whose cycle is `period` samples plays at C-4 when its
-// C4 rate is kMiddleC * period.
-constexpr double kMiddleC = 261.6255653;
+// C4 rate is MiddleC * period.
+constexpr double MiddleC = 261.6255653;
 
 // A voice's raw output before it becomes 8-bit: samples in -1 .. 1, a loop
 // [loop_start, loop_end) when the sound sustains, and its C-4 rate.

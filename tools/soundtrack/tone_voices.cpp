@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double TwoPi = 2 * std::numbers::pi;
 
 // A value that starts at `from` and settles exponentially on `to`; with a
 // finite `until` it arrives exactly there, so a loop that starts at `until`
@@ -30,7 +30,7 @@ void MakeTone(const VoiceSettings& s, VoiceOutput& out) {
   int voices = std::clamp(static_cast<int>(s["voices"]), 1, 5);
   int detune = static_cast<int>(s["detune"]);
   int harmonics = std::max(1, static_cast<int>(s["harmonics"]));
-  double rate = kMiddleC * period;
+  double rate = MiddleC * period;
   size_t loop_length = static_cast<size_t>(cycles) * period;
   bool loop = s["loop"] > 0;
   double attack = std::max(0.0005, s["attack"]);
@@ -42,12 +42,12 @@ void MakeTone(const VoiceSettings& s, VoiceOutput& out) {
     double phase;  // start phase in cycles
     double level;
   };
-  static constexpr int kOffsets[] = {0, -1, 1, -2, 2};
-  static constexpr double kPhases[] = {0.0, 0.37, 0.71, 0.13, 0.56};
+  static constexpr int Offsets[] = {0, -1, 1, -2, 2};
+  static constexpr double Phases[] = {0.0, 0.37, 0.71, 0.13, 0.56};
   std::vector<Partial> partials;
   for (int v = 0; v < voices; ++v)
-    partials.push_back({static_cast<double>(cycles + kOffsets[v] * detune) / loop_length,
-                        kPhases[v], 1.0 / voices});
+    partials.push_back({static_cast<double>(cycles + Offsets[v] * detune) / loop_length,
+                        Phases[v], 1.0 / voices});
   // A fifth above and a sine an octave below; whole cycles over the loop
   // when `cycles` is even.
   if (s["fifth"] > 0) partials.push_back({1.5 * cycles / loop_length, 0.25, s["fifth"]});
@@ -79,9 +79,9 @@ void MakeTone(const VoiceSettings& s, VoiceOutput& out) {
     for (const Partial& p : partials) {
       double cycle = p.phase + p.step * static_cast<double>(i);
       for (int k = 1; k <= harmonics && k * p.step < 0.45; ++k)
-        x += p.level * weight[k] * std::sin(kTwoPi * k * cycle);
+        x += p.level * weight[k] * std::sin(TwoPi * k * cycle);
     }
-    if (s["sub"] > 0) x += s["sub"] * std::sin(kTwoPi * 0.5 * cycles * i / loop_length);
+    if (s["sub"] > 0) x += s["sub"] * std::sin(TwoPi * 0.5 * cycles * i / loop_length);
     out.wave[i] = static_cast<float>(env * x);
   }
   if (!loop) FadeTail(out.wave, rate);
@@ -90,21 +90,21 @@ void MakeTone(const VoiceSettings& s, VoiceOutput& out) {
 
 void MakeBell(const VoiceSettings& s, VoiceOutput& out) {
   // Partials at the ratios of a struck bar; the high ones die first.
-  static constexpr double kRatios[] = {1.0, 2.0, 2.76, 4.07, 5.43};
-  static constexpr double kLevels[] = {1.0, 0.45, 0.35, 0.18, 0.12};
-  static constexpr double kDecays[] = {1.0, 0.6, 0.4, 0.25, 0.15};
+  static constexpr double Ratios[] = {1.0, 2.0, 2.76, 4.07, 5.43};
+  static constexpr double Levels[] = {1.0, 0.45, 0.35, 0.18, 0.12};
+  static constexpr double Decays[] = {1.0, 0.6, 0.4, 0.25, 0.15};
   int period = std::max(8, static_cast<int>(s["period"]));
-  double rate = kMiddleC * period;
+  double rate = MiddleC * period;
   size_t length = static_cast<size_t>(std::max(1.0, s["length"] * rate));
   out.wave.resize(length);
   for (size_t i = 0; i < length; ++i) {
     double t = i / rate;
     double x = 0;
     for (int k = 0; k < 5; ++k) {
-      if (kRatios[k] / period >= 0.45) continue;
-      double level = k == 0 ? kLevels[k] : kLevels[k] * s["bright"] * 2;
-      x += level * std::exp(-t / (s["decay"] * kDecays[k])) *
-           std::sin(kTwoPi * kRatios[k] * i / period);
+      if (Ratios[k] / period >= 0.45) continue;
+      double level = k == 0 ? Levels[k] : Levels[k] * s["bright"] * 2;
+      x += level * std::exp(-t / (s["decay"] * Decays[k])) *
+           std::sin(TwoPi * Ratios[k] * i / period);
     }
     double attack = std::min(1.0, t / 0.002);
     out.wave[i] = static_cast<float>(attack * x);
