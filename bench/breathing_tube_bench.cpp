@@ -16,7 +16,10 @@ namespace {
 // the tube's own set-up, made once for all the runs.
 void SetUpOnce()
 {
-    SetUpEffectOnce([] { SetUpVoxelLandscape(); SetUpBreathingTube(); });
+    SetUpEffectOnce([] {
+        SetUpVoxelLandscape();
+        SetUpBreathingTube();
+    });
 }
 
 void BreathingTubeFrameBench(benchmark::State& state)

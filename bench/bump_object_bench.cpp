@@ -48,7 +48,8 @@ void PrepareRun()
     std::filesystem::remove_all(dir);
 
     Randomize(1);
-    for (std::uint32_t o = 0; o < PageBytes; ++o) (*PageC)[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(Random(40));
+    for (std::uint32_t o = 0; o < PageBytes; ++o)
+        (*PageC)[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(Random(40));
     Table12 = XmsAlloc(64);
     PushPage(*PageC, PageBytes, Table12);
     NoSound = true;

@@ -23,7 +23,10 @@ std::unique_ptr<Page> FontPage()
 
 // The pen moves by a pixel a call, so that the clipping at the edges and
 // every column alignment come round.
-std::int16_t Sway(std::uint32_t call) { return static_cast<std::int16_t>(static_cast<int>(call % 61) - 30); }
+std::int16_t Sway(std::uint32_t call)
+{
+    return static_cast<std::int16_t>(static_cast<int>(call % 61) - 30);
+}
 
 void TitleTexts(benchmark::State& state)
 {

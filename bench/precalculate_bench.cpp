@@ -22,7 +22,10 @@ namespace {
 
 std::string BenchDir;
 
-void RemoveBenchDir() { std::filesystem::remove_all(BenchDir); }
+void RemoveBenchDir()
+{
+    std::filesystem::remove_all(BenchDir);
+}
 
 // The state the pass starts from: engine, seed, row offsets, blocks, pages
 // and the font image in a temporary directory.

@@ -68,7 +68,8 @@ void BM_BallScene(benchmark::State& state)
         faces += FaceTotal;
         benchmark::DoNotOptimize(FaceOrder[0]);
     }
-    state.counters["visible faces"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kAvgIterations);
+    state.counters["visible faces"] =
+        benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_TEMPLATE(BM_BallScene, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_BallScene, true)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,10 @@ namespace {
 // set-up, made once for all the runs.
 void SetUpOnce()
 {
-    SetUpEffectOnce([] { SetTimerRate(45); PrepareSectorTunnel(); });
+    SetUpEffectOnce([] {
+        SetTimerRate(45);
+        PrepareSectorTunnel();
+    });
 }
 
 void SectorTunnelFrameBench(benchmark::State& state)

@@ -6,7 +6,6 @@
 // its own: the time is the wall clock's, the CPU time that of them all.
 #include <benchmark/benchmark.h>
 
-
 #include <string>
 #include <vector>
 
@@ -24,7 +23,10 @@ const std::vector<std::vector<std::uint32_t>>& Frames()
 {
     static std::vector<std::vector<std::uint32_t>> frames;
     if (!frames.empty()) return frames;
-    SetUpEffectOnce([] { SetTimerRate(45); PrepareSectorTunnel(); });
+    SetUpEffectOnce([] {
+        SetTimerRate(45);
+        PrepareSectorTunnel();
+    });
     for (int i = 0; i < FrameCount; ++i) {
         SetTicks(static_cast<std::uint32_t>(40 * i));
         SectorTunnelFrame();

@@ -40,8 +40,8 @@ void BM_Triangle(benchmark::State& state)
                                  0, 0, 255, 40, 60, 255, pages.texture.get(), pages.destination.get());
         } else {
             DrawTriangleShaded(x, y, static_cast<std::int16_t>(x + size), static_cast<std::int16_t>(y + size / 3),
-                               static_cast<std::int16_t>(x + size / 2), static_cast<std::int16_t>(y + size * 3 / 5),
-                               0, 1, 0, 120, 0, 60, nullptr, pages.destination.get());
+                               static_cast<std::int16_t>(x + size / 2), static_cast<std::int16_t>(y + size * 3 / 5), 0,
+                               1, 0, 120, 0, 60, nullptr, pages.destination.get());
         }
     };
     draw();

@@ -27,7 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // The best of several batches, so that a neighbour's burst on the shared
 // machine does not inflate the unit every effect is measured in.
@@ -112,7 +115,8 @@ void WholeShow(benchmark::State& state)
     state.counters["precalc_ms"] = 1000 * precalcSeconds / static_cast<double>(state.iterations());
     state.counters["first_frame_ms"] = 1000 * firstFrameSeconds / static_cast<double>(state.iterations());
     state.counters["memcpy_us"] = 1e6 * memcpy;
-    for (const PartFrameCost& cost : PartFrameCosts()) state.counters[CounterName(cost.name)] = cost.meanSeconds / memcpy;
+    for (const PartFrameCost& cost : PartFrameCosts())
+        state.counters[CounterName(cost.name)] = cost.meanSeconds / memcpy;
 }
 BENCHMARK(WholeShow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,11 @@
 #include "driver/command_line.h"
 
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "driver/builtin_data.h"
 #include "driver/builtin_files.h"

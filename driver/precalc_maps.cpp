@@ -11,9 +11,15 @@ namespace {
 // 256 / pi in extended precision.
 constexpr long double AngleFactor = 81.48733086305041191366848684672735L;
 
-std::int16_t Wrap16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
+std::int16_t Wrap16(std::int32_t v)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+}
 
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t Byte(std::int32_t v)
+{
+    return static_cast<std::uint8_t>(v);
+}
 
 // Round(arctan(dx / q) * 256 / pi). The arctangent and the rounding are odd
 // functions and dx / q only changes sign with dx or q, so each magnitude of

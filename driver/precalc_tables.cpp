@@ -9,14 +9,22 @@
 #include "engine/engine_settings.h"
 #include "gfx/real_math.h"
 
-
 namespace {
 
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t Byte(std::int32_t v)
+{
+    return static_cast<std::uint8_t>(v);
+}
 
-std::int32_t Clamp127(std::int32_t v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
+std::int32_t Clamp127(std::int32_t v)
+{
+    return v < 0 ? 0 : v > 127 ? 127 : v;
+}
 
-std::int16_t Wrap16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
+std::int16_t Wrap16(std::int32_t v)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+}
 
 std::uint16_t TextureOffset(std::int32_t column, std::int32_t row)
 {
@@ -116,7 +124,7 @@ void StripeNoise(Page& texture, RandomSource random)
 bool DiamondFolds(std::int32_t i, std::int32_t j)
 {
     const long double s = 20 * static_cast<long double>(SinTable[(16 * i) % 2048]) +
-                          20 * static_cast<long double>(SinTable[(16 * j) % 2048]);
+        20 * static_cast<long double>(SinTable[(16 * j) % 2048]);
     return Round(s) > 0;
 }
 

@@ -26,13 +26,22 @@ void ProgressScreen()
 }
 
 // One "o" over the next dot of the bar.
-void Mark() { WriteText('o'); }
+void Mark()
+{
+    WriteText('o');
+}
 
-void StepBack() { SetCursor(CursorColumn() - 1, CursorRow()); }
+void StepBack()
+{
+    SetCursor(CursorColumn() - 1, CursorRow());
+}
 
 // The bar has run out of dots: each further mark takes the closing bracket's
 // column and puts the bracket one column on.
-void Overflow() { WriteText("o]"); }
+void Overflow()
+{
+    WriteText("o]");
+}
 
 void StepBackAndOverflow()
 {

@@ -10,7 +10,10 @@
 
 namespace {
 
-std::int16_t KeyAt(std::int32_t position) { return FaceKey[FaceOrder[position]]; }
+std::int16_t KeyAt(std::int32_t position)
+{
+    return FaceKey[FaceOrder[position]];
+}
 
 // A face and its key side by side, so that each comparison of the sort
 // reads one place instead of two that depend on each other.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct Mesh {
-    std::uint16_t FaceMax = 0;   // index of the last face
+    std::uint16_t FaceMax = 0;  // index of the last face
     std::uint16_t PointMax = 0;  // index of the last point
     // PointMax + 6 entries each.
     std::int16_t* X = nullptr;

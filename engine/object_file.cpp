@@ -15,12 +15,24 @@
 
 namespace {
 
-std::size_t CoordinateEntries(const Mesh& mesh) { return std::size_t{mesh.PointMax} + 6; }
-std::size_t NormalEntries(const Mesh& mesh) { return std::size_t{mesh.PointMax} + 8; }
-std::size_t CornerEntries(const Mesh& mesh) { return std::size_t{mesh.FaceMax} + 6; }
+std::size_t CoordinateEntries(const Mesh& mesh)
+{
+    return std::size_t{mesh.PointMax} + 6;
+}
+std::size_t NormalEntries(const Mesh& mesh)
+{
+    return std::size_t{mesh.PointMax} + 8;
+}
+std::size_t CornerEntries(const Mesh& mesh)
+{
+    return std::size_t{mesh.FaceMax} + 6;
+}
 
 // The file holds 16-bit units, low byte first.
-std::uint16_t Unit(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
+std::uint16_t Unit(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 void ReadUnits(InputFile& file, std::vector<std::uint8_t>& bytes, std::size_t units)
 {
@@ -39,8 +51,7 @@ void ReadUnits(InputFile& file, std::vector<std::uint8_t>& bytes, std::size_t un
 
 // A corner beyond the last point would make every later user of the object
 // read outside its arrays.
-[[noreturn]] void BadCorner(std::string_view fileName, std::uint32_t face, std::uint16_t corner,
-                            std::uint16_t pointMax)
+[[noreturn]] void BadCorner(std::string_view fileName, std::uint32_t face, std::uint16_t corner, std::uint16_t pointMax)
 {
     SetTextMode();
     WriteText("Bad object file ");

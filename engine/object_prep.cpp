@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/engine_settings.h"
-#include "gfx/real_math.h"
 #include "engine/scene_arrays.h"
+#include "gfx/real_math.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
@@ -22,7 +22,10 @@ std::int16_t Sub16(std::int16_t a, std::int16_t b)
 }
 
 // 32-bit two's-complement arithmetic on the cross product's terms.
-std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t Wrap32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
 
 void CentreAxis(std::int16_t* c, std::uint32_t count)
 {
@@ -67,8 +70,8 @@ void CheckEngineRoom(const Mesh& mesh)
                  "Demanded amount      : ", mesh.FaceMax);
     }
     if (MaxPoints < mesh.PointMax) {
-        TooSmall("Not enough -Engine *POINTS*- installed to calculate normals!", "Current engine points : ",
-                 MaxPoints, "Demanded amount       : ", mesh.PointMax);
+        TooSmall("Not enough -Engine *POINTS*- installed to calculate normals!", "Current engine points : ", MaxPoints,
+                 "Demanded amount       : ", mesh.PointMax);
     }
 }
 
@@ -176,8 +179,7 @@ void Calcnormals(Mesh& mesh)
     }
 }
 
-void DeformObject(Mesh& mesh, std::int16_t periodX, std::int16_t periodY, std::int16_t periodZ,
-                  std::int16_t phase)
+void DeformObject(Mesh& mesh, std::int16_t periodX, std::int16_t periodY, std::int16_t periodZ, std::int16_t phase)
 {
     for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
         const std::int16_t f = Add16(Add16(Add16(mesh.X[i], mesh.Y[i]), mesh.Z[i]), phase);

@@ -15,5 +15,4 @@ void CentreObject(Mesh& mesh);
 void Calcnormals(Mesh& mesh);
 // Each coordinate c becomes c + Round(c * sin(pi * f / period) / 6), with
 // f = x + y + z + phase of the point before it moves.
-void DeformObject(Mesh& mesh, std::int16_t periodX, std::int16_t periodY, std::int16_t periodZ,
-                  std::int16_t phase);
+void DeformObject(Mesh& mesh, std::int16_t periodX, std::int16_t periodY, std::int16_t periodZ, std::int16_t phase);

@@ -47,11 +47,16 @@ std::int32_t StepProfile(long double dist, std::int32_t innerEnd)
 std::int32_t RadialProfile(long double dist, std::uint8_t kind)
 {
     switch (kind) {
-    case 0: return 63 - Round(dist / 2);
-    case 1: return 127 - Round(127 * std::sin(Pi * dist / 256));
-    case 2: return StepProfile(dist, 32);
-    case 3: return StepProfile(dist, 36);
-    default: return 0;
+    case 0:
+        return 63 - Round(dist / 2);
+    case 1:
+        return 127 - Round(127 * std::sin(Pi * dist / 256));
+    case 2:
+        return StepProfile(dist, 32);
+    case 3:
+        return StepProfile(dist, 36);
+    default:
+        return 0;
     }
 }
 

@@ -9,7 +9,10 @@
 #include "engine/engine_settings.h"
 
 // S(a): the sine of the angle.
-inline float AngleSin(std::uint16_t a) { return SinTable[a >> 5]; }
+inline float AngleSin(std::uint16_t a)
+{
+    return SinTable[a >> 5];
+}
 // K(a): the sine a quarter turn back, which is minus the cosine.
 inline float AngleNegCos(std::uint16_t a)
 {

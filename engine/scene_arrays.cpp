@@ -19,9 +19,18 @@ std::uint8_t* TexV;
 
 namespace {
 
-std::size_t FaceEntries() { return std::size_t{MaxFaces} + 8; }
-std::size_t PointEntries() { return std::size_t{MaxPoints} + 14; }
-std::size_t TextureEntries() { return std::size_t{MaxPoints} + 24; }
+std::size_t FaceEntries()
+{
+    return std::size_t{MaxFaces} + 8;
+}
+std::size_t PointEntries()
+{
+    return std::size_t{MaxPoints} + 14;
+}
+std::size_t TextureEntries()
+{
+    return std::size_t{MaxPoints} + 24;
+}
 
 }  // namespace
 

@@ -142,7 +142,10 @@ std::int16_t ScreenCross(std::uint16_t a, std::uint16_t b, std::uint16_t c)
     return static_cast<std::int16_t>(std::int32_t{dx1} * dy2 - std::int32_t{dy1} * dx2);
 }
 
-bool Shown(std::int16_t cross) { return (ShowNegative && cross < 0) || (ShowPositive && cross >= 0); }
+bool Shown(std::int16_t cross)
+{
+    return (ShowNegative && cross < 0) || (ShowPositive && cross >= 0);
+}
 
 // Writes the object's visible faces from FaceTotal on; returns how many.
 std::uint16_t KeepVisibleFaces(const Mesh& mesh)
@@ -175,8 +178,7 @@ std::uint8_t TextureCoordinate(const float row[3], long double nx, long double n
 // Rows one and two of the identity, which type 4 without offsets turns by.
 bool KeepsNormals(const Rotation& n)
 {
-    return n.m[0][0] == 1 && n.m[0][1] == 0 && n.m[0][2] == 0 && n.m[1][0] == 0 && n.m[1][1] == 1 &&
-           n.m[1][2] == 0;
+    return n.m[0][0] == 1 && n.m[0][1] == 0 && n.m[0][2] == 0 && n.m[1][0] == 0 && n.m[1][1] == 1 && n.m[1][2] == 0;
 }
 
 // The normals, stored with a bias of 127, are read with a bias of 128.
@@ -211,9 +213,9 @@ void ClearScene()
     PointTotal = 0;
 }
 
-void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma,
-               std::uint8_t colour, std::int16_t centreX, std::int16_t centreY, std::int16_t depthOffset,
-               std::uint8_t type, Page* texture, Page* destination)
+void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma, std::uint8_t colour,
+               std::int16_t centreX, std::int16_t centreY, std::int16_t depthOffset, std::uint8_t type, Page* texture,
+               Page* destination)
 {
     CheckRoom(mesh);
     ProjectPoints(mesh, MakeRotation(alpha, beta, gamma), centreX, centreY, depthOffset);

@@ -21,6 +21,6 @@ void ClearScene();
 // object, every other type turns the normals with it. The engine not
 // installed, too little room for the object's faces or points, or more than
 // MaxSceneObjects objects in one frame end the program with code 1.
-void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma,
-               std::uint8_t colour, std::int16_t centreX, std::int16_t centreY, std::int16_t depthOffset,
-               std::uint8_t type, Page* texture, Page* destination);
+void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma, std::uint8_t colour,
+               std::int16_t centreX, std::int16_t centreY, std::int16_t depthOffset, std::uint8_t type, Page* texture,
+               Page* destination);

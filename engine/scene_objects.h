@@ -15,7 +15,7 @@ struct SceneObject {
     // FaceTotal after this object: its faces run from the previous slot's
     // FaceEnd up to, not including, this one.
     std::uint16_t FaceEnd;
-    Page* Texture;      // 256 x 256 texture page of its triangles
+    Page* Texture;  // 256 x 256 texture page of its triangles
     Page* Destination;  // page its faces are drawn into
     std::uint8_t Type;  // render type
     std::uint8_t Colour;  // colour of its lines

@@ -12,7 +12,10 @@ namespace {
 constexpr std::int32_t SpriteScale = 10560;
 constexpr int SpriteCeiling = 126;
 
-int Sign(std::int32_t v) { return (v > 0) - (v < 0); }
+int Sign(std::int32_t v)
+{
+    return (v > 0) - (v < 0);
+}
 
 // The slot of face f: the first whose face end lies beyond it. Only the
 // frame's registered slots are searched; nullptr if none holds the face.

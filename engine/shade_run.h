@@ -30,8 +30,7 @@ struct ShadeSteps {
         : lane(_mm_setr_epi32(0, static_cast<int>(dv), static_cast<int>(2 * dv), static_cast<int>(3 * dv))),
           four(_mm_set1_epi32(static_cast<int>(4 * dv))),
           eight(_mm_add_epi32(four, four))
-    {
-    }
+    {}
 };
 
 // The eight colours from v on, in the bytes of one word, the first lowest.

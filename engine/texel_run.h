@@ -35,8 +35,7 @@ struct TexelSteps {
           v4(_mm_set1_epi32(static_cast<int>(4 * dv))),
           u8(_mm_add_epi32(u4, u4)),
           v8(_mm_add_epi32(v4, v4))
-    {
-    }
+    {}
 };
 
 // The offsets of eight texels from eight positions, four in each pair of

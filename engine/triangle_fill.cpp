@@ -18,8 +18,14 @@ struct Vertex {
 // wrap as the machine's registers did. Edges are 16.16, spans 8.24.
 using Fixed = std::uint32_t;
 
-std::int16_t IntegerPart(Fixed value) { return static_cast<std::int16_t>(value >> 16); }
-Fixed FromInteger(std::int16_t value) { return static_cast<Fixed>(value) << 16; }
+std::int16_t IntegerPart(Fixed value)
+{
+    return static_cast<std::int16_t>(value >> 16);
+}
+Fixed FromInteger(std::int16_t value)
+{
+    return static_cast<Fixed>(value) << 16;
+}
 
 // The 16.16 step per row of a 16-bit difference over h rows, truncated
 // toward zero.
@@ -40,7 +46,10 @@ Fixed SpanGradient(std::int16_t difference, std::uint16_t width)
     return difference < 0 ? 0u - quotient : quotient;
 }
 
-std::uint16_t RowsOrOne(std::int32_t rows) { return rows == 0 ? 1 : static_cast<std::uint16_t>(rows); }
+std::uint16_t RowsOrOne(std::int32_t rows)
+{
+    return rows == 0 ? 1 : static_cast<std::uint16_t>(rows);
+}
 
 struct Edge {
     Fixed x, u, v;
@@ -207,17 +216,23 @@ void FillTriangle()
     DrawRows<Textured>(f, m.y, bottomRow + 1);
 }
 
-void StoreParams(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
-                 std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
-                 std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
+void StoreParams(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3, std::int16_t Y3,
+                 std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2, std::int16_t U3, std::int16_t V3,
+                 Page* texture, Page* destination)
 {
     TriangleParams = {X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
 }
 
 }  // namespace
 
-void FillShadedTriangle() { FillTriangle<false>(); }
-void FillTexturedTriangle() { FillTriangle<true>(); }
+void FillShadedTriangle()
+{
+    FillTriangle<false>();
+}
+void FillTexturedTriangle()
+{
+    FillTriangle<true>();
+}
 
 void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
                         std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,

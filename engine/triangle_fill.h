@@ -17,7 +17,7 @@ struct TriangleParamBlock {
     std::int16_t X1, Y1, U1, V1;
     std::int16_t X2, Y2, U2, V2;
     std::int16_t X3, Y3, U3, V3;
-    Page* Texture;      // read by the textured filler only
+    Page* Texture;  // read by the textured filler only
     Page* Destination;  // the page drawn into
 };
 extern TriangleParamBlock TriangleParams;

@@ -1,10 +1,10 @@
 #include "fuzz/fuzz_support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/system.h"

@@ -24,7 +24,10 @@ namespace {
 constexpr std::size_t HeaderBytes = 4;
 constexpr std::size_t EntryBytes = 6;
 
-std::uint16_t Unit(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+std::uint16_t Unit(const std::uint8_t* at)
+{
+    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
 
 // True when the loader reads the whole object: every point and face the
 // header promises is there, and every corner names one of the points.

@@ -18,11 +18,17 @@ bool HaveManager()
     return ManagerFound;
 }
 
-std::uintptr_t Address(const void* bytes) { return reinterpret_cast<std::uintptr_t>(bytes); }
+std::uintptr_t Address(const void* bytes)
+{
+    return reinterpret_cast<std::uintptr_t>(bytes);
+}
 
 }  // namespace
 
-void ForgetXmsManager() { ManagerFound = false; }
+void ForgetXmsManager()
+{
+    ManagerFound = false;
+}
 
 std::uint16_t XmsAlloc(std::uint16_t kb)
 {
@@ -69,4 +75,7 @@ void XmsFatal()
     Halt(0);
 }
 
-void XmsFreeWarning() { WriteLine("Yo XmS is out of BaLaNcE!!!"); }
+void XmsFreeWarning()
+{
+    WriteLine("Yo XmS is out of BaLaNcE!!!");
+}

@@ -22,8 +22,8 @@ void BlurPage8Scalar(Page& page)
     std::uint8_t* p = page.data();
     for (std::uint32_t o = LastBlurred; o >= FirstBlurred; --o) {
         // Left, right, below, above, two right, below-left, above-right, two left.
-        const std::uint16_t sum = static_cast<std::uint16_t>(p[o - 1] + p[o + 1] + p[o + 320] + p[o - 320] +
-                                                             p[o + 2] + p[o + 319] + p[o - 319] + p[o - 2]);
+        const std::uint16_t sum = static_cast<std::uint16_t>(p[o - 1] + p[o + 1] + p[o + 320] + p[o - 320] + p[o + 2] +
+                                                             p[o + 319] + p[o - 319] + p[o - 2]);
         p[o] = static_cast<std::uint8_t>(sum >> 3);
     }
 }
@@ -46,7 +46,7 @@ __attribute__((target("avx2"))) inline __m256i LoadWidened(const std::uint8_t* p
 
 // The same sums, each byte widened as it is loaded, sixteen at a time.
 __attribute__((target("avx2"))) void SumOtherSamplesAvx2(const std::uint8_t* p, std::uint32_t first,
-                                                          std::uint16_t* sums)
+                                                         std::uint16_t* sums)
 {
     for (std::uint32_t k = 0; k < RunLength; k += 16) {
         const std::uint32_t o = first + k;
@@ -255,8 +255,7 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
             right = twoRight = _mm256_mulhi_epu16(column[7], _mm256_set1_epi16(10923));
         }
         for (int c = 7; c >= 0; --c) {
-            const __m256i value =
-                _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(column[c], twoRight), right), 3);
+            const __m256i value = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(column[c], twoRight), right), 3);
             twoRight = right;
             right = value;
             column[c] = value;

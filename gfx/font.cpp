@@ -14,7 +14,10 @@ namespace {
 constexpr int FontStride = 320;
 constexpr int CellWidth = 30;
 
-std::uint8_t ToCapital(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+std::uint8_t ToCapital(std::uint8_t c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
+}
 
 // Calls drawRow(font bytes, destination row, column, count) for the part
 // of every box row of every glyph that falls inside the destination's
@@ -85,18 +88,18 @@ void DrawText(std::string_view text, std::int16_t x, std::int16_t y, const Page&
 {
     WalkText(text, x, y, font, destination, PictureBytes, 199, 319,
              [&](const std::uint8_t* ink, int row, int column, int count) {
-        std::uint8_t* to = destination + 320 * row + column;
+                 std::uint8_t* to = destination + 320 * row + column;
 #if defined(__SSE2__)
-        if (count == GlyphBoxColumns) {
-            const __m128i ink16 = _mm_set1_epi8(static_cast<char>(colour));
-            DrawWholeRow(ink, to, [ink16](__m128i, __m128i) { return ink16; });
-            return;
-        }
+                 if (count == GlyphBoxColumns) {
+                     const __m128i ink16 = _mm_set1_epi8(static_cast<char>(colour));
+                     DrawWholeRow(ink, to, [ink16](__m128i, __m128i) { return ink16; });
+                     return;
+                 }
 #endif
-        for (int j = 0; j < count; ++j) {
-            if (ink[j] != 0) to[j] = colour;
-        }
-    });
+                 for (int j = 0; j < count; ++j) {
+                     if (ink[j] != 0) to[j] = colour;
+                 }
+             });
 }
 
 void DrawText256(std::string_view text, std::int16_t x, std::int16_t y, const Page& font, Page& destination,
@@ -104,11 +107,11 @@ void DrawText256(std::string_view text, std::int16_t x, std::int16_t y, const Pa
 {
     WalkText(text, x, y, font, destination.data(), PageBytes, 255, 255,
              [&](const std::uint8_t* ink, int row, int column, int count) {
-        std::uint8_t* to = destination.data() + 256 * row + column;
-        for (int j = 0; j < count; ++j) {
-            if (ink[j] != 0) to[j] = colour;
-        }
-    });
+                 std::uint8_t* to = destination.data() + 256 * row + column;
+                 for (int j = 0; j < count; ++j) {
+                     if (ink[j] != 0) to[j] = colour;
+                 }
+             });
 }
 
 void DrawTextAdd(std::string_view text, std::int16_t x, std::int16_t y, const Page& font, std::uint8_t* destination,
@@ -116,20 +119,20 @@ void DrawTextAdd(std::string_view text, std::int16_t x, std::int16_t y, const Pa
 {
     WalkText(text, x, y, font, destination, PictureBytes, 199, 319,
              [&](const std::uint8_t* ink, int row, int column, int count) {
-        std::uint8_t* to = destination + 320 * row + column;
+                 std::uint8_t* to = destination + 320 * row + column;
 #if defined(__SSE2__)
-        if (count == GlyphBoxColumns) {
-            const __m128i hold = _mm_set1_epi8(127);
-            DrawWholeRow(ink, to, [hold](__m128i old, __m128i font) {
-                return _mm_min_epu8(_mm_add_epi8(old, font), hold);
-            });
-            return;
-        }
+                 if (count == GlyphBoxColumns) {
+                     const __m128i hold = _mm_set1_epi8(127);
+                     DrawWholeRow(ink, to, [hold](__m128i old, __m128i font) {
+                         return _mm_min_epu8(_mm_add_epi8(old, font), hold);
+                     });
+                     return;
+                 }
 #endif
-        for (int j = 0; j < count; ++j) {
-            if (ink[j] == 0) continue;
-            const auto sum = static_cast<std::uint8_t>(to[j] + ink[j]);
-            to[j] = sum > 127 ? std::uint8_t{127} : sum;
-        }
-    });
+                 for (int j = 0; j < count; ++j) {
+                     if (ink[j] == 0) continue;
+                     const auto sum = static_cast<std::uint8_t>(to[j] + ink[j]);
+                     to[j] = sum > 127 ? std::uint8_t{127} : sum;
+                 }
+             });
 }

@@ -41,10 +41,12 @@ void SumTextureSamples(const std::uint8_t* p, std::uint32_t first, std::uint32_t
         for (; k + 16 <= count; k += 16) {
             const std::uint32_t o = first + k;
             const __m128i above = load(o - 256), below = load(o + 256), left = load(o - 1);
-            const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero)),
-                                              _mm_unpacklo_epi8(left, zero));
-            const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero)),
-                                               _mm_unpackhi_epi8(left, zero));
+            const __m128i low =
+                _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero)),
+                              _mm_unpacklo_epi8(left, zero));
+            const __m128i high =
+                _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero)),
+                              _mm_unpackhi_epi8(left, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), low);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), high);
         }
@@ -52,8 +54,9 @@ void SumTextureSamples(const std::uint8_t* p, std::uint32_t first, std::uint32_t
 #endif
     for (; k < count; ++k) {
         const auto at = static_cast<std::uint16_t>(first + k);
-        sums[k] = static_cast<std::uint16_t>(p[static_cast<std::uint16_t>(at - 256)] +
-                                             p[static_cast<std::uint16_t>(at + 256)] + p[static_cast<std::uint16_t>(at - 1)]);
+        sums[k] =
+            static_cast<std::uint16_t>(p[static_cast<std::uint16_t>(at - 256)] +
+                                       p[static_cast<std::uint16_t>(at + 256)] + p[static_cast<std::uint16_t>(at - 1)]);
     }
 }
 
@@ -100,12 +103,12 @@ void BlurPageInto(const Page& source, std::uint8_t* destination)
             const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o + 1));
             const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o + 320));
             const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o - 320));
-            const __m128i low = _mm_add_epi16(
-                _mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero)),
-                _mm_add_epi16(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(above, zero)));
-            const __m128i high = _mm_add_epi16(
-                _mm_add_epi16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(right, zero)),
-                _mm_add_epi16(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(above, zero)));
+            const __m128i low =
+                _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero)),
+                              _mm_add_epi16(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(above, zero)));
+            const __m128i high =
+                _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(right, zero)),
+                              _mm_add_epi16(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(above, zero)));
             const __m128i blurred = _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + o), blurred);
         }

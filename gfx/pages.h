@@ -19,7 +19,10 @@ void BuildRowOffsets(std::uint16_t* table, std::uint16_t stride);
 // Offsets 0 .. 63999; the bytes behind the picture are left alone.
 void FillPage(Page& page, std::uint8_t value);
 void CopyPage(const Page& source, std::uint8_t* destination);
-inline void CopyPage(const Page& source, Page& destination) { CopyPage(source, destination.data()); }
+inline void CopyPage(const Page& source, Page& destination)
+{
+    CopyPage(source, destination.data());
+}
 
 // destination[2k] = source[2k + 1], destination[2k + 1] = source[2k] for
 // k = 0 .. 32000 (one pair beyond the picture); source may be destination.
@@ -30,7 +33,10 @@ void SwapBytePairs(const Page& source, Page& destination);
 void BlurTexture(Page& page);
 // 4-sample average of a picture into destination, offsets 63680 down to 321.
 void BlurPageInto(const Page& source, std::uint8_t* destination);
-inline void BlurPageInto(const Page& source, Page& destination) { BlurPageInto(source, destination.data()); }
+inline void BlurPageInto(const Page& source, Page& destination)
+{
+    BlurPageInto(source, destination.data());
+}
 // 8-sample average of a picture in place, offsets 63680 down to 321.
 void BlurPage8(Page& page);
 

@@ -6,7 +6,10 @@
 
 namespace {
 
-std::uint8_t At(std::uint8_t base, std::uint32_t i) { return static_cast<std::uint8_t>(base + i); }
+std::uint8_t At(std::uint8_t base, std::uint32_t i)
+{
+    return static_cast<std::uint8_t>(base + i);
+}
 
 // The rising half of a sine over the ramp: 63 at its end.
 std::uint8_t SineLevel(std::uint32_t i)
@@ -24,9 +27,15 @@ void Ramp(std::uint8_t base, Hue hue)
         const auto h = static_cast<std::uint8_t>(i / 2);
         const auto m = static_cast<std::uint8_t>((h + SineLevel(i)) / 2);
         switch (hue) {
-        case Hue::Red: SetColour(At(base, i), m, h, h); break;
-        case Hue::Green: SetColour(At(base, i), h, m, h); break;
-        case Hue::Blue: SetColour(At(base, i), h, h, m); break;
+        case Hue::Red:
+            SetColour(At(base, i), m, h, h);
+            break;
+        case Hue::Green:
+            SetColour(At(base, i), h, m, h);
+            break;
+        case Hue::Blue:
+            SetColour(At(base, i), h, h, m);
+            break;
         }
     }
     SetColour(base, 0, 0, 0);
@@ -34,9 +43,18 @@ void Ramp(std::uint8_t base, Hue hue)
 
 }  // namespace
 
-void RampRed(std::uint8_t base) { Ramp(base, Hue::Red); }
-void RampBlue(std::uint8_t base) { Ramp(base, Hue::Blue); }
-void RampGreen(std::uint8_t base) { Ramp(base, Hue::Green); }
+void RampRed(std::uint8_t base)
+{
+    Ramp(base, Hue::Red);
+}
+void RampBlue(std::uint8_t base)
+{
+    Ramp(base, Hue::Blue);
+}
+void RampGreen(std::uint8_t base)
+{
+    Ramp(base, Hue::Green);
+}
 
 void RampWarm(std::uint8_t base)
 {

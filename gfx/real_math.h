@@ -28,5 +28,8 @@ inline std::int32_t Round(long double x)
     return static_cast<std::int32_t>(rounded);
 }
 #else
-inline std::int32_t Round(long double x) { return RoundByLibrary(x); }
+inline std::int32_t Round(long double x)
+{
+    return RoundByLibrary(x);
+}
 #endif

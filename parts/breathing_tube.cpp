@@ -58,17 +58,35 @@ constexpr std::uint8_t TextColour = 46;
 
 }  // namespace
 
-std::uint16_t BreathRoll(std::uint32_t t) { return static_cast<std::uint16_t>(32 * t); }
+std::uint16_t BreathRoll(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(32 * t);
+}
 
-std::uint16_t BreathTilt(std::uint32_t t) { return static_cast<std::uint16_t>(Round(3512 * std::cos(Pi * t / 2024))); }
+std::uint16_t BreathTilt(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(Round(3512 * std::cos(Pi * t / 2024)));
+}
 
-std::int16_t BreathSlide(std::uint32_t t) { return static_cast<std::int16_t>(4 * t % RingSpacing); }
+std::int16_t BreathSlide(std::uint32_t t)
+{
+    return static_cast<std::int16_t>(4 * t % RingSpacing);
+}
 
-std::uint32_t BreathRingStep(std::uint32_t t) { return 4 * t / RingSpacing; }
+std::uint32_t BreathRingStep(std::uint32_t t)
+{
+    return 4 * t / RingSpacing;
+}
 
-std::uint16_t BreathBrightness(std::uint8_t row) { return static_cast<std::uint16_t>(63 - 2 * row / 3); }
+std::uint16_t BreathBrightness(std::uint8_t row)
+{
+    return static_cast<std::uint16_t>(63 - 2 * row / 3);
+}
 
-int RowTextIndex(std::uint8_t row) { return Round(row / RowsPerText); }
+int RowTextIndex(std::uint8_t row)
+{
+    return Round(row / RowsPerText);
+}
 
 std::int16_t Breathe(std::int16_t base, std::uint32_t phase)
 {
@@ -85,7 +103,8 @@ void ProjectBreathingTube(std::int16_t slide)
         const auto ring = static_cast<std::uint32_t>(n);
         for (int m = BreathSegments - 1; m >= 0; --m) {
             const auto segment = static_cast<std::uint32_t>(m);
-            const auto x0 = static_cast<std::int16_t>(BreathSway[n] + BreathCircle[(SegmentAngle * m) % RingCircleEntries]);
+            const auto x0 =
+                static_cast<std::int16_t>(BreathSway[n] + BreathCircle[(SegmentAngle * m) % RingCircleEntries]);
             const std::int16_t y0 = BreathCircle[(SegmentAngle * m + QuarterCircle) % RingCircleEntries];
             const std::int16_t x = Breathe(x0, SegmentPhase * segment + RingPhaseX * ring + Ticks());
             const std::int16_t y = Breathe(y0, SegmentPhase * segment + RingPhaseY * ring + Ticks());

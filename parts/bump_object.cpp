@@ -33,15 +33,30 @@ constexpr std::int16_t CentreX = 160, CentreY = 100;
 
 }  // namespace
 
-std::int32_t LightColumn(std::uint32_t t) { return 128 - Round(140 * std::sin(Pi * t / 428)); }
+std::int32_t LightColumn(std::uint32_t t)
+{
+    return 128 - Round(140 * std::sin(Pi * t / 428));
+}
 
-std::int32_t LightRow(std::uint32_t t) { return 128 - Round(140 * std::cos(Pi * t / 400)); }
+std::int32_t LightRow(std::uint32_t t)
+{
+    return 128 - Round(140 * std::cos(Pi * t / 400));
+}
 
-std::int32_t SwingP(std::uint32_t t) { return Round(340 * std::cos(Pi * t / 256)); }
+std::int32_t SwingP(std::uint32_t t)
+{
+    return Round(340 * std::cos(Pi * t / 256));
+}
 
-std::int32_t SwingQ(std::uint32_t t) { return Round(340 * std::cos(Pi * t / 412)); }
+std::int32_t SwingQ(std::uint32_t t)
+{
+    return Round(340 * std::cos(Pi * t / 412));
+}
 
-std::int16_t ObjectDepth(std::uint32_t t) { return static_cast<std::int16_t>(Round(20 * std::sin(Pi * t / 128)) - 50); }
+std::int16_t ObjectDepth(std::uint32_t t)
+{
+    return static_cast<std::int16_t>(Round(20 * std::sin(Pi * t / 128)) - 50);
+}
 
 namespace {
 
@@ -98,7 +113,8 @@ void BumpLight(Page& lit, const Page& relief, const Page& light, std::int32_t co
         const auto shift = static_cast<std::uint16_t>(256 * row + column);
         constexpr std::uint32_t First = 256, End = 65280;
         LightMiddleRows(lit.data(), relief.data(), light.data(), shift, First, End);
-        for (std::uint32_t o = 1; o < First; ++o) lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));
+        for (std::uint32_t o = 1; o < First; ++o)
+            lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));
         for (std::uint32_t o = End; o < PageBytes; ++o) {
             lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));
         }

@@ -26,11 +26,11 @@ constexpr CreditLine SetOne[] = {
     {"JDruK77", 106, 10}, {"VIRTUAL", 52, 60}, {"MULTI", 52, 80}, {"og", 61, 100}, {"MEDIA", 52, 120},
 };
 constexpr CreditLine SetTwo[] = {
-    {"ZAZA77", 106, 10},        {"THE ULTIMATE", 52, 60}, {"32VARE elite", 52, 80},
+    {"ZAZA77", 106, 10},      {"THE ULTIMATE", 52, 60}, {"32VARE elite", 52, 80},
     {" multimedia", 52, 100}, {"   coder", 56, 120},
 };
 constexpr CreditLine SetThree[] = {
-    {"QUEL32", 106, 10},       {" the 32vare", 52, 60}, {"pcx and mcga", 52, 80},
+    {"QUEL32", 106, 10},    {" the 32vare", 52, 60}, {"pcx and mcga", 52, 80},
     {"   master", 52, 100}, {" ai ai ai", 56, 120},
 };
 
@@ -103,10 +103,14 @@ void BuildRipples(std::uint8_t phase)
 std::span<const CreditLine> CreditLines(std::uint8_t textSet)
 {
     switch (textSet) {
-    case 1: return SetOne;
-    case 2: return SetTwo;
-    case 3: return SetThree;
-    default: return {};
+    case 1:
+        return SetOne;
+    case 2:
+        return SetTwo;
+    case 3:
+        return SetThree;
+    default:
+        return {};
     }
 }
 

@@ -36,7 +36,10 @@ constexpr std::uint8_t RedRampBase = 128;
 // The last offset drawn; 0 and the three after it keep the previous part's.
 constexpr std::uint32_t LastDrawnOffset = 63996;
 
-std::int8_t WaveByte(long double v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v))); }
+std::int8_t WaveByte(long double v)
+{
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v)));
+}
 
 // swing + i runs over 0 .. 510.
 constexpr int WaveArguments = 511;
@@ -87,13 +90,25 @@ __attribute__((target("avx2"))) std::uint32_t ShadeAvx2(std::uint8_t* out, const
 
 }  // namespace
 
-std::uint8_t DiamondSwing(std::uint32_t t) { return static_cast<std::uint8_t>(Round(100 * std::cos(Pi * t / 510))); }
+std::uint8_t DiamondSwing(std::uint32_t t)
+{
+    return static_cast<std::uint8_t>(Round(100 * std::cos(Pi * t / 510)));
+}
 
-std::uint16_t DiamondWavePhase(std::uint32_t t) { return static_cast<std::uint16_t>(t / 2 % 384); }
+std::uint16_t DiamondWavePhase(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(t / 2 % 384);
+}
 
-std::int32_t DiamondWaveAmplitude(std::uint32_t t) { return Round(40 * std::sin(Pi * t / 128)); }
+std::int32_t DiamondWaveAmplitude(std::uint32_t t)
+{
+    return Round(40 * std::sin(Pi * t / 128));
+}
 
-std::uint8_t DiamondStream(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
+std::uint8_t DiamondStream(std::uint32_t t)
+{
+    return static_cast<std::uint8_t>(t);
+}
 
 void BuildDiamondWave(std::int32_t amplitude, std::uint16_t phase, std::uint8_t swing)
 {
@@ -113,8 +128,8 @@ void BuildDiamondWave(std::int32_t amplitude, std::uint16_t phase, std::uint8_t 
     }
 }
 
-void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, const Page& bowl,
-                  const Page& texture, std::uint8_t swing, std::uint8_t stream)
+void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, const Page& bowl, const Page& texture,
+                  std::uint8_t swing, std::uint8_t stream)
 {
     // The wave, the stream and the swing depend on the angle alone: one row
     // shift per angle, with the carry of a + swing into the row, and the

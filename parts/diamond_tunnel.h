@@ -44,5 +44,5 @@ void BuildDiamondWave(std::int32_t amplitude, std::uint16_t phase, std::uint8_t 
 // depth + stream) plus the carry of a + swing, column byte (a + swing), a
 // the angle; then (t mod 128) - bowl div 2, held to 0 .. 127, plus t's top
 // bit. Offsets 0 and 63997 .. 63999 keep their bytes.
-void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, const Page& bowl,
-                  const Page& texture, std::uint8_t swing, std::uint8_t stream);
+void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, const Page& bowl, const Page& texture,
+                  std::uint8_t swing, std::uint8_t stream);

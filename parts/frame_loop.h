@@ -27,8 +27,7 @@ bool FramesUnseen();
 // Runs frame() until the end test says stop; at least one frame. Frame
 // costs and seconds go to the report under the effect's name.
 template <class Frame>
-void RunFrames(std::string_view effect, std::int16_t endPosition, Frame&& frame,
-               EndRule rule = EndRule::OrderPassed)
+void RunFrames(std::string_view effect, std::int16_t endPosition, Frame&& frame, EndRule rule = EndRule::OrderPassed)
 {
     if (FramesUnseen()) {
         do {

@@ -117,7 +117,8 @@ __attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t* at)
 
 __attribute__((target("avx2"))) inline __m256i Within(__m256i b, __m256i low, __m256i high)
 {
-    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(b, low), b), _mm256_cmpeq_epi8(_mm256_min_epu8(b, high), b));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(b, low), b),
+                            _mm256_cmpeq_epi8(_mm256_min_epu8(b, high), b));
 }
 
 // Rows 1 .. 199 as the sixteen-at-a-time rows do them, 32 pixels at a
@@ -151,7 +152,8 @@ __attribute__((target("avx2"))) void LightRowsAvx2(std::uint8_t* out, const std:
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slopes + o + k - 3));
             const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distance + o + k));
             const __m256i rippled = _mm256_add_epi8(LookUpRipples(tables, d), s);
-            const __m256i inside = _mm256_and_si256(Within(rippled, Load32(lowU + k), Load32(highU + k)), Within(s, lowV, highV));
+            const __m256i inside =
+                _mm256_and_si256(Within(rippled, Load32(lowU + k), Load32(highU + k)), Within(s, lowV, highV));
             _mm256_store_si256(reinterpret_cast<__m256i*>(shown + k), inside);
             // The unpacks work within each 128-bit lane; the permutes first
             // put the quarters that belong together in one lane.
@@ -192,9 +194,9 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
 {
 #if defined(__SSE2__)
     const bool apart = !RangesOverlap(frame.data(), PageBytes, relief.data(), PageBytes) &&
-                       !RangesOverlap(frame.data(), PageBytes, distances.data(), PageBytes) &&
-                       !RangesOverlap(frame.data(), PageBytes, spot.data(), PageBytes) &&
-                       !RangesOverlap(frame.data(), PageBytes, WaveTable, 256);
+        !RangesOverlap(frame.data(), PageBytes, distances.data(), PageBytes) &&
+        !RangesOverlap(frame.data(), PageBytes, spot.data(), PageBytes) &&
+        !RangesOverlap(frame.data(), PageBytes, WaveTable, 256);
     if (apart && u > -LightOffsetLimit && u < LightOffsetLimit && v > -LightOffsetLimit && v < LightOffsetLimit) {
         // Every offset lies below 64000, so none wraps. Row 0 (whose first
         // four bytes are kept) one pixel at a time; every other row in three
@@ -225,7 +227,8 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
             const std::int32_t rowV = v - (199 - row);
             for (int k = 0; k < 320; ++k) ripples[k] = static_cast<std::uint8_t>(WaveTable[distance[o + k]]);
             const __m128i rowVs = _mm_set1_epi16(static_cast<short>(rowV));
-            __m128i columns = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(u - 3)));
+            __m128i columns =
+                _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(u - 3)));
             for (int k = 0; k < 320; k += 16) {
                 const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slopes + o + k - 3));
                 const __m128i rippled = _mm_add_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(ripples + k)), s);
@@ -247,8 +250,9 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
             FetchTexels(out + o, texels, offset);
             for (int k = 0; k < 320; k += 16) {
                 auto* at = reinterpret_cast<__m128i*>(out + o + k);
-                _mm_storeu_si128(at, _mm_and_si128(_mm_loadu_si128(at),
-                                                   _mm_load_si128(reinterpret_cast<const __m128i*>(shown + k))));
+                _mm_storeu_si128(
+                    at,
+                    _mm_and_si128(_mm_loadu_si128(at), _mm_load_si128(reinterpret_cast<const __m128i*>(shown + k))));
             }
         }
         return;

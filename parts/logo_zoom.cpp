@@ -61,17 +61,35 @@ std::uint16_t LogoBreathingScale(std::uint32_t cosTicks, std::uint32_t sinTicks)
                                       Round(4 * std::sin(Pi * sinTicks / 32)));
 }
 
-std::int32_t LogoZoomWidth(std::uint32_t t) { return 200 + Round(70 * std::sin(Pi * t / 128)); }
+std::int32_t LogoZoomWidth(std::uint32_t t)
+{
+    return 200 + Round(70 * std::sin(Pi * t / 128));
+}
 
-std::int32_t LogoWaveA(std::uint32_t t) { return RoundFiveCosine(t) + 7; }
+std::int32_t LogoWaveA(std::uint32_t t)
+{
+    return RoundFiveCosine(t) + 7;
+}
 
-std::int32_t LogoWaveB(std::uint32_t t) { return Round(2 * std::sin(Pi * t / 63)) + 3; }
+std::int32_t LogoWaveB(std::uint32_t t)
+{
+    return Round(2 * std::sin(Pi * t / 63)) + 3;
+}
 
-std::uint8_t LogoRingShift(std::uint32_t t) { return static_cast<std::uint8_t>(Round(6 * std::cos(Pi * t / 63))); }
+std::uint8_t LogoRingShift(std::uint32_t t)
+{
+    return static_cast<std::uint8_t>(Round(6 * std::cos(Pi * t / 63)));
+}
 
-std::uint8_t LogoRingTurn(std::uint32_t t) { return static_cast<std::uint8_t>(0u - t / 3); }
+std::uint8_t LogoRingTurn(std::uint32_t t)
+{
+    return static_cast<std::uint8_t>(0u - t / 3);
+}
 
-std::uint8_t LogoWaveTurn(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
+std::uint8_t LogoWaveTurn(std::uint32_t t)
+{
+    return static_cast<std::uint8_t>(t);
+}
 
 std::uint16_t LogoZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8_t secondRow)
 {
@@ -79,10 +97,13 @@ std::uint16_t LogoZoomStep(std::int32_t width, std::uint8_t firstRow, std::uint8
     return static_cast<std::uint16_t>(std::clamp(width, 0, WidestZoom) / 2);
 }
 
-void BuildLogoRingWave(std::int32_t a, std::int32_t b) { BuildRingWave(a, b); }
+void BuildLogoRingWave(std::int32_t a, std::int32_t b)
+{
+    BuildRingWave(a, b);
+}
 
 void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const Page& texture, std::uint8_t shift,
-               std::uint8_t turn, std::uint8_t waveTurn)
+                   std::uint8_t turn, std::uint8_t waveTurn)
 {
     // The distance picks the texture row, the angle the column; the carry
     // of angle + turn moves on to the row. The wave depends on the angle

@@ -52,4 +52,4 @@ void BuildLogoRingWave(std::int32_t a, std::int32_t b);
 // The rings into every 0 byte of frame from offset 63999 down to 1, from the
 // angle map, the distance map, WaveTable and the ring texture.
 void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const Page& texture, std::uint8_t shift,
-               std::uint8_t turn, std::uint8_t waveTurn);
+                   std::uint8_t turn, std::uint8_t waveTurn);

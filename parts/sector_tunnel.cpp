@@ -65,13 +65,25 @@ void SetSectorGroups(std::int32_t redStep, std::int32_t greenStep, std::int32_t 
     }
 }
 
-std::int32_t SectorWaveA(std::uint32_t t) { return RoundFiveCosine(t) + 6; }
+std::int32_t SectorWaveA(std::uint32_t t)
+{
+    return RoundFiveCosine(t) + 6;
+}
 
-std::int32_t SectorWaveB(std::uint32_t t) { return Round(4 * std::sin(Pi * t / 63)) + 4; }
+std::int32_t SectorWaveB(std::uint32_t t)
+{
+    return Round(4 * std::sin(Pi * t / 63)) + 4;
+}
 
-std::int32_t SectorDepthShift(std::uint32_t t) { return RoundFiveCosine(t) - 10; }
+std::int32_t SectorDepthShift(std::uint32_t t)
+{
+    return RoundFiveCosine(t) - 10;
+}
 
-std::uint8_t SectorWaveTurn(std::uint32_t t) { return static_cast<std::uint8_t>(t); }
+std::uint8_t SectorWaveTurn(std::uint32_t t)
+{
+    return static_cast<std::uint8_t>(t);
+}
 
 std::uint16_t SectorBlendWeight(std::uint32_t t)
 {
@@ -84,7 +96,10 @@ std::uint16_t SectorBrightness(std::uint32_t cosTicks, std::uint32_t sinTicks)
                                       Round(4 * std::sin(Pi * sinTicks / 32)));
 }
 
-void BuildSectorWave(std::int32_t a, std::int32_t b) { BuildRingWave(a, b); }
+void BuildSectorWave(std::int32_t a, std::int32_t b)
+{
+    BuildRingWave(a, b);
+}
 
 void DrawSectors(Page& frame, const Page& angles, const Page& depths, const Page& shades, std::int32_t shift,
                  std::uint8_t turn)

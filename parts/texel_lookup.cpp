@@ -11,8 +11,8 @@
 
 #include "gfx/cpu_features.h"
 
-void LookUpTexelsPlain(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths,
-                       std::uint32_t count, const TexelShifts& shifts, const std::uint8_t* texture)
+void LookUpTexelsPlain(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths, std::uint32_t count,
+                       const TexelShifts& shifts, const std::uint8_t* texture)
 {
     // Each angle's offset with its row in the high byte: adding depth * 256
     // in 16 bits wraps the row and leaves the column.
@@ -69,7 +69,8 @@ __attribute__((target("avx2"))) void LookUpTexelsAvx2(std::uint8_t* out, const s
     // The offsets of one batch are made while the texels of the one before
     // are fetched, so that the shuffles and the fetches overlap.
     alignas(32) std::uint16_t offset[2][Lanes];
-    auto make = [&](std::uint32_t at, std::uint16_t* into) __attribute__((target("avx2"))) {
+    auto make = [&](std::uint32_t at, std::uint16_t * into) __attribute__((target("avx2")))
+    {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(angles + at));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depths + at));
         const __m256i row = _mm256_add_epi8(d, LookUpRow(parts, a));

@@ -19,5 +19,5 @@ struct TexelShifts {
 void LookUpTexels(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths, std::uint32_t count,
                   const TexelShifts& shifts, const std::uint8_t* texture);
 // The same one pixel at a time, the form the faster one must match.
-void LookUpTexelsPlain(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths,
-                       std::uint32_t count, const TexelShifts& shifts, const std::uint8_t* texture);
+void LookUpTexelsPlain(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths, std::uint32_t count,
+                       const TexelShifts& shifts, const std::uint8_t* texture);

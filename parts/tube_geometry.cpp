@@ -32,7 +32,10 @@ std::int16_t ScreenCoordinate(std::int32_t r, std::int16_t d, std::int32_t centr
     return static_cast<std::int16_t>(static_cast<std::uint32_t>(quotient) + static_cast<std::uint32_t>(centre));
 }
 
-std::int16_t FogShade(std::int16_t depth) { return static_cast<std::int16_t>(depth / FogDepthStep - FogOffset); }
+std::int16_t FogShade(std::int16_t depth)
+{
+    return static_cast<std::int16_t>(depth / FogDepthStep - FogOffset);
+}
 
 }  // namespace
 

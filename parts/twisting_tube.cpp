@@ -11,8 +11,8 @@
 #include "gfx/pcx.h"
 #include "gfx/real_math.h"
 #include "parts/frame_loop.h"
-#include "parts/run_data.h"
 #include "parts/glyph_mask.h"
+#include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/program_settings.h"
 #include "platform/timer.h"
@@ -37,22 +37,38 @@ constexpr std::uint8_t NameColour = 46;
 
 }  // namespace
 
-std::uint16_t TwistRoll(std::uint32_t t) { return static_cast<std::uint16_t>(8 * t); }
+std::uint16_t TwistRoll(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(8 * t);
+}
 
-std::uint16_t TwistTilt(std::uint32_t t) { return static_cast<std::uint16_t>(Round(512 * std::cos(Pi * t / 256))); }
+std::uint16_t TwistTilt(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(Round(512 * std::cos(Pi * t / 256)));
+}
 
-std::uint16_t TwistTumble(std::uint32_t t) { return static_cast<std::uint16_t>(Round(900 * std::sin(Pi * t / 512))); }
+std::uint16_t TwistTumble(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(Round(900 * std::sin(Pi * t / 512)));
+}
 
-std::int16_t TwistSlide(std::uint32_t t) { return static_cast<std::int16_t>(4 * t % RingSpacing); }
+std::int16_t TwistSlide(std::uint32_t t)
+{
+    return static_cast<std::int16_t>(4 * t % RingSpacing);
+}
 
-std::uint32_t TwistRingStep(std::uint32_t t) { return 4 * t / RingSpacing; }
+std::uint32_t TwistRingStep(std::uint32_t t)
+{
+    return 4 * t / RingSpacing;
+}
 
 void ProjectTwistingTube(std::int16_t slide)
 {
     for (int n = TubeRings - 1; n >= 0; --n) {
         const auto z = static_cast<std::int16_t>((n - RingsBehind) * RingSpacing + slide);
         for (int m = TwistSegments - 1; m >= 0; --m) {
-            const auto x = static_cast<std::int16_t>(TwistSway[n] + TwistCircle[(SegmentAngle * m) % RingCircleEntries]);
+            const auto x =
+                static_cast<std::int16_t>(TwistSway[n] + TwistCircle[(SegmentAngle * m) % RingCircleEntries]);
             const std::int16_t y = TwistCircle[(SegmentAngle * m + QuarterCircle) % RingCircleEntries];
             TwistPoints[m][n] = ProjectTubePoint(x, y, z, TwistMatrix);
         }

@@ -46,14 +46,20 @@ std::int16_t CameraHeight(std::uint32_t t)
     return static_cast<std::int16_t>(Round(30.0L * SinTable[(8 * t + 1024) % 2048] + 5) + 100);
 }
 
-std::uint16_t ViewDirection(std::uint32_t t) { return static_cast<std::uint16_t>(3 * t % 2048); }
+std::uint16_t ViewDirection(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(3 * t % 2048);
+}
 
 std::uint16_t CameraColumn(std::uint32_t t)
 {
     return static_cast<std::uint16_t>(Round(4096 * std::cos(Pi * t / 127)));
 }
 
-std::uint16_t CameraRow(std::uint32_t t) { return static_cast<std::uint16_t>(128 * t); }
+std::uint16_t CameraRow(std::uint32_t t)
+{
+    return static_cast<std::uint16_t>(128 * t);
+}
 
 std::int16_t BankRows(int x, std::uint32_t t)
 {

@@ -36,7 +36,6 @@ void VoxelLandscapeFrame();
 // ColumnStep[x] = |Round(64 SinTable[Round(1.5 (x - 159) + 2560) rem 2048])|.
 void BuildColumnSteps();
 
-
 // The camera from one reading of Ticks each. Height 75 .. 135.
 std::int16_t CameraHeight(std::uint32_t t);
 // The view direction, 0 .. 2047 a turn.
@@ -54,9 +53,9 @@ void BuildBank();
 
 // Where the rays start and what they add to the screen's rows.
 struct LandscapeView {
-    std::int16_t height;       // camera height
-    std::uint16_t direction;   // view direction
-    std::uint16_t column, row; // camera position on the map
+    std::int16_t height;  // camera height
+    std::uint16_t direction;  // view direction
+    std::uint16_t column, row;  // camera position on the map
 };
 
 // The terrain into frame, front to back, column by column: heights from

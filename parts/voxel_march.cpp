@@ -85,7 +85,8 @@ struct LightTable {
     alignas(16) std::uint16_t light[PaddedSteps];
     constexpr LightTable() : light{}
     {
-        for (int i = 0; i < PaddedSteps; ++i) light[i] = static_cast<std::uint16_t>(std::clamp(FadeEnd - 1 - i, 0, FadeSteps));
+        for (int i = 0; i < PaddedSteps; ++i)
+            light[i] = static_cast<std::uint16_t>(std::clamp(FadeEnd - 1 - i, 0, FadeSteps));
     }
 };
 constexpr LightTable Lights;
@@ -108,8 +109,10 @@ inline __m128i FadeShades(__m128i colours, const std::uint16_t* light)
 void RayCells(std::uint16_t* cells, const Ray& ray)
 {
     const __m128i counts = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
-    __m128i px = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.px)), _mm_mullo_epi16(_mm_set1_epi16(ray.dx), counts));
-    __m128i py = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.py)), _mm_mullo_epi16(_mm_set1_epi16(ray.dy), counts));
+    __m128i px =
+        _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.px)), _mm_mullo_epi16(_mm_set1_epi16(ray.dx), counts));
+    __m128i py =
+        _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.py)), _mm_mullo_epi16(_mm_set1_epi16(ray.dy), counts));
     const __m128i px8 = _mm_set1_epi16(static_cast<short>(8 * ray.dx));
     const __m128i py8 = _mm_set1_epi16(static_cast<short>(8 * ray.dy));
     const __m128i columnBits = _mm_set1_epi16(0x00FF), rowBits = _mm_set1_epi16(static_cast<short>(0xFF00));
@@ -162,7 +165,10 @@ inline __m128i RunningMax(__m128i v, __m128i floor, __m128i least)
 }
 
 // The last lane in every lane.
-inline __m128i LastLane(__m128i v) { return _mm_unpackhi_epi64(_mm_shufflehi_epi16(v, 0xFF), _mm_shufflehi_epi16(v, 0xFF)); }
+inline __m128i LastLane(__m128i v)
+{
+    return _mm_unpackhi_epi64(_mm_shufflehi_epi16(v, 0xFF), _mm_shufflehi_epi16(v, 0xFF));
+}
 
 // A mark: the step (from 1) in the high byte and its shade in the low one,
 // with the top bit flipped so that signed 16-bit order is the marks' order.
@@ -218,14 +224,15 @@ int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTabl
     }
 
     for (int k = 0; k < MarkBytes; k += 8) _mm_store_si128(reinterpret_cast<__m128i*>(rows + k), flip);
-    // Of the samples with the same top before them, the last one is the one
-    // that rises above it (or none does), and it writes last.
+        // Of the samples with the same top before them, the last one is the one
+        // that rises above it (or none does), and it writes last.
 #pragma GCC unroll 8
     for (int i = 0; i < MarchSteps; ++i) rows[places[i] & 0xFFFF] = static_cast<std::int16_t>(places[i] >> 16);
     // Every row's mark, and its shade from the low byte.
     __m128i last = flip;
     for (int k = 0; k < filled; k += Group) {
-        const __m128i first = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k)), LastLane(last), flip);
+        const __m128i first =
+            RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k)), LastLane(last), flip);
         last = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k + 8)), LastLane(first), flip);
         _mm_store_si128(reinterpret_cast<__m128i*>(run + k),
                         _mm_packus_epi16(_mm_and_si128(first, low), _mm_and_si128(last, low)));
@@ -262,7 +269,8 @@ void WriteBand(std::uint8_t* picture, int x0, const std::uint8_t (*run)[RunBytes
             const int k = k0 + m;
             auto* at = reinterpret_cast<__m128i*>(picture + RowOffset[LowestRow - k] + x0);
             const __m128i keep = _mm_cmpeq_epi8(_mm_subs_epu8(filled, _mm_set1_epi8(static_cast<char>(k))), zero);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, rows[m])));
+            _mm_storeu_si128(at,
+                             _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, rows[m])));
         }
     }
 }

@@ -7,10 +7,10 @@
 // another row writes a "\n" only when the line written so far is not yet
 // ended, so that two rows never run together; moves within a row write
 // nothing, and the characters simply follow.
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/console_mirror.h"
@@ -163,8 +163,7 @@ void FlushConsole()
     if (m.held) return;
     // Back from a stop: the shell wrote over the console.
     if (m.mirror == ConsoleMirror::Terminal && TakeResumeNotice()) RedrawTerminal(m);
-    if (m.mirror == ConsoleMirror::Terminal &&
-        (m.terminalColumn != m.cursorColumn || m.terminalRow != m.cursorRow)) {
+    if (m.mirror == ConsoleMirror::Terminal && (m.terminalColumn != m.cursorColumn || m.terminalRow != m.cursorRow)) {
         MoveTerminalCursor(m, m.cursorColumn, m.cursorRow);
     }
     WritePending(m);
@@ -177,8 +176,8 @@ void FinishConsole()
     if (m.mirror != ConsoleMirror::Terminal) return;
     const int row = NextLineRow(m);
     // Below the last row the terminal scrolls to make the line.
-    m.pending = row > ConsoleRows ? "\x1b[" + std::to_string(ConsoleRows) + ";1H\n"
-                                  : "\x1b[" + std::to_string(row) + ";1H";
+    m.pending =
+        row > ConsoleRows ? "\x1b[" + std::to_string(ConsoleRows) + ";1H\n" : "\x1b[" + std::to_string(row) + ";1H";
     WritePending(m);
 }
 

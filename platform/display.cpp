@@ -116,8 +116,7 @@ void ConvertScreen(std::uint32_t* pixels)
     const std::uint8_t* palette = Display().palette;
     for (int i = 0; i < 256; ++i) {
         colours[i] = static_cast<std::uint32_t>(ExpandComponent(palette[i * 3])) << 16 |
-                     static_cast<std::uint32_t>(ExpandComponent(palette[i * 3 + 1])) << 8 |
-                     ExpandComponent(palette[i * 3 + 2]);
+            static_cast<std::uint32_t>(ExpandComponent(palette[i * 3 + 1])) << 8 | ExpandComponent(palette[i * 3 + 2]);
     }
     for (int i = 0; i < ScreenBytes; ++i) pixels[i] = colours[Screen[i]];
 }

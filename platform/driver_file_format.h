@@ -31,7 +31,7 @@ constexpr std::size_t DriverNameSize = 32;
 constexpr std::size_t DriverFileSize = 66;
 
 struct DriverFileInfo {
-    std::string deviceName; // at most DriverNameSize - 1 characters are kept
+    std::string deviceName;  // at most DriverNameSize - 1 characters are kept
     std::uint32_t mixingRate = 0;
     std::uint32_t fallbackRate = 0;
     std::uint16_t bufferFrames = 0;
@@ -44,8 +44,8 @@ struct DriverFileInfo {
 
 enum class DriverFileCheck {
     Valid,
-    WrongIdentification, // not a driver file of this program (or empty)
-    Truncated,           // the identification is there, the rest is not
+    WrongIdentification,  // not a driver file of this program (or empty)
+    Truncated,  // the identification is there, the rest is not
     UnknownVersion,
 };
 
@@ -74,7 +74,7 @@ inline std::uint32_t Get(const std::uint8_t* at, int bytes)
     return value;
 }
 
-} // namespace driver_file_detail
+}  // namespace driver_file_detail
 
 inline std::array<std::uint8_t, DriverFileSize> EncodeDriverFile(const DriverFileInfo& info)
 {

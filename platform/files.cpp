@@ -2,13 +2,13 @@
 // rename so that nothing planted at a name is ever written through.
 #include "platform/files.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "platform/halt.h"
@@ -30,7 +30,7 @@ SplitName Split(std::string_view name)
 
 bool NameExists(const std::string& name)
 {
-    struct stat info{};
+    struct stat info {};
     return lstat(name.c_str(), &info) == 0;
 }
 
@@ -68,13 +68,13 @@ int OpenForReading(const std::string& path)
 {
     // Refused before the open too, which may have effects of its own on a
     // device.
-    struct stat named{};
+    struct stat named {};
     if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
         RuntimeError(EINVAL, path);
     }
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat info{};
+    struct stat info {};
     const int statError = fstat(fd, &info) != 0 ? errno : 0;
     if (statError != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
@@ -196,7 +196,7 @@ void InputFile::OpenOrHalt(std::string_view name)
 
 std::uint32_t InputFile::SizeOrHalt()
 {
-    struct stat info{};
+    struct stat info {};
     if (file_ == nullptr) RuntimeError(EBADF, path_);
     if (fstat(fileno(file_), &info) != 0) RuntimeError(errno, path_);
     return static_cast<std::uint32_t>(info.st_size);
@@ -224,7 +224,7 @@ void InputFile::SeekOrHalt(std::uint32_t offset)
 bool InputFile::AtEnd()
 {
     if (file_ == nullptr) return true;
-    struct stat info{};
+    struct stat info {};
     const long at = std::ftell(file_);
     return fstat(fileno(file_), &info) != 0 || at < 0 || at >= info.st_size;
 }

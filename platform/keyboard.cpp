@@ -2,10 +2,10 @@
 // key typed early waits its turn; the window's presses come in by PushKey.
 #include "platform/keyboard.h"
 
-#include <cerrno>
-#include <deque>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <deque>
 
 #include "platform/console.h"
 #include "platform/terminal.h"

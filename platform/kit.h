@@ -17,12 +17,12 @@ constexpr int KitChannelTableOffset = 81;  // 32 entries, 255: channel not used
 constexpr int KitChannelTableEntries = 32;
 
 // Error codes of KitStart that this kit reports:
-constexpr std::uint16_t KitNoDevice = 6;          // the sound device cannot be opened
-constexpr std::uint16_t KitForeignDriver = 10;    // not a driver file of this kit
+constexpr std::uint16_t KitNoDevice = 6;  // the sound device cannot be opened
+constexpr std::uint16_t KitForeignDriver = 10;  // not a driver file of this kit
 constexpr std::uint16_t KitDriverReadFailure = 11;  // missing or unreadable driver file
 // Error codes of KitLoadModule:
-constexpr std::uint16_t KitModuleCorrupt = 1;     // a GDM file that cannot be read to its end
-constexpr std::uint16_t KitModuleNotGdm = 3;      // no GDM identification
+constexpr std::uint16_t KitModuleCorrupt = 1;  // a GDM file that cannot be read to its end
+constexpr std::uint16_t KitModuleNotGdm = 3;  // no GDM identification
 constexpr std::uint16_t KitModuleNoMemory = 4;
 
 // Reads the driver file (found without regard to case, read from
@@ -40,8 +40,7 @@ bool EmsPresent();
 // Loads the module from the open file, from fileOffset to its end, and
 // fills header with the file's first 157 bytes. loadFlags is kept. 0 when
 // loaded.
-std::uint16_t KitLoadModule(InputFile& file, std::uint32_t fileOffset, std::uint16_t& loadFlags,
-                            std::uint8_t* header);
+std::uint16_t KitLoadModule(InputFile& file, std::uint32_t fileOffset, std::uint16_t& loadFlags, std::uint8_t* header);
 // Sound output runs from now on (silence until the song starts). Returns the
 // mixing rate in Hz.
 std::uint16_t KitStartOutput(std::uint8_t channels, std::uint8_t amplify);

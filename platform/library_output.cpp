@@ -1,8 +1,8 @@
 #include "platform/library_output.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstdio>
 
 LibraryOutputDropped::LibraryOutputDropped()
 {

@@ -2,9 +2,9 @@
 // choose.
 #include "platform/options.h"
 
+#include <unistd.h>
 #include <charconv>
 #include <string_view>
-#include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/halt.h"
@@ -90,9 +90,12 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
         options.video = chosen->video;
         options.terminalGraphics = chosen->graphics;
     } else if (name == "--audio") {
-        if (value == "sdl") options.audio = AudioBackend::Sdl;
-        else if (value == "none") options.audio = AudioBackend::None;
-        else return quoted + ": use --audio=sdl or --audio=none";
+        if (value == "sdl")
+            options.audio = AudioBackend::Sdl;
+        else if (value == "none")
+            options.audio = AudioBackend::None;
+        else
+            return quoted + ": use --audio=sdl or --audio=none";
     } else if (name == "--clock") {
         options.framesPerSecondGiven = false;
         if (value == "real") {
@@ -113,11 +116,13 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
         }
     } else if (name == "--seed") {
         std::uint32_t seed = 0;
-        if (!ParseNumber(value, UINT32_MAX, seed)) return quoted + ": the seed must be a whole number from 0 to 4294967295";
+        if (!ParseNumber(value, UINT32_MAX, seed))
+            return quoted + ": the seed must be a whole number from 0 to 4294967295";
         options.seed = seed;
     } else if (name == "--xms") {
         std::uint32_t kb = 0;
-        if (!ParseNumber(value, MaxXmsKb, kb)) return quoted + ": the size must be a whole number of KB from 0 to 4194304";
+        if (!ParseNumber(value, MaxXmsKb, kb))
+            return quoted + ": the size must be a whole number of KB from 0 to 4194304";
         options.xmsKb = kb;
     } else if (name == "--record") {
         if (value.empty()) return quoted + ": name the file to record to, as --record=FILE";
@@ -130,7 +135,8 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
         if (value.empty()) return quoted + ": name the effect to start with, as --part=NAME";
         options.part = std::string(value);
     } else if (name == "--volume") {
-        if (!ParseNumber(value, 100, options.volume)) return quoted + ": the volume must be a whole number from 0 to 100";
+        if (!ParseNumber(value, 100, options.volume))
+            return quoted + ": the volume must be a whole number from 0 to 100";
     } else if (name == "--card") {
         std::uint32_t card = 0;
         if (!ParseNumber(value, 7, card) || card == 0) return quoted + ": the card must be a number from 1 to 7";
@@ -180,9 +186,9 @@ void StartPlatform(const PlatformOptions& options)
         if (!options.framesPerSecondGiven) Current().framesPerSecond = 60;
         StartRecording({options.recordFile, options.recordWidth, options.recordHeight, Current().framesPerSecond});
     }
-    SelectVideoDriver(options.video == VideoBackend::Sdl        ? SdlVideo
-                      : options.video == VideoBackend::Terminal ? TerminalVideo
-                                                                : NoVideo);
+    SelectVideoDriver(options.video == VideoBackend::Sdl            ? SdlVideo
+                          : options.video == VideoBackend::Terminal ? TerminalVideo
+                                                                    : NoVideo);
     if (Current().virtualClock) {
         UseVirtualClock(Current().framesPerSecond);
     } else {

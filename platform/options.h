@@ -53,8 +53,7 @@ void StartPlatform(const PlatformOptions& options);
 // otherwise ends the program with code 1 and one line naming --video=none.
 // The driver calls it right after its option loop.
 void RequireDisplayOrHalt();
-constexpr std::string_view NoDisplayMessage =
-    "No display found: run with --video=none to play without a window.";
+constexpr std::string_view NoDisplayMessage = "No display found: run with --video=none to play without a window.";
 constexpr std::string_view PlayInTerminalMessage =
     "No display found: playing in the terminal (--video=none plays with no picture).";
 

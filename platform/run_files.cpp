@@ -2,12 +2,12 @@
 // needs no allocation and no lock: a signal may come at any moment.
 #include "platform/run_files.h"
 
+#include <pthread.h>
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
-#include <unistd.h>
 
 #include "platform/terminal.h"
 

@@ -1,10 +1,10 @@
 #include "platform/screenshot.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/display.h"
 #include "platform/png_file.h"
@@ -20,14 +20,14 @@ int CreateNew(const std::string& name)
 
 }  // namespace
 
-std::vector<std::string> SaveScreenshot(const std::uint32_t* frame, const std::uint32_t* scaled, int width,
-                                        int height)
+std::vector<std::string> SaveScreenshot(const std::uint32_t* frame, const std::uint32_t* scaled, int width, int height)
 {
     for (int n = 1; n <= MostShots; ++n) {
         char base[32];
         std::snprintf(base, sizeof base, "demo-%04d", n);
         const std::string small = std::string(base) + ".png";
-        const std::string large = std::string(base) + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        const std::string large =
+            std::string(base) + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
         const int smallFd = CreateNew(small);
         if (smallFd < 0 && errno == EEXIST) continue;
         const int largeFd = smallFd < 0 ? -1 : CreateNew(large);

@@ -10,5 +10,4 @@
 // which neither name exists (nothing is ever overwritten), and writes the
 // names on standard error. The names, or nothing when saving failed (the
 // reason then goes to standard error too).
-std::vector<std::string> SaveScreenshot(const std::uint32_t* frame, const std::uint32_t* scaled, int width,
-                                        int height);
+std::vector<std::string> SaveScreenshot(const std::uint32_t* frame, const std::uint32_t* scaled, int width, int height);

@@ -1,12 +1,12 @@
 // Free memory, the time of day and the program's one random generator.
 #include "platform/system.h"
 
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
-#include <random>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <ctime>
+#include <random>
 
 namespace {
 

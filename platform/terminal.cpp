@@ -2,15 +2,15 @@
 // every way out: Halt, a normal exit, the ending signals and a stop.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <initializer_list>
-#include <pthread.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "platform/run_files.h"
 #include "platform/sdl_lifetime.h"
@@ -20,7 +20,7 @@ namespace {
 // Plain globals: the signal handlers read them.
 termios SavedInput{};
 termios RawInput{};
-volatile sig_atomic_t RawWanted = 0;   // the program asked for raw input
+volatile sig_atomic_t RawWanted = 0;  // the program asked for raw input
 volatile sig_atomic_t InputIsRaw = 0;  // and the terminal has it now
 // A copy of the console's terminal, so that the restore still reaches it
 // while standard output points elsewhere.
@@ -87,7 +87,7 @@ void OnEndingSignal(int signal)
 
 void Handle(int signal, void (*handler)(int))
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

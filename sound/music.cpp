@@ -18,13 +18,20 @@ constexpr std::uint8_t JustAsk = 255;
 std::string_view ModuleLoadMessage(std::uint16_t code)
 {
     switch (code) {
-    case 1: return "Module is corrupt";
-    case 2: return "Could not autodetect module type (N/A)";
-    case 3: return "Bad file format ID string";
-    case 4: return "Insufficient memory to load module";
-    case 5: return "Can not unpack samples";
-    case 6: return "AdLib instruments not supported";
-    default: return {};  // 0 and above 6 go on as loaded
+    case 1:
+        return "Module is corrupt";
+    case 2:
+        return "Could not autodetect module type (N/A)";
+    case 3:
+        return "Bad file format ID string";
+    case 4:
+        return "Insufficient memory to load module";
+    case 5:
+        return "Can not unpack samples";
+    case 6:
+        return "AdLib instruments not supported";
+    default:
+        return {};  // 0 and above 6 go on as loaded
     }
 }
 
@@ -78,4 +85,7 @@ void StopMusic()
     KitFreeModule();
 }
 
-void ReleaseSound() { KitRelease(); }
+void ReleaseSound()
+{
+    KitRelease();
+}

@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <optional>
 
-#include "platform/program_settings.h"
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
 #include "platform/options.h"
+#include "platform/program_settings.h"
 
 ShortString DriverFile;
 std::uint16_t BaseAddr = 0xFFFF;
@@ -59,18 +59,30 @@ std::optional<char> FollowingAnswer()
 std::string_view KitStartMessage(std::uint16_t code)
 {
     switch (code) {
-    case 1: return "Base I/O address autodetection failure";
-    case 2: return "IRQ level autodetection failure";
-    case 3: return "DMA channel autodetection failure";
-    case 4: return "DMA channel not supported";
-    case 6: return "Sound device does not respond";
-    case 7: return "Memory control blocks destroyed";
-    case 8: return "Insufficient memory for mixing buffers";
-    case 9: return "Insufficient memory for MSE file";
-    case 10: return "MSE has invalid identification string";
-    case 11: return "MSE disk read failure";
-    case 12: return "MVSOUND.SYS not loaded";
-    default: return {};  // 0, 5 and above 12 go on as a start
+    case 1:
+        return "Base I/O address autodetection failure";
+    case 2:
+        return "IRQ level autodetection failure";
+    case 3:
+        return "DMA channel autodetection failure";
+    case 4:
+        return "DMA channel not supported";
+    case 6:
+        return "Sound device does not respond";
+    case 7:
+        return "Memory control blocks destroyed";
+    case 8:
+        return "Insufficient memory for mixing buffers";
+    case 9:
+        return "Insufficient memory for MSE file";
+    case 10:
+        return "MSE has invalid identification string";
+    case 11:
+        return "MSE disk read failure";
+    case 12:
+        return "MVSOUND.SYS not loaded";
+    default:
+        return {};  // 0, 5 and above 12 go on as a start
     }
 }
 
@@ -93,24 +105,31 @@ namespace {
 
 ShortString CardMenu()
 {
-    char key = AskMenu(" Select Your 32VaRe Sound Card: ",
-                       {"   1. Gravis Ultrasound",
-                        "   2. Sound Bl\x91ster 1.0   (not in compo ver)",
-                        "   3. Sound Bl\x91ster 2.0   (not in compo ver)",
-                        "   4. Sound Bl\x91ster Pro   (not in compo ver)",
-                        "   5. Sound Bl\x91ster 16    (not in compo ver)",
-                        "   6. Pro Audio Spectrum  (not in compo ver, ai ai ai!)",
-                        "   7. Nosound"},
-                       CardAnswer());
+    char key =
+        AskMenu(" Select Your 32VaRe Sound Card: ",
+                {"   1. Gravis Ultrasound", "   2. Sound Bl\x91ster 1.0   (not in compo ver)",
+                 "   3. Sound Bl\x91ster 2.0   (not in compo ver)", "   4. Sound Bl\x91ster Pro   (not in compo ver)",
+                 "   5. Sound Bl\x91ster 16    (not in compo ver)",
+                 "   6. Pro Audio Spectrum  (not in compo ver, ai ai ai!)", "   7. Nosound"},
+                CardAnswer());
     switch (key) {
-    case '1': return TempDir + "GUS.MSE";
-    case '2': return "SB1X.MSE";
-    case '3': return "SB2X.MSE";
-    case '4': return "SBPRO.MSE";
-    case '5': return "SB16.MSE";
-    case '6': return "PAS.MSE";
-    case '7': NoSound = true; return {};
-    default: return {};  // no driver: the kit's start reports it
+    case '1':
+        return TempDir + "GUS.MSE";
+    case '2':
+        return "SB1X.MSE";
+    case '3':
+        return "SB2X.MSE";
+    case '4':
+        return "SBPRO.MSE";
+    case '5':
+        return "SB16.MSE";
+    case '6':
+        return "PAS.MSE";
+    case '7':
+        NoSound = true;
+        return {};
+    default:
+        return {};  // no driver: the kit's start reports it
     }
 }
 
@@ -152,7 +171,10 @@ std::uint8_t DmaMenu()
     return Detect;
 }
 
-void SoundFatal(std::string_view message) { EndWithMessage(message, {}); }
+void SoundFatal(std::string_view message)
+{
+    EndWithMessage(message, {});
+}
 
 void SoundSetup()
 {

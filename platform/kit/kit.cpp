@@ -31,15 +31,15 @@ constexpr int SilentChunkFrames = 1024;
 struct KitState {
     bool started = false;
     bool silent = false;  // nothing heard: mixed on position queries
-    int holds = 0;        // above 0, nothing heard for now: mixed on position queries
+    int holds = 0;  // above 0, nothing heard for now: mixed on position queries
     bool outputStarted = false;
     int rate = 44100;
-    int channels = 2;     // of the output
-    int voices = 0;       // 0: libxmp's own limit
+    int channels = 2;  // of the output
+    int voices = 0;  // 0: libxmp's own limit
     std::uint8_t outputChannels = 0;
     xmp_context context = nullptr;
     bool playing = false;  // the player runs; read by the callback under the device lock
-    bool muted = false;    // every channel muted for a mix that nobody hears
+    bool muted = false;  // every channel muted for a mix that nobody hears
     int mutesBefore[XMP_MAX_CHANNELS] = {};  // the channels' mutes to restore
     double musicStart = 0;
     std::uint64_t framesMixed = 0;  // since the song started, silent only
@@ -53,7 +53,10 @@ std::atomic<std::uint8_t> PublishedRow{0};
 std::atomic<std::uint8_t> PublishedLoops{0};
 std::atomic<std::uint32_t> Calls{0};
 
-void CountCall() { Calls.fetch_add(1, std::memory_order_relaxed); }
+void CountCall()
+{
+    Calls.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Publish(int order, int row, int loops)
 {
@@ -347,13 +350,25 @@ void KitRelease()
     Kit.outputStarted = false;
 }
 
-std::string_view KitErrorDetail() { return Kit.errorDetail; }
+std::string_view KitErrorDetail()
+{
+    return Kit.errorDetail;
+}
 
-std::uint32_t KitCallCount() { return Calls.load(std::memory_order_relaxed); }
+std::uint32_t KitCallCount()
+{
+    return Calls.load(std::memory_order_relaxed);
+}
 
-std::uint8_t KitOutputChannels() { return Kit.outputChannels; }
+std::uint8_t KitOutputChannels()
+{
+    return Kit.outputChannels;
+}
 
-int KitMixRate() { return Kit.rate; }
+int KitMixRate()
+{
+    return Kit.rate;
+}
 
 void KitMix(std::int16_t* samples, int frames)
 {
@@ -362,7 +377,10 @@ void KitMix(std::int16_t* samples, int frames)
     MixAndPublish(samples, frames);
 }
 
-void KitMixForRecording(int rate) { RecordingRate = rate; }
+void KitMixForRecording(int rate)
+{
+    RecordingRate = rate;
+}
 
 std::uint32_t KitSongMilliseconds()
 {

@@ -13,7 +13,10 @@ namespace {
 constexpr std::uint32_t LowestRate = 8000;
 constexpr std::uint32_t HighestRate = 96000;
 
-bool RateUsable(std::uint32_t rate) { return rate >= LowestRate && rate <= HighestRate; }
+bool RateUsable(std::uint32_t rate)
+{
+    return rate >= LowestRate && rate <= HighestRate;
+}
 
 }  // namespace
 

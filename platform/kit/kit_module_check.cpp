@@ -29,7 +29,10 @@ constexpr std::uint8_t UnusedChannel = 255;
 constexpr std::uint8_t HighestVolume = 64;
 constexpr std::uint8_t LowestBpm = 32;
 
-std::uint32_t Read16(const std::uint8_t* at) { return static_cast<std::uint32_t>(at[0] | (at[1] << 8)); }
+std::uint32_t Read16(const std::uint8_t* at)
+{
+    return static_cast<std::uint32_t>(at[0] | (at[1] << 8));
+}
 
 std::uint32_t Read32(const std::uint8_t* at)
 {

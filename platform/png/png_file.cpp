@@ -4,9 +4,9 @@
 
 #include <png.h>
 
+#include <unistd.h>
 #include <csetjmp>
 #include <cstdio>
-#include <unistd.h>
 
 #include <vector>
 

@@ -39,7 +39,7 @@ private:
     void FillBlack(AVFrame* frame, int x, int y, int width, int height) const;
 
     struct SwsContext* enlarge_ = nullptr;  // nearest, whole factors
-    struct SwsContext* fit_ = nullptr;      // linear, into the rectangle, and the pixel format
+    struct SwsContext* fit_ = nullptr;  // linear, into the rectangle, and the pixel format
     AVFrame* enlarged_ = nullptr;
     PictureRect rect_{};
     AVPixelFormat format_ = AV_PIX_FMT_NONE;

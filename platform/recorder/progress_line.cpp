@@ -41,12 +41,11 @@ std::string ProgressLine(const RecordingProgress& p)
     return line;
 }
 
-std::string SummaryLine(std::int64_t frames, double seconds, const std::string& file, std::uint64_t bytes,
-                        double speed)
+std::string SummaryLine(std::int64_t frames, double seconds, const std::string& file, std::uint64_t bytes, double speed)
 {
     const double tenths = std::round(seconds * 10) / 10;
     const long minutes = static_cast<long>(tenths / 60);
-    return Format("Recorded %lld frame%s (%ld:%04.1f) to ", static_cast<long long>(frames), frames == 1 ? "" : "s", minutes,
-                  tenths - 60.0 * static_cast<double>(minutes)) +
-           file + Format(": %.1f MB, %.1fx real time", static_cast<double>(bytes) / 1e6, speed);
+    return Format("Recorded %lld frame%s (%ld:%04.1f) to ", static_cast<long long>(frames), frames == 1 ? "" : "s",
+                  minutes, tenths - 60.0 * static_cast<double>(minutes)) +
+        file + Format(": %.1f MB, %.1fx real time", static_cast<double>(bytes) / 1e6, speed);
 }

@@ -9,6 +9,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,14 +20,10 @@ extern "C" {
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <pthread.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -251,7 +251,8 @@ bool Open(Recorder& r, std::string& error)
         return false;
     }
     const std::size_t pictureBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    const int slotCount = static_cast<int>(std::clamp<std::size_t>(SlotPictureBytes / pictureBytes, FewestSlots, MostSlots));
+    const int slotCount =
+        static_cast<int>(std::clamp<std::size_t>(SlotPictureBytes / pictureBytes, FewestSlots, MostSlots));
     r.slots.resize(static_cast<std::size_t>(slotCount));
     for (int i = 0; i < slotCount; ++i) {
         Slot& slot = r.slots[static_cast<std::size_t>(i)];
@@ -396,7 +397,7 @@ void FinishRecording()
     r.inProgress->FileWritten();
     r.inProgress.reset();
     r.tempPath.clear();
-    struct stat status{};
+    struct stat status {};
     stat(r.settings.file.c_str(), &status);
     const double wall = SecondsSince(r.firstFrame);
     const double seconds = static_cast<double>(r.framesTaken) / r.settings.framesPerSecond;

@@ -42,6 +42,6 @@ const RecordingFormat* FindRecordingFormat(std::string_view file)
 bool FormatAvailable(const RecordingFormat& format)
 {
     return av_guess_format(std::string(format.container).c_str(), nullptr, nullptr) != nullptr &&
-           avcodec_find_encoder_by_name(std::string(format.videoCodec).c_str()) != nullptr &&
-           avcodec_find_encoder_by_name(std::string(format.audioCodec).c_str()) != nullptr;
+        avcodec_find_encoder_by_name(std::string(format.videoCodec).c_str()) != nullptr &&
+        avcodec_find_encoder_by_name(std::string(format.audioCodec).c_str()) != nullptr;
 }

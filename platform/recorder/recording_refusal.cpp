@@ -1,9 +1,9 @@
 // What can be recorded, checked before anything runs.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/recorder.h"
@@ -44,9 +44,9 @@ std::string RecordingRefusal(std::string_view file)
     if (format == nullptr) return refused + "the name must end in " + SupportedRecordingFormats();
     if (!FormatAvailable(*format)) {
         return refused + "the installed FFmpeg libraries lack " + std::string(format->description) +
-               "; they can record " + SupportedRecordingFormats();
+            "; they can record " + SupportedRecordingFormats();
     }
-    struct stat status{};
+    struct stat status {};
     if (stat(std::string(file).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         return refused + "it is a directory";
     }

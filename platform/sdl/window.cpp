@@ -80,8 +80,8 @@ bool PrepareUpscaled(SdlWindowState& s, const SDL_Rect& picture)
     const int wantY = std::clamp((picture.h + ScreenHeight - 1) / ScreenHeight, 1, std::max(1, limitY));
     if (s.upscaled != nullptr && wantX == s.upscaleX && wantY == s.upscaleY) return true;
     DropUpscaled(s);
-    s.upscaled = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   ScreenWidth * wantX, ScreenHeight * wantY);
+    s.upscaled = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ScreenWidth * wantX,
+                                   ScreenHeight * wantY);
     if (s.upscaled == nullptr) return false;
     SDL_SetTextureScaleMode(s.upscaled, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(s.upscaled, SDL_BLENDMODE_NONE);
@@ -172,13 +172,13 @@ bool OpenSdlWindow()
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (s.window != nullptr) {
         SDL_SetWindowMinimumSize(s.window, ScreenWidth, ScreenHeight * 6 / 5);
-        s.renderer = SDL_CreateRenderer(s.window, -1,
-                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        s.renderer = SDL_CreateRenderer(
+            s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
         if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (s.renderer != nullptr) {
-        s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    ScreenWidth, ScreenHeight);
+        s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                    ScreenHeight);
     }
     quiet.End();
     if (s.frame == nullptr) {
@@ -285,7 +285,8 @@ bool StartSdlVideo()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL quietly picks a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool headless = driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const bool headless =
+        driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     if (headless && !s.allowHeadless) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -345,11 +346,11 @@ void SendWindowTestEvent(WindowTestEvent kind)
         event.type = SDL_QUIT;
     } else {
         event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = kind == WindowTestEvent::F11       ? SDLK_F11
-                               : kind == WindowTestEvent::F9      ? SDLK_F9
-                               : kind == WindowTestEvent::F12     ? SDLK_F12
-                               : kind == WindowTestEvent::Escape  ? SDLK_ESCAPE
-                                                                  : SDLK_RETURN;
+        event.key.keysym.sym = kind == WindowTestEvent::F11 ? SDLK_F11
+            : kind == WindowTestEvent::F9                   ? SDLK_F9
+            : kind == WindowTestEvent::F12                  ? SDLK_F12
+            : kind == WindowTestEvent::Escape               ? SDLK_ESCAPE
+                                                            : SDLK_RETURN;
         event.key.keysym.mod = kind == WindowTestEvent::AltEnter ? KMOD_LALT : KMOD_NONE;
     }
     SDL_PushEvent(&event);

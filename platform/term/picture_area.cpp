@@ -1,8 +1,8 @@
 #include "platform/term/picture_area.h"
 
+#include <sys/ioctl.h>
 #include <algorithm>
 #include <cmath>
-#include <sys/ioctl.h>
 
 PictureArea FitPicture(const TerminalSize& size, int rowsFree)
 {

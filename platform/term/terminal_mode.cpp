@@ -8,8 +8,8 @@
 
 #include <chafa.h>
 
-#include <string_view>
 #include <unistd.h>
+#include <string_view>
 
 namespace {
 
@@ -61,8 +61,8 @@ TerminalMode DetectTerminalMode(TerminalGraphics requested, const std::vector<st
 
     // Inside tmux or screen the outer terminal is unknown, and the
     // multiplexer keeps pictures from reaching it.
-    const bool multiplexed = !env["TMUX"].empty() || !env["STY"].empty() || term.starts_with("screen") ||
-                             term.starts_with("tmux");
+    const bool multiplexed =
+        !env["TMUX"].empty() || !env["STY"].empty() || term.starts_with("screen") || term.starts_with("tmux");
     const bool ghostty = program == "ghostty" || term == "xterm-ghostty";
     const bool kitty = term.find("kitty") != std::string_view::npos || !env["KITTY_WINDOW_ID"].empty();
     const bool drawsBlocks = !multiplexed && (kitty || ghostty || term.starts_with("foot") || program == "WezTerm");
@@ -78,13 +78,13 @@ TerminalMode DetectTerminalMode(TerminalGraphics requested, const std::vector<st
     if (requested == TerminalGraphics::Kitty) mode.pixels = TerminalPixels::Kitty;
 
     // COLORTERM is the terminals' own word for it, inside tmux and screen too.
-    const bool trueColour = chafa.trueColour || kitty || ghostty || env["COLORTERM"] == "truecolor" ||
-                            env["COLORTERM"] == "24bit";
+    const bool trueColour =
+        chafa.trueColour || kitty || ghostty || env["COLORTERM"] == "truecolor" || env["COLORTERM"] == "24bit";
     mode.colours = trueColour ? TerminalColours::TrueColour : TerminalColours::Indexed256;
     // The console's and the old terminals' fonts stop at the half blocks.
     const bool plainFont = term == "linux" || term.starts_with("vt") || term == "dumb";
     mode.symbols = drawsBlocks ? TerminalSymbols::Sextants
-                   : plainFont ? TerminalSymbols::HalfBlocks
+        : plainFont            ? TerminalSymbols::HalfBlocks
                                : TerminalSymbols::Quadrants;
     return mode;
 }

@@ -90,9 +90,10 @@ TerminalPicture::TerminalPicture(const TerminalMode& mode, const TerminalSize& s
         chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
     }
     chafa_canvas_config_set_pixel_mode(config, PixelMode(mode.pixels));
-    chafa_canvas_config_set_canvas_mode(config, image || mode.colours == TerminalColours::TrueColour
-                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                    : CHAFA_CANVAS_MODE_INDEXED_256);
+    chafa_canvas_config_set_canvas_mode(config,
+                                        image || mode.colours == TerminalColours::TrueColour
+                                            ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                            : CHAFA_CANVAS_MODE_INDEXED_256);
     // A lighter search for each cell's symbol than chafa's default (0.5):
     // frames in motion gain more from their rate than from the last detail.
     chafa_canvas_config_set_work_factor(config, SymbolSearchWork);

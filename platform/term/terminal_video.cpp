@@ -3,18 +3,18 @@
 // standard output, so a slow terminal shows fewer frames, never late ones,
 // and the music and the clock never wait for it. The picture lives on the
 // alternate screen, which text mode gives back as it was.
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <ctime>
-#include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/display.h"
@@ -44,7 +44,7 @@ struct TerminalVideoState {
     std::unique_ptr<std::uint32_t[]> newest = std::make_unique<std::uint32_t[]>(ScreenBytes);
     bool fresh = false;
     bool closing = false;
-    struct sigaction previousResize{};
+    struct sigaction previousResize {};
     bool exitHandlerAdded = false;
 };
 
@@ -167,7 +167,7 @@ bool OpenTerminalVideo()
     NoteAlternateScreen(StopOutput, ResumeOutput);
     WriteOut(AlternateScreenEntry);
 
-    struct sigaction resize{};
+    struct sigaction resize {};
     resize.sa_handler = OnResize;
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);

@@ -45,7 +45,10 @@ struct KitState {
 
 KitState Kit;
 
-void CountCall() { ++Kit.calls; }
+void CountCall()
+{
+    ++Kit.calls;
+}
 
 void Publish()
 {
@@ -235,13 +238,25 @@ void KitRelease()
     Kit.holds = 0;
 }
 
-std::string_view KitErrorDetail() { return Kit.errorDetail; }
+std::string_view KitErrorDetail()
+{
+    return Kit.errorDetail;
+}
 
-std::uint32_t KitCallCount() { return Kit.calls; }
+std::uint32_t KitCallCount()
+{
+    return Kit.calls;
+}
 
-std::uint8_t KitOutputChannels() { return Kit.outputChannels; }
+std::uint8_t KitOutputChannels()
+{
+    return Kit.outputChannels;
+}
 
-int KitMixRate() { return Kit.rate; }
+int KitMixRate()
+{
+    return Kit.rate;
+}
 
 void KitMix(std::int16_t* samples, int frames)
 {

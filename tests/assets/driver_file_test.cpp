@@ -76,4 +76,4 @@ TEST(DriverFile, DeviceNameKeepsAtMost31CharactersAndItsEnd)
     EXPECT_EQ(out.deviceName, std::string(31, 'G'));
 }
 
-} // namespace
+}  // namespace

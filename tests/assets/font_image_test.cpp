@@ -58,9 +58,9 @@ TEST_F(FontImage, HeaderDescribesAn8BitPictureOf320By80)
         int value;
     };
     const Field fields[] = {
-        {"manufacturer", 0, 1, 10}, {"version", 1, 1, 5},       {"encoding", 2, 1, 1},
-        {"bits per pixel", 3, 1, 8}, {"x min", 4, 2, 0},        {"y min", 6, 2, 0},
-        {"x max", 8, 2, 319},        {"y max", 10, 2, 79},      {"planes", 65, 1, 1},
+        {"manufacturer", 0, 1, 10},     {"version", 1, 1, 5}, {"encoding", 2, 1, 1},
+        {"bits per pixel", 3, 1, 8},    {"x min", 4, 2, 0},   {"y min", 6, 2, 0},
+        {"x max", 8, 2, 319},           {"y max", 10, 2, 79}, {"planes", 65, 1, 1},
         {"bytes per line", 66, 2, 320},
     };
     for (const Field& f : fields) {
@@ -127,4 +127,4 @@ TEST_F(FontImage, EveryGlyphIsInkedDistinctAndAsDesigned)
     }
 }
 
-} // namespace
+}  // namespace

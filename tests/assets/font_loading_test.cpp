@@ -1,11 +1,11 @@
 // The embedded font through the program's own loader and text drawers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "assets/builtin_lookup.h"
 #include "assets/font_picture.h"
@@ -45,8 +45,8 @@ TEST_F(LoadedFont, FillsExactlyTheFirst25600BytesAsTheFileSays)
     std::vector<std::uint8_t> expected = DecodeByLines(BuiltinBytes("font2.pcx"));
     ASSERT_EQ(expected.size(), 25600u);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), font_->bytes.begin()));
-    EXPECT_TRUE(std::all_of(font_->bytes.begin() + 25600, font_->bytes.end(),
-                            [](std::uint8_t b) { return b == Untouched; }));
+    EXPECT_TRUE(
+        std::all_of(font_->bytes.begin() + 25600, font_->bytes.end(), [](std::uint8_t b) { return b == Untouched; }));
 }
 
 TEST_F(LoadedFont, EachCharacterDrawsItsDesignedGlyph)
@@ -93,4 +93,4 @@ TEST_F(LoadedFont, NeighbouringGlyphsNeverShareAPixel)
     }
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@ constexpr int Height = 80;
 struct Band {
     char first;
     int count;
-    int firstRow; // ink rows of the band in the image
+    int firstRow;  // ink rows of the band in the image
     int lastRow;
 };
 constexpr Band Bands[] = {{'A', 10, 2, 14}, {'K', 10, 18, 30}, {'U', 6, 34, 46}, {'0', 10, 50, 63}};
@@ -64,8 +64,7 @@ inline std::vector<std::uint8_t> DecodeByLines(const std::vector<std::uint8_t>& 
 // the font tool: each block is the character, then its rows of '#' and '.'.
 inline std::map<char, std::vector<std::string>> ReadDesigns()
 {
-    std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path() / "../../assets/font_glyphs.txt";
+    std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "../../assets/font_glyphs.txt";
     std::ifstream in(path);
     EXPECT_TRUE(in) << path;
     std::map<char, std::vector<std::string>> designs;
@@ -82,4 +81,4 @@ inline std::map<char, std::vector<std::string>> ReadDesigns()
     return designs;
 }
 
-} // namespace font_picture
+}  // namespace font_picture

@@ -183,8 +183,7 @@ TEST_P(BallView, FacesTowardsTheEyeProjectAsTheObjectPartExpects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Eye, BallView,
-                         testing::Values(View{"InsideAsInTheObjectPart", -50, true},
-                                         View{"Outside", -600, false}),
+                         testing::Values(View{"InsideAsInTheObjectPart", -50, true}, View{"Outside", -600, false}),
                          [](const testing::TestParamInfo<View>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -27,9 +27,9 @@ TEST(PcxEncoding, LinesThatNeedCountsComeBackUnchanged)
 {
     const int width = 130, height = 3;
     std::vector<std::uint8_t> pixels;
-    for (int x = 0; x < width; ++x) pixels.push_back(x < 127 ? 200 : 7); // a run longer than 2 x 63
-    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint8_t>(190 + x % 5)); // lone 192..194
-    for (int x = 0; x < width; ++x) pixels.push_back(x == 129 ? 255 : 0); // run up to the last byte
+    for (int x = 0; x < width; ++x) pixels.push_back(x < 127 ? 200 : 7);  // a run longer than 2 x 63
+    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint8_t>(190 + x % 5));  // lone 192..194
+    for (int x = 0; x < width; ++x) pixels.push_back(x == 129 ? 255 : 0);  // run up to the last byte
     std::vector<std::uint8_t> file = EncodePcx(pixels, width, height, VgaTextPalette());
     EXPECT_EQ(Decode(file), pixels);
 
@@ -42,4 +42,4 @@ TEST(PcxEncoding, LinesThatNeedCountsComeBackUnchanged)
     EXPECT_EQ(file[66] | (file[67] << 8), width);
 }
 
-} // namespace
+}  // namespace

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -158,9 +158,7 @@ TEST_F(OptionLoop, OverlongDirectoryIsCutBeforeItIsTested)
     std::string path = "T/" + std::string(298, 'y');
     EXPECT_EXIT(
         {
-            AddExitHandler([] {
-                std::fprintf(stderr, "[%zu %.3s]", TempDir.size(), TempDir.view().data());
-            });
+            AddExitHandler([] { std::fprintf(stderr, "[%zu %.3s]", TempDir.size(), TempDir.view().data()); });
             RunOptionLoop({"-D", path});
             std::exit(99);
         },

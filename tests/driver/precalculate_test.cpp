@@ -17,10 +17,10 @@
 #include "driver/precalc_maps.h"
 #include "driver/precalc_tables.h"
 #include "driver/run_setup.h"
-#include "gfx/font.h"
 #include "engine/engine_settings.h"
 #include "engine/texture.h"
 #include "gfx/block_store.h"
+#include "gfx/font.h"
 #include "gfx/pages.h"
 #include "platform/console.h"
 #include "platform/system.h"
@@ -41,16 +41,22 @@ protected:
     std::unique_ptr<Page> page_ = std::make_unique<Page>();
 };
 
-std::uint32_t RandomZero(std::uint32_t) { return 0; }
-std::uint32_t RandomTop(std::uint32_t n) { return n - 1; }
+std::uint32_t RandomZero(std::uint32_t)
+{
+    return 0;
+}
+std::uint32_t RandomTop(std::uint32_t n)
+{
+    return n - 1;
+}
 
 TEST_F(MapTest, FoldedDistanceWrapsItsSumInSixteenBits)
 {
     EXPECT_EQ(FoldedDistance(0, 0), 0);
     EXPECT_EQ(FoldedDistance(1, 1), 1);
     EXPECT_EQ(FoldedDistance(-3, 4), 5);
-    EXPECT_EQ(FoldedDistance(181, 0), 181);   // 32761
-    EXPECT_EQ(FoldedDistance(182, 0), 180);   // 33124 folds to sqrt(32412)
+    EXPECT_EQ(FoldedDistance(181, 0), 181);  // 32761
+    EXPECT_EQ(FoldedDistance(182, 0), 180);  // 33124 folds to sqrt(32412)
     EXPECT_EQ(FoldedDistance(160, 100), 173);  // 35600: not 189
 }
 
@@ -88,7 +94,7 @@ TEST_F(MapTest, InverseDistanceMapHolds117NearTheCentre)
     }
     EXPECT_EQ(At(163, 100), 117);  // r = 3: also 2700 div 23
     EXPECT_EQ(At(164, 100), 112);  // 2700 div 24
-    EXPECT_EQ(At(0, 0), 13);       // 2700 div 193
+    EXPECT_EQ(At(0, 0), 13);  // 2700 div 193
     EXPECT_EQ(*std::min_element(page_->data(), page_->data() + 64000), 13);
 }
 
@@ -101,11 +107,11 @@ TEST_F(MapTest, InverseDistanceMapKeepsTheLowByte)
 TEST_F(MapTest, RippleDistanceMap)
 {
     RippleDistanceMap(160, 100, *page_);
-    EXPECT_EQ(At(160, 100), 1);        // v = 0 becomes 1
+    EXPECT_EQ(At(160, 100), 1);  // v = 0 becomes 1
     EXPECT_EQ(At(172, 100), 12 + 20);  // a quarter of the ripple
-    EXPECT_EQ(At(184, 100), 24);       // sin(pi) rounds to 0
+    EXPECT_EQ(At(184, 100), 24);  // sin(pi) rounds to 0
     EXPECT_EQ(At(196, 100), 36 - 20);
-    EXPECT_EQ(At(164, 100), 4 + 10);   // 20 * sin(pi / 6)
+    EXPECT_EQ(At(164, 100), 4 + 10);  // 20 * sin(pi / 6)
     const auto [least, greatest] = std::minmax_element(page_->data(), page_->data() + 64000);
     EXPECT_GE(*least, 1);
     EXPECT_LE(*greatest, 177);
@@ -122,7 +128,7 @@ TEST_F(MapTest, AngleMapSplitsTheCentreColumnAtTheCentreRow)
     // Row y = cy divides by 1: arctan(+-1) is a quarter of 256 either way.
     EXPECT_EQ(At(161, 100), 128 + 32);
     EXPECT_EQ(At(159, 100), 96);  // byte(-64) = 192, halved
-    EXPECT_EQ(At(0, 100), 64);    // Round(-127.49) = -127, byte 129, halved
+    EXPECT_EQ(At(0, 100), 64);  // Round(-127.49) = -127, byte 129, halved
 }
 
 TEST_F(MapTest, AngleMapScaleWrapsInAByte)
@@ -159,7 +165,7 @@ TEST_F(MapTest, NoiseRampStores255ForMinusOne)
     NoiseRamp(*page_, RandomZero);
     for (int column = 0; column < 256; ++column) {
         ASSERT_EQ(Tex(column, 255), 255) << column;  // 0 + 127 - 128 = -1
-        ASSERT_EQ(Tex(column, 127), 0) << column;    // 127 rem 127
+        ASSERT_EQ(Tex(column, 127), 0) << column;  // 127 rem 127
         ASSERT_EQ(Tex(column, 0), 0) << column;
         ASSERT_EQ(Tex(column, 100), 100) << column;
     }
@@ -171,10 +177,10 @@ TEST_F(MapTest, NoiseRampStores255ForMinusOne)
 TEST_F(MapTest, PlasmaGridIsDoubledAndOffsetByTen)
 {
     PlasmaGrid(*page_, RandomZero);
-    EXPECT_EQ(Tex(0, 0), 100);    // 45 + 45
-    EXPECT_EQ(Tex(64, 0), 10);    // -45 + 45
+    EXPECT_EQ(Tex(0, 0), 100);  // 45 + 45
+    EXPECT_EQ(Tex(64, 0), 10);  // -45 + 45
     EXPECT_EQ(Tex(64, 128), 100);  // |-90|
-    EXPECT_EQ(Tex(32, 0), 55);    // 0 + 45
+    EXPECT_EQ(Tex(32, 0), 55);  // 0 + 45
     for (int row = 0; row < 256; row += 2) {
         for (int column = 0; column < 256; column += 2) {
             const std::uint8_t v = Tex(column, row);
@@ -191,16 +197,16 @@ TEST_F(MapTest, PlasmaReliefSlopesClampAndWrap)
 {
     Page relief{};
     page_->bytes.fill(40);
-    (*page_)[0] = 42;       // the right neighbour of offset 65535
+    (*page_)[0] = 42;  // the right neighbour of offset 65535
     (*page_)[1000] = 41;
     (*page_)[2000] = 35;
     PlasmaRelief(*page_, relief, RandomZero);
-    EXPECT_EQ(relief[65535], 23);   // (40 - 42) * 20 + 63
+    EXPECT_EQ(relief[65535], 23);  // (40 - 42) * 20 + 63
     EXPECT_EQ(relief[0], 103);
     EXPECT_EQ(relief[999], 43);
     EXPECT_EQ(relief[1000], 83);
-    EXPECT_EQ(relief[1999], 127);   // 5 * 20 + 63 clamps
-    EXPECT_EQ(relief[2000], 0);     // -5 * 20 + 63 clamps
+    EXPECT_EQ(relief[1999], 127);  // 5 * 20 + 63 clamps
+    EXPECT_EQ(relief[2000], 0);  // -5 * 20 + 63 clamps
     EXPECT_EQ(relief[5000], 63);
     PlasmaRelief(*page_, relief, RandomTop);
     EXPECT_EQ(relief[5000], 63 + 22);
@@ -224,17 +230,17 @@ TEST_F(MapTest, StripeNoiseAndTheDiamondFolds)
 {
     StripeNoise(*page_, RandomZero);
     EXPECT_EQ(Tex(0, 0), 40);
-    EXPECT_EQ(Tex(63, 0), 0);     // -40 clamps
+    EXPECT_EQ(Tex(63, 0), 0);  // -40 clamps
     EXPECT_EQ(Tex(30, 33), 0);
     StripeNoise(*page_, RandomTop);
-    EXPECT_EQ(Tex(0, 0), 127);    // 167 clamps
+    EXPECT_EQ(Tex(0, 0), 127);  // 167 clamps
 
     // 20 * (sin + sin) > 0.5: a diamond pattern of period 128.
     EXPECT_FALSE(DiamondFolds(0, 0));
     EXPECT_TRUE(DiamondFolds(32, 32));
     EXPECT_FALSE(DiamondFolds(96, 96));
     EXPECT_FALSE(DiamondFolds(32, 96));  // 1 - 1
-    EXPECT_FALSE(DiamondFolds(64, 0));   // the tiny sin(pi)
+    EXPECT_FALSE(DiamondFolds(64, 0));  // the tiny sin(pi)
     for (int i = 0; i < 256; ++i) {
         for (int j = 0; j < 128; ++j) ASSERT_EQ(DiamondFolds(i, j), DiamondFolds(j + 128, i)) << i << "," << j;
     }
@@ -278,7 +284,10 @@ TEST_F(MapTest, NoiseWrapsInAByte)
 // others: shows which pixel takes which draw, and how many draws a step takes.
 std::uint32_t MarkedDraw = 0;
 std::uint32_t Draws = 0;
-std::uint32_t RandomMarked(std::uint32_t n) { return Draws++ == MarkedDraw ? n - 1 : 0; }
+std::uint32_t RandomMarked(std::uint32_t n)
+{
+    return Draws++ == MarkedDraw ? n - 1 : 0;
+}
 
 struct DrawOrderCase {
     const char* name;
@@ -286,7 +295,7 @@ struct DrawOrderCase {
     std::uint32_t markedDraw;
     std::uint32_t draws;
     std::vector<std::uint16_t> changed;  // offsets that the marked draw changes
-    std::uint8_t value;                  // what the first of them then holds
+    std::uint8_t value;  // what the first of them then holds
 };
 
 // The texture steps draw column by column (i outer, j inner) and the noise
@@ -302,7 +311,10 @@ const DrawOrderCase DrawOrderCases[] = {
          flat.bytes.fill(40);
          PlasmaRelief(flat, page, random);
      },
-     2 * 256 + 7, 65536, {7 * 256 + 2}, 85},
+     2 * 256 + 7,
+     65536,
+     {7 * 256 + 2},
+     85},
     // Column 2 draws Random(64): 63 + 127 - |7 - 127| = 70.
     {"NoiseRamp", NoiseRamp, 2 * 256 + 7, 65536, {7 * 256 + 2}, 70},
     // Round(40 cos(9 pi / 63)) = 36, plus 127, clamps.
@@ -310,7 +322,10 @@ const DrawOrderCase DrawOrderCases[] = {
     {"AddNoise", AddNoise, 1000, 65536, {1000}, 3},
 };
 
-void PrintTo(const DrawOrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DrawOrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DrawOrderTest : public MapTest, public ::testing::WithParamInterface<DrawOrderCase> {};
 

@@ -59,7 +59,7 @@ TEST_F(RunSetupTest, TakesBlocksPagesAndEngineInItsOrder)
 {
     RunSetup();
     // A fresh pool numbers its blocks 1, 2, ...: Table2 comes first.
-    const std::uint16_t* inOrder[] = {&Table2, &Table3, &Table4,  &Table1,  &Table5,  &Table6,
+    const std::uint16_t* inOrder[] = {&Table2, &Table3, &Table4, &Table1,  &Table5,  &Table6,
                                       &Table7, &Table8, &Table9, &Table10, &Table11, &Table12};
     for (int i = 0; i < TableBlockCount; ++i) EXPECT_EQ(*inOrder[i], i + 1) << i;
     // 65 KB each.
@@ -88,7 +88,7 @@ TEST_F(RunSetupTest, ObjectIsCentredGivenNormalsThenDeformed)
     // The normals are those of the smooth ball and point outward.
     for (int i = 0; i <= 201; ++i) {
         const long outward = long{reference.X[i]} * (Ball.NX[i] - 127) + long{reference.Y[i]} * (Ball.NY[i] - 127) +
-                             long{reference.Z[i]} * (Ball.NZ[i] - 127);
+            long{reference.Z[i]} * (Ball.NZ[i] - 127);
         EXPECT_GT(outward, 0) << i;
         EXPECT_EQ(Ball.NX[i], reference.NX[i]) << i;
         EXPECT_EQ(Ball.NY[i], reference.NY[i]) << i;

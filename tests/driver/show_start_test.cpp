@@ -74,8 +74,8 @@ protected:
     {
         const std::string logPath = (dir_ / "frames.txt").string();
         const std::string outPath = (dir_ / "out.txt").string();
-        std::vector<std::string> args = {"demo", "--video=none", "--audio=none", Clock, "--seed=1",
-                                         "-D", (dir_ / "tmp").string()};
+        std::vector<std::string> args = {"demo",     "--video=none", "--audio=none",         Clock,
+                                         "--seed=1", "-D",           (dir_ / "tmp").string()};
         args.insert(args.end(), more.begin(), more.end());
         EXPECT_EXIT(
             {
@@ -124,10 +124,17 @@ TEST_F(ShowStart, EachPartStartsOnItsFirstOrderWithTheWholeShowsFrames)
         int firstOrder;  // the song's plan: the order after the previous effect's end
     };
     const Case cases[] = {
-        {"glowing-title", 0}, {"logo-zoom", 2},       {"credits", 5},
-        {"sector-tunnel", 8}, {"twisting-tube", 10},  {"voxel-landscape", 14},
-        {"breathing-tube", 17}, {"diamond-tunnel", 21}, {"3d-object", 24},
-        {"5", 10},            {"9", 24},
+        {"glowing-title", 0},
+        {"logo-zoom", 2},
+        {"credits", 5},
+        {"sector-tunnel", 8},
+        {"twisting-tube", 10},
+        {"voxel-landscape", 14},
+        {"breathing-tube", 17},
+        {"diamond-tunnel", 21},
+        {"3d-object", 24},
+        {"5", 10},
+        {"9", 24},
     };
     constexpr int Compared = 4;
     for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 #include "demo_process.h"
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 
 extern char** environ;
 

@@ -2,14 +2,14 @@
 // written when the test likes, its output waited for, signals sent to it.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 struct DemoStart {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;  // "NAME=value"; "NAME=" removes NAME
-    std::vector<int> closedHandles;        // of 0, 1, 2: closed in the child
+    std::vector<int> closedHandles;  // of 0, 1, 2: closed in the child
 };
 
 class DemoProcess {

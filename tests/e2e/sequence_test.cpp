@@ -69,8 +69,9 @@ TEST(Sequence, WithoutSoundEveryStageRunsOnceAndOnlyTheModuleStays)
     // One frame of each effect: the logo zoom and the credits run three
     // times, so fifteen frames in all.
     const std::pair<const char*, long> frames[] = {
-        {"glowing title", 1}, {"logo zoom", 3},       {"credits", 3},        {"sector tunnel", 1}, {"twisting tube", 1},
-        {"voxel landscape", 1}, {"breathing tube", 1}, {"diamond tunnel", 1}, {"3d object", 1},
+        {"glowing title", 1},  {"logo zoom", 3},      {"credits", 3},
+        {"sector tunnel", 1},  {"twisting tube", 1},  {"voxel landscape", 1},
+        {"breathing tube", 1}, {"diamond tunnel", 1}, {"3d object", 1},
     };
     for (auto [effect, count] : frames) EXPECT_EQ(FramesOf(run.err, effect), count) << effect << "\n" << run.err;
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"module.tmp"});

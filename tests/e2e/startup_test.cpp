@@ -39,7 +39,8 @@ TEST(Startup, OptionErrorsAndTheGreetingEndBeforeAnyFileIsWritten)
     const EndCase cases[] = {
         {{"-D", dir.path(), "-D"}, 100, "You must spesify where temporary files should be stored!!\n"},
         {{"-D", ""}, 100, "You must spesify where temporary files should be stored!!\n"},
-        {{"-D", dir.path() + "/missing"}, 200,
+        {{"-D", dir.path() + "/missing"},
+         200,
          dir.path() + "/missing/\nBiip.... wRoNg! that directory or drive does not exist!\n"},
         {{"-D", dir.path(), "/TxVo"}, 0, "TxVo32 sends his LoVe\n"},
         {{"-D", dir.path(), "-TxVo"}, 0, "TxVo32 sends his LoVe\n"},
@@ -92,9 +93,8 @@ TEST(Startup, LongOptionsForHelpVersionAndMistakes)
 {
     DemoRun help = RunDemo({"--help"}, "");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--video", "--audio", "--clock", "--seed", "--xms", "--stats", "-D", "--part",
-                               "--loop", "--card", "--volume", "any key", "Alt+Enter, F11", "F9", "F12",
-                               "closing the window"}) {
+    for (const char* option : {"--video", "--audio", "--clock", "--seed", "--xms", "--stats", "-D", "--part", "--loop",
+                               "--card", "--volume", "any key", "Alt+Enter, F11", "F9", "F12", "closing the window"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     std::size_t start = 0;

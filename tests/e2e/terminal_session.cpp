@@ -1,5 +1,6 @@
 #include "terminal_session.h"
 
+#include <unistd.h>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -50,9 +50,9 @@ TerminalSession::TerminalSession(const std::string& command)
     socket_ = "/tmp/demo-e2e-tmux-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
     // The pane outlives the command by a quiet wait, so that its last screen
     // can be read as it was left (tmux's own note on a dead pane would move it).
-    const std::string started = Run("TERM=xterm tmux -S " + ShellQuoted(socket_) +
-                                    " -f /dev/null new-session -d -x 80 -y 25 " +
-                                    ShellQuoted(command + "; exec sleep 600") + " 2>&1 && echo started");
+    const std::string started =
+        Run("TERM=xterm tmux -S " + ShellQuoted(socket_) + " -f /dev/null new-session -d -x 80 -y 25 " +
+            ShellQuoted(command + "; exec sleep 600") + " 2>&1 && echo started");
     started_ = started.find("started") != std::string::npos;
 }
 

@@ -2,8 +2,8 @@
 // server, its screen read back as text, keys typed into it.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 class TerminalSession {
 public:

@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Demo() { return ShellQuoted(DEMO_BINARY); }
+std::string Demo()
+{
+    return ShellQuoted(DEMO_BINARY);
+}
 
 std::string ReadWhenThere(const fs::path& path, double seconds)
 {
@@ -60,8 +63,8 @@ TEST(Terminal, EndingSignalsGiveTheTerminalBackAndExitWith128PlusTheSignal)
         // The pane's shell outlives the signal and reports; the demo is its
         // child.
         const std::string script = "trap : INT QUIT; TMPDIR=" + ShellQuoted(tmp) + " " + Demo() +
-                                   " --video=none --audio=none; echo \"$?\" > " + ShellQuoted(dir.path() + "/exit") +
-                                   "; stty -a > " + ShellQuoted(dir.path() + "/stty");
+            " --video=none --audio=none; echo \"$?\" > " + ShellQuoted(dir.path() + "/exit") + "; stty -a > " +
+            ShellQuoted(dir.path() + "/stty");
         TerminalSession terminal(script);
         ASSERT_TRUE(terminal.Started());
         ASSERT_TRUE(terminal.WaitForScreen("7. Nosound", 20)) << terminal.Screen();
@@ -141,7 +144,7 @@ TEST(Terminal, SoundLibraryOutputIsDroppedAndTheMessagesStayWhole)
     ScratchDirectory dir;
     // A device name that ALSA does not know: it fails, and says so at length.
     const std::string script = "SDL_AUDIODRIVER=alsa AUDIODEV=no-such-device " + Demo() + " --video=none -D " +
-                               ShellQuoted(dir.path()) + "; echo PROMPT";
+        ShellQuoted(dir.path()) + "; echo PROMPT";
     TerminalSession terminal(script);
     ASSERT_TRUE(terminal.Started());
     ASSERT_TRUE(terminal.WaitForScreen("7. Nosound", 20)) << terminal.Screen();

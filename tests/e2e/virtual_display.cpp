@@ -1,10 +1,10 @@
 #include "virtual_display.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 VirtualDisplay::VirtualDisplay()
 {

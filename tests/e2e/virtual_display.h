@@ -2,8 +2,8 @@
 // for runs with a window; it can be taken away while the demo uses it.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 class VirtualDisplay {
 public:

@@ -4,12 +4,12 @@
 // in no hang.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <poll.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include "demo_process.h"
@@ -70,7 +70,7 @@ struct WayOut {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string keys;  // at the card menu
-    int signal;        // then sent, when not 0
+    int signal;  // then sent, when not 0
     int exitCode;
 };
 

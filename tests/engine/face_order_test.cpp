@@ -23,7 +23,10 @@ void SetKeys(const std::vector<std::int16_t>& keys)
     FaceTotal = static_cast<std::uint16_t>(keys.size());
 }
 
-std::vector<std::uint16_t> Order(std::size_t count) { return {FaceOrder, FaceOrder + count}; }
+std::vector<std::uint16_t> Order(std::size_t count)
+{
+    return {FaceOrder, FaceOrder + count};
+}
 
 struct SortCase {
     const char* name;
@@ -45,21 +48,20 @@ TEST_P(SortTest, LeavesTheOrder)
     for (std::size_t n = 0; n < c.keys.size(); ++n) EXPECT_EQ(FaceKey[n], c.keys[n]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, SortTest,
-    ::testing::Values(SortCase{"QuickOneFace", 1, {-7}, {0}},
-                      SortCase{"QuickThree", 1, {-30, -90, -60}, {1, 2, 0}},
-                      // Ties end as the partitioning leaves them.
-                      SortCase{"QuickFiveEqual", 1, {-5, -5, -5, -5, -5}, {3, 4, 2, 0, 1}},
-                      SortCase{"QuickTiesAmongOthers", 1, {-1, -2, -1, -2, -1}, {3, 1, 4, 0, 2}},
-                      SortCase{"QuickSignedKeys", 1, {100, -32768, 32767, -1, 0}, {1, 3, 4, 0, 2}},
-                      SortCase{"ExchangeThree", 3, {-30, -90, -60}, {1, 2, 0}},
-                      // Equal keys are never exchanged.
-                      SortCase{"ExchangeFiveEqual", 3, {-5, -5, -5, -5, -5}, {0, 1, 2, 3, 4}},
-                      SortCase{"ExchangeKeepsEqualKeysInTurn", 3, {2, 1, 1}, {1, 2, 0}},
-                      SortCase{"MethodZeroLeavesIt", 0, {-30, -90, -60}, {0, 1, 2}},
-                      SortCase{"MethodTwoLeavesIt", 2, {-30, -90, -60}, {0, 1, 2}}),
-    [](const ::testing::TestParamInfo<SortCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Methods, SortTest,
+                         ::testing::Values(SortCase{"QuickOneFace", 1, {-7}, {0}},
+                                           SortCase{"QuickThree", 1, {-30, -90, -60}, {1, 2, 0}},
+                                           // Ties end as the partitioning leaves them.
+                                           SortCase{"QuickFiveEqual", 1, {-5, -5, -5, -5, -5}, {3, 4, 2, 0, 1}},
+                                           SortCase{"QuickTiesAmongOthers", 1, {-1, -2, -1, -2, -1}, {3, 1, 4, 0, 2}},
+                                           SortCase{"QuickSignedKeys", 1, {100, -32768, 32767, -1, 0}, {1, 3, 4, 0, 2}},
+                                           SortCase{"ExchangeThree", 3, {-30, -90, -60}, {1, 2, 0}},
+                                           // Equal keys are never exchanged.
+                                           SortCase{"ExchangeFiveEqual", 3, {-5, -5, -5, -5, -5}, {0, 1, 2, 3, 4}},
+                                           SortCase{"ExchangeKeepsEqualKeysInTurn", 3, {2, 1, 1}, {1, 2, 0}},
+                                           SortCase{"MethodZeroLeavesIt", 0, {-30, -90, -60}, {0, 1, 2}},
+                                           SortCase{"MethodTwoLeavesIt", 2, {-30, -90, -60}, {0, 1, 2}}),
+                         [](const ::testing::TestParamInfo<SortCase>& info) { return info.param.name; });
 
 TEST_F(SceneTest, EmptySceneIsLeftUntouched)
 {

@@ -39,7 +39,10 @@ ScratchDir::ScratchDir()
     path_ = pattern;
 }
 
-ScratchDir::~ScratchDir() { std::filesystem::remove_all(path_); }
+ScratchDir::~ScratchDir()
+{
+    std::filesystem::remove_all(path_);
+}
 
 std::string ScratchDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {

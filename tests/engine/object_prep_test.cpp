@@ -215,7 +215,7 @@ TEST_F(PrepTest, DeformUsesOneSumForAllThreeAndRoundsHalvesToEven)
     EXPECT_EQ(t.mesh.X[0], 700);
     // With the sum taken afresh after x moved (f = 150), y would grow by 20.
     EXPECT_EQ(t.mesh.Y[0], -550 - 83);  // -550 * sin(50 pi / 140) / 6 = -82.59
-    EXPECT_EQ(t.mesh.X[1], 11);         // 1.5 rounds to 2
+    EXPECT_EQ(t.mesh.X[1], 11);  // 1.5 rounds to 2
     EXPECT_EQ(t.mesh.Y[1], 41 + 6);
     EXPECT_EQ(t.mesh.X[2], 3);  // 0.5 rounds to 0
     EXPECT_EQ(t.mesh.X[3], -70);

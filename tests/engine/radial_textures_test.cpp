@@ -89,11 +89,11 @@ TEST_P(RadialProfileTest, ValueAtDistance)
 const ProfileCase ProfileCases[] = {
     {"HalfDistanceAtCentre", 0, 127, 127, 62},  // 63 - Round(0.707)
     {"HalfDistanceFiveRoundsDown", 0, 124, 123, 61},  // 2.5 -> 2
-    {"HalfDistanceFifteenRoundsUp", 0, 115, 118, 55}, // 7.5 -> 8
-    {"HalfDistanceThirteenRoundsDown", 0, 115, 122, 57}, // 6.5 -> 6
+    {"HalfDistanceFifteenRoundsUp", 0, 115, 118, 55},  // 7.5 -> 8
+    {"HalfDistanceThirteenRoundsDown", 0, 115, 122, 57},  // 6.5 -> 6
     {"HalfDistanceCornerIsZero", 0, 0, 0, 0},
     {"SineAtCentreLinesLastWriteWins", 1, 127, 127, 125},  // sqrt 2, not 0
-    {"SineAtRadius128IsZero", 1, 127, 255, 0},              // row 128: sqrt(1 + 128^2)
+    {"SineAtRadius128IsZero", 1, 127, 255, 0},  // row 128: sqrt(1 + 128^2)
     {"SineRisesInTheCorners", 1, 0, 0, 25},
     {"SineAtRadius100", 1, 67, 47, 7},  // 127 - Round(119.57)
     {"StepsAtCentre", 2, 127, 127, 15},

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectionCase{"DepthMinusOneBecomesMinusThree", 0, 0, 0, {0, 0, 2}, -3, 32, {0, 0, 0}, 160, 100, -3},
         ProjectionCase{"DepthMinusFourStays", 0, 0, 0, {0, 0, -1}, -3, 32, {0, 0, 0}, 160, 100, -4},
         // 256000 / -3 is clamped to -16000.
-        ProjectionCase{"BehindTheEyeIsClamped", 0, 0, 0, {1000, -1000, 100}, 0, 32, {0, 0, 0}, 160 - 16000,
-                       100 + 16000, -3},
+        ProjectionCase{
+            "BehindTheEyeIsClamped", 0, 0, 0, {1000, -1000, 100}, 0, 32, {0, 0, 0}, 160 - 16000, 100 + 16000, -3},
         // -40000 wraps in 16 bits to 25536, which then becomes -3.
         ProjectionCase{"DepthIsTakenAsSixteenBits", 0, 0, 0, {0, 0, -20000}, -20000, 32, {0, 0, 0}, 160, 100, -3},
         // The divisor doubles; the stored depth does not.
@@ -67,22 +67,31 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectionCase{"FovScale16", 0, 0, 0, {10, 0, 0}, -3, 16, {0, 0, 0}, 160 - 1280, 100, -3},
         // A zero divisor is taken as -1.
         ProjectionCase{"FovScale0", 0, 0, 0, {10, 0, 0}, -100, 0, {0, 0, 0}, 160 - 2560, 100, -100},
-        ProjectionCase{"ViewOffsetBeforeRotation", 0, Quarter, 0, {50, 50, -100}, -1000, 32, {150, 0, 400}, 160 + 96,
-                       100 - 16, -800},
+        ProjectionCase{"ViewOffsetBeforeRotation",
+                       0,
+                       Quarter,
+                       0,
+                       {50, 50, -100},
+                       -1000,
+                       32,
+                       {150, 0, 400},
+                       160 + 96,
+                       100 - 16,
+                       -800},
         ProjectionCase{"Alpha", Quarter, 0, 0, {100, 200, 300}, -1000, 32, {0, 0, 0}, 160 - 32, 100 + 96, -800},
         // The low five bits of an angle fall below the table's step.
-        ProjectionCase{"AlphaLowBitsDropped", Quarter + 31, 0, 0, {100, 200, 300}, -1000, 32, {0, 0, 0}, 160 - 32,
-                       100 + 96, -800},
+        ProjectionCase{
+            "AlphaLowBitsDropped", Quarter + 31, 0, 0, {100, 200, 300}, -1000, 32, {0, 0, 0}, 160 - 32, 100 + 96, -800},
         ProjectionCase{"Beta", 0, Quarter, 0, {200, 100, 300}, -1000, 32, {0, 0, 0}, 160 + 96, 100 - 32, -800},
         ProjectionCase{"Gamma", 0, 0, Quarter, {100, 200, 200}, -1000, 32, {0, 0, 0}, 160 - 64, 100 + 32, -800},
-        ProjectionCase{"AlphaThenBeta", Quarter, Quarter, 0, {200, 100, 300}, -1000, 32, {0, 0, 0}, 160 + 32,
-                       100 + 96, -800},
-        ProjectionCase{"BetaThenGamma", 0, Quarter, Quarter, {100, 200, 300}, -1000, 32, {0, 0, 0}, 160 + 96,
-                       100 + 32, -800},
+        ProjectionCase{
+            "AlphaThenBeta", Quarter, Quarter, 0, {200, 100, 300}, -1000, 32, {0, 0, 0}, 160 + 32, 100 + 96, -800},
+        ProjectionCase{
+            "BetaThenGamma", 0, Quarter, Quarter, {100, 200, 300}, -1000, 32, {0, 0, 0}, 160 + 96, 100 + 32, -800},
         // A half turn of alpha turns y and z around: sin(pi) is a tiny
         // single, not 0, but far below the rounding.
-        ProjectionCase{"HalfTurnAlpha", 2 * Quarter, 0, 0, {100, 200, 300}, -1000, 32, {0, 0, 0}, 160 - 19,
-                       100 + 39, -1300}),
+        ProjectionCase{
+            "HalfTurnAlpha", 2 * Quarter, 0, 0, {100, 200, 300}, -1000, 32, {0, 0, 0}, 160 - 19, 100 + 39, -1300}),
     [](const ::testing::TestParamInfo<ProjectionCase>& info) { return info.param.name; });
 
 TEST_F(SceneTest, PointsGoAfterThoseOfEarlierObjects)
@@ -144,13 +153,12 @@ TEST_P(FacingTest, KeepsTheFacesOfTheAllowedSign)
     EXPECT_EQ(ObjectCount, c.corners.empty() ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, FacingTest,
-    ::testing::Values(FacingCase{"PositiveOnly", false, true, {0, 1, 2, 1, 1, 1}},
-                      FacingCase{"NegativeOnly", true, false, {0, 2, 1}},
-                      FacingCase{"Both", true, true, {0, 1, 2, 0, 2, 1, 1, 1, 1}},
-                      FacingCase{"Neither", false, false, {}}),
-    [](const ::testing::TestParamInfo<FacingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Flags, FacingTest,
+                         ::testing::Values(FacingCase{"PositiveOnly", false, true, {0, 1, 2, 1, 1, 1}},
+                                           FacingCase{"NegativeOnly", true, false, {0, 2, 1}},
+                                           FacingCase{"Both", true, true, {0, 1, 2, 0, 2, 1, 1, 1, 1}},
+                                           FacingCase{"Neither", false, false, {}}),
+                         [](const ::testing::TestParamInfo<FacingCase>& info) { return info.param.name; });
 
 // The cross product of a face with screen corners a, b, c is formed from
 // dx1 = xb - xc, dx2 = xb - xa, dy1 = yb - yc, dy2 = yb - ya after the
@@ -185,20 +193,19 @@ TEST_P(HalvingTest, SignOfTheHalvedCrossProduct)
     EXPECT_EQ(FaceTotal, c.negative ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faces, HalvingTest,
-    ::testing::Values(
-        // dx1 = dy2 = 200: the product wraps negative in 16 bits; halved
-        // once it is 100 * 100.
-        HalvingCase{"WideFaceFitsAfterHalving", 200, -50, 200, 150, 0, 150, false},
-        // dx1 = 1, dx2 = -126, dy1 = -1, dy2 = 127: cross 1, but dy2 = 127
-        // halves everything, and the halves give 0 * 63 - (-1) * (-63).
-        HalvingCase{"HalvedAt127", 226, 23, 100, 150, 99, 151, true},
-        // dx1 = -1, dx2 = -130, dy1 = -6, dy2 = -300: the dy2 test halves
-        // once, after which dx2 = -65 passes its test; halved once the
-        // cross is -45, halved twice it would be 9.
-        HalvingCase{"EachTestSeesTheValuesBeforeIt", 180, 310, 50, 10, 51, 16, true}),
-    [](const ::testing::TestParamInfo<HalvingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Faces, HalvingTest,
+                         ::testing::Values(
+                             // dx1 = dy2 = 200: the product wraps negative in 16 bits; halved
+                             // once it is 100 * 100.
+                             HalvingCase{"WideFaceFitsAfterHalving", 200, -50, 200, 150, 0, 150, false},
+                             // dx1 = 1, dx2 = -126, dy1 = -1, dy2 = 127: cross 1, but dy2 = 127
+                             // halves everything, and the halves give 0 * 63 - (-1) * (-63).
+                             HalvingCase{"HalvedAt127", 226, 23, 100, 150, 99, 151, true},
+                             // dx1 = -1, dx2 = -130, dy1 = -6, dy2 = -300: the dy2 test halves
+                             // once, after which dx2 = -65 passes its test; halved once the
+                             // cross is -45, halved twice it would be 9.
+                             HalvingCase{"EachTestSeesTheValuesBeforeIt", 180, 310, 50, 10, 51, 16, true}),
+                         [](const ::testing::TestParamInfo<HalvingCase>& info) { return info.param.name; });
 
 struct DepthCase {
     const char* name;
@@ -223,23 +230,21 @@ TEST_P(DepthLimitTest, KeepsKeysStrictlyBetweenTheLimits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, DepthLimitTest,
-    ::testing::Values(DepthCase{"AtNearLimit", -50, -32000, -16, false, 0},
-                      DepthCase{"JustFarther", -50, -32000, -17, true, -53},
-                      DepthCase{"NearerThanNearLimit", -54, -32000, -17, false, 0},
-                      DepthCase{"AtFarLimit", 32000, -53, -17, false, 0},
-                      DepthCase{"JustNearer", 32000, -54, -17, true, -53},
-                      // -20000 * 3 - 2 wraps in 16 bits to 5534, inside the
-                      // default limits.
-                      DepthCase{"KeyWrapsInSixteenBits", 32000, -32000, -20000, true, 5534}),
-    [](const ::testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Limits, DepthLimitTest,
+                         ::testing::Values(DepthCase{"AtNearLimit", -50, -32000, -16, false, 0},
+                                           DepthCase{"JustFarther", -50, -32000, -17, true, -53},
+                                           DepthCase{"NearerThanNearLimit", -54, -32000, -17, false, 0},
+                                           DepthCase{"AtFarLimit", 32000, -53, -17, false, 0},
+                                           DepthCase{"JustNearer", 32000, -54, -17, true, -53},
+                                           // -20000 * 3 - 2 wraps in 16 bits to 5534, inside the
+                                           // default limits.
+                                           DepthCase{"KeyWrapsInSixteenBits", 32000, -32000, -20000, true, 5534}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
 
 // A cube of side 200, faces wound counter-clockwise seen from outside,
 // 1000 units in front of the eye. Points: bit 0 is x, bit 1 y, bit 2 z.
-const std::vector<Point16> CubePoints = {{-100, -100, -100}, {100, -100, -100}, {-100, 100, -100},
-                                         {100, 100, -100},   {-100, -100, 100}, {100, -100, 100},
-                                         {-100, 100, 100},   {100, 100, 100}};
+const std::vector<Point16> CubePoints = {{-100, -100, -100}, {100, -100, -100}, {-100, 100, -100}, {100, 100, -100},
+                                         {-100, -100, 100},  {100, -100, 100},  {-100, 100, 100},  {100, 100, 100}};
 // Two triangles per side, in the order -x, +x, -y, +y, -z, +z.
 const std::vector<Face16> CubeFaces = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
                                        {2, 6, 7}, {2, 7, 3}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
@@ -325,23 +330,38 @@ TEST_P(MappingTest, TurnsTheNormalsIntoTextureCoordinates)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Normals, MappingTest,
-    ::testing::Values(
-        // Type 4 with no offset: the identity, the bytes pass through.
-        MappingCase{"TypeFourKeepsTheTextureOnTheObject", Quarter, 12345, 4, {0, 0, 0}, true,
-                    {{0, 255, 7, 0, 255}, {128, 127, 128, 128, 127}, {200, 56, 0, 200, 56}}},
-        // Type 3 turns the normals with the object: v = 256 - NZ.
-        MappingCase{"TypeThreeTurnsThem", Quarter, 0, 3, {0, 0, 0}, true,
-                    {{0, 255, 0, 0, 255}, {17, 9, 200, 17, 56}, {128, 128, 1, 128, 255}}},
-        // Type 4 with an offset turns by the offset alone.
-        MappingCase{"TypeFourWithOffset", 999, 0, 4, {Quarter, 0, 0}, true, {{17, 9, 200, 17, 56}}},
-        MappingCase{"OffsetNotUsed", 999, 0, 4, {Quarter, 0, 0}, false, {{17, 9, 200, 17, 9}}},
-        // An eighth turn of gamma: u = 128 + Round(0.7071 (nx + ny)),
-        // clamped at both ends; v = 128 + Round(0.7071 (ny - nx)).
-        MappingCase{"ClampedToAByte", 0, 8192, 3, {0, 0, 0}, true,
-                    {{0, 0, 128, 0, 128}, {255, 255, 128, 255, 128}, {138, 128, 128, 135, 121}}}),
-    [](const ::testing::TestParamInfo<MappingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Normals, MappingTest,
+                         ::testing::Values(
+                             // Type 4 with no offset: the identity, the bytes pass through.
+                             MappingCase{"TypeFourKeepsTheTextureOnTheObject",
+                                         Quarter,
+                                         12345,
+                                         4,
+                                         {0, 0, 0},
+                                         true,
+                                         {{0, 255, 7, 0, 255}, {128, 127, 128, 128, 127}, {200, 56, 0, 200, 56}}},
+                             // Type 3 turns the normals with the object: v = 256 - NZ.
+                             MappingCase{"TypeThreeTurnsThem",
+                                         Quarter,
+                                         0,
+                                         3,
+                                         {0, 0, 0},
+                                         true,
+                                         {{0, 255, 0, 0, 255}, {17, 9, 200, 17, 56}, {128, 128, 1, 128, 255}}},
+                             // Type 4 with an offset turns by the offset alone.
+                             MappingCase{
+                                 "TypeFourWithOffset", 999, 0, 4, {Quarter, 0, 0}, true, {{17, 9, 200, 17, 56}}},
+                             MappingCase{"OffsetNotUsed", 999, 0, 4, {Quarter, 0, 0}, false, {{17, 9, 200, 17, 9}}},
+                             // An eighth turn of gamma: u = 128 + Round(0.7071 (nx + ny)),
+                             // clamped at both ends; v = 128 + Round(0.7071 (ny - nx)).
+                             MappingCase{"ClampedToAByte",
+                                         0,
+                                         8192,
+                                         3,
+                                         {0, 0, 0},
+                                         true,
+                                         {{0, 0, 128, 0, 128}, {255, 255, 128, 255, 128}, {138, 128, 128, 135, 121}}}),
+                         [](const ::testing::TestParamInfo<MappingCase>& info) { return info.param.name; });
 
 // ---- Registration ----
 

@@ -53,26 +53,25 @@ TEST_P(LineTest, SetsExactlyThesePixels)
 
 INSTANTIATE_TEST_SUITE_P(
     DrawLine, LineTest,
-    ::testing::Values(
-        LineCase{"OnePoint", 7, 9, 7, 9, {{7, 9}}},
-        LineCase{"Shallow", 0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
-        LineCase{"Steep", 0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
-        // The error starts at half the long side from the first end, so the
-        // two directions step down at different columns.
-        LineCase{"FourAcrossForward", 0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
-        LineCase{"FourAcrossBackward", 4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},
-        // Equal sides take the diagonal every step.
-        LineCase{"Diagonal", 5, 5, 2, 8, {{5, 5}, {4, 6}, {3, 7}, {2, 8}}},
-        LineCase{"ClippedLeftAndTop", -2, -1, 1, -1 + 3, {{0, 1}, {1, 2}}},
-        LineCase{"ClippedRightAndBottom", 318, 198, 321, 201, {{318, 198}, {319, 199}}},
-        LineCase{"EntirelyOffThePicture", 320, 0, 330, 10, {}},
-        // Ends far apart in 16 bits still give the true line across the row.
-        LineCase{"FarEnds", -30000, 100, 30000, 100,
-                 [] {
-                     std::set<Pixel> row;
-                     for (int x = 0; x < 320; ++x) row.insert({x, 100});
-                     return row;
-                 }()}),
+    ::testing::Values(LineCase{"OnePoint", 7, 9, 7, 9, {{7, 9}}},
+                      LineCase{"Shallow", 0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+                      LineCase{"Steep", 0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+                      // The error starts at half the long side from the first end, so the
+                      // two directions step down at different columns.
+                      LineCase{"FourAcrossForward", 0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
+                      LineCase{"FourAcrossBackward", 4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},
+                      // Equal sides take the diagonal every step.
+                      LineCase{"Diagonal", 5, 5, 2, 8, {{5, 5}, {4, 6}, {3, 7}, {2, 8}}},
+                      LineCase{"ClippedLeftAndTop", -2, -1, 1, -1 + 3, {{0, 1}, {1, 2}}},
+                      LineCase{"ClippedRightAndBottom", 318, 198, 321, 201, {{318, 198}, {319, 199}}},
+                      LineCase{"EntirelyOffThePicture", 320, 0, 330, 10, {}},
+                      // Ends far apart in 16 bits still give the true line across the row.
+                      LineCase{"FarEnds", -30000, 100, 30000, 100,
+                               [] {
+                                   std::set<Pixel> row;
+                                   for (int x = 0; x < 320; ++x) row.insert({x, 100});
+                                   return row;
+                               }()}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 // ---- Sprites ----
@@ -152,8 +151,8 @@ TEST_F(SpriteTest, AddsToThePageAndHoldsTheSumTo126)
     struct Case {
         std::uint8_t page, texel, result;
     };
-    const Case cases[] = {{0, 0, 0}, {100, 26, 126}, {100, 27, 126}, {126, 0, 126}, {127, 0, 126},
-                          {200, 0, 126}, {255, 255, 126}, {60, 59, 119}};
+    const Case cases[] = {{0, 0, 0},     {100, 26, 126}, {100, 27, 126},  {126, 0, 126},
+                          {127, 0, 126}, {200, 0, 126},  {255, 255, 126}, {60, 59, 119}};
     for (const Case& c : cases) {
         page_->bytes.fill(c.page);
         texture_->bytes.fill(c.texel);
@@ -288,8 +287,8 @@ TEST_F(RenderTest, TypeNineDrawsASpriteAtCornerASizedByItsDepth)
         int side;  // of the square drawn; 0: nothing
     };
     // 10560 / 1000 = 10.56, truncated to 10: an 11-pixel square.
-    for (const Case c : {Case{-1000, 11}, Case{-100, 106}, Case{-66, 161}, Case{-41, 0}, Case{-3, 0},
-                         Case{-10561, 0}, Case{-32768, 0}}) {
+    for (const Case c : {Case{-1000, 11}, Case{-100, 106}, Case{-66, 161}, Case{-41, 0}, Case{-3, 0}, Case{-10561, 0},
+                         Case{-32768, 0}}) {
         ResetPages();
         texture_.bytes.fill(1);
         page_->bytes.fill(0);

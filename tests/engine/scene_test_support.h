@@ -26,8 +26,8 @@ protected:
     void TearDown() override { UninstallEngine(); }
 
     // Centre (160, 100), colour 0; the pages are only passed on to the slot.
-    void Add(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma,
-             std::int16_t depthOffset, std::uint8_t type = 4)
+    void Add(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::uint16_t gamma, std::int16_t depthOffset,
+             std::uint8_t type = 4)
     {
         ADDOBJECT(mesh, alpha, beta, gamma, 0, 160, 100, depthOffset, type, &texture_, &destination_);
     }

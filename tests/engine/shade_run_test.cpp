@@ -35,7 +35,8 @@ TEST(ShadeRunTest, EveryLengthOfARowGivesThePixelByPixelBytes)
             ASSERT_EQ(fast, plain) << "v " << v << " dv " << dv << " count " << count;
             for (int k = 0; k < Margin; ++k) {
                 ASSERT_EQ(fast[static_cast<std::size_t>(k)], before[static_cast<std::size_t>(k)]);
-                ASSERT_EQ(fast[fast.size() - 1 - static_cast<std::size_t>(k)], before[before.size() - 1 - static_cast<std::size_t>(k)]);
+                ASSERT_EQ(fast[fast.size() - 1 - static_cast<std::size_t>(k)],
+                          before[before.size() - 1 - static_cast<std::size_t>(k)]);
             }
         }
     }

@@ -53,9 +53,10 @@ TEST(TexelRunTest, EveryLengthOfARowGivesThePixelByPixelBytes)
             // Gradients from a fraction of a texel to many texels a pixel,
             // either way.
             const int shift = 8 + static_cast<int>(random() % 24);
-            ExpectSameRun(texels, {static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random()),
-                                   static_cast<std::uint32_t>(random()) >> shift,
-                                   0u - (static_cast<std::uint32_t>(random()) >> shift), count});
+            ExpectSameRun(texels,
+                          {static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random()),
+                           static_cast<std::uint32_t>(random()) >> shift,
+                           0u - (static_cast<std::uint32_t>(random()) >> shift), count});
         }
     }
 }
@@ -65,11 +66,11 @@ TEST(TexelRunTest, PositionsThatWrapAroundTheTextureGiveThePixelByPixelBytes)
     const std::vector<std::uint8_t> texels = Noise(65536, 3);
     const std::array<TexelRun, 6> runs = {{
         {0xFFFFFFF0u, 0xFFFFFFF0u, 0x01000000u, 0x01000000u, 40},  // both wrap at the first step
-        {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 33},                      // the smallest step back
+        {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 33},  // the smallest step back
         {0x7FFFFFFFu, 0x80000000u, 0x80000000u, 0x7FFFFFFFu, 64},  // half the texture a pixel
-        {0x12345678u, 0x9ABCDEF0u, 0, 0, 17},                      // one texel all along
-        {0xFF000000u, 0xFF000000u, 0x00FFFFFFu, 0xFF000001u, 9},   // the row byte's sign bit set
-        {0x80000000u, 0xFF800000u, 0x03000000u, 0xFE000000u, 320}, // the longest row
+        {0x12345678u, 0x9ABCDEF0u, 0, 0, 17},  // one texel all along
+        {0xFF000000u, 0xFF000000u, 0x00FFFFFFu, 0xFF000001u, 9},  // the row byte's sign bit set
+        {0x80000000u, 0xFF800000u, 0x03000000u, 0xFE000000u, 320},  // the longest row
     }};
     for (const TexelRun& run : runs) ExpectSameRun(texels, run);
 }

@@ -21,7 +21,8 @@ protected:
         // Texel (u, v) holds 16 * (v mod 16) + (u mod 16), so that a pixel
         // tells which texel it came from.
         for (int v = 0; v < 256; ++v) {
-            for (int u = 0; u < 256; ++u) texture_->bytes[256 * v + u] = static_cast<std::uint8_t>(16 * (v % 16) + u % 16);
+            for (int u = 0; u < 256; ++u)
+                texture_->bytes[256 * v + u] = static_cast<std::uint8_t>(16 * (v % 16) + u % 16);
         }
     }
 
@@ -56,15 +57,8 @@ TEST_F(FillTest, RightTriangleCoversKnownPixels)
 {
     Shaded(2, 1, 8, 1, 2, 7);
     const std::vector<std::string> expected = {
-        "..........",
-        ".######...",
-        ".#####....",
-        ".####.....",
-        ".###......",
-        ".##.......",
-        ".#........",
-        "..........",
-        "..........",
+        "..........", ".######...", ".#####....", ".####.....", ".###......",
+        ".##.......", ".#........", "..........", "..........",
     };
     EXPECT_EQ(Picture(0, 8, 10), expected);
     EXPECT_EQ(At(1, 1), 7);
@@ -154,16 +148,16 @@ TEST_P(ColourRowTest, TopRowRunsFromVertexOneToVertexTwo)
     EXPECT_EQ(At(19, 0), Untouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, ColourRowTest,
-    ::testing::Values(RowCase{"OneAPixel", 10, 20, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
-                      // Colours wrap modulo 256.
-                      RowCase{"WrapsPast255", 250, 260, {250, 251, 252, 253, 254, 255, 0, 1, 2, 3}},
-                      RowCase{"Falling", 30, 10, {30, 28, 26, 24, 22, 20, 18, 16, 14, 12}},
-                      // Of the difference only the low 8 bits count: 256 is
-                      // no change at all.
-                      RowCase{"DifferenceOf256IsFlat", 5, 261, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Colours, ColourRowTest,
+                         ::testing::Values(RowCase{"OneAPixel", 10, 20, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+                                           // Colours wrap modulo 256.
+                                           RowCase{
+                                               "WrapsPast255", 250, 260, {250, 251, 252, 253, 254, 255, 0, 1, 2, 3}},
+                                           RowCase{"Falling", 30, 10, {30, 28, 26, 24, 22, 20, 18, 16, 14, 12}},
+                                           // Of the difference only the low 8 bits count: 256 is
+                                           // no change at all.
+                                           RowCase{"DifferenceOf256IsFlat", 5, 261, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}}),
+                         [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
 
 // A span whose left end is at column -5 starts five gradient steps in and
 // is drawn from column 0: colour 5 there, one more per column.
@@ -217,17 +211,16 @@ TEST_P(RejectTest, DrawsOrNot)
     EXPECT_EQ(any, c.drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Triangles, RejectTest,
-    ::testing::Values(Corners{"AllRightOfColumn318", 319, 10, 30000, 20, 400, 180, false},
-                      Corners{"OneAtColumn318", 318, 10, 30000, 20, 400, 180, true},
-                      Corners{"AllLeftOfTheEdge", -1, 10, -30000, 20, -400, 180, false},
-                      Corners{"OneOnThePage", 10, 10, -30000, 20, -400, 180, true},
-                      Corners{"TopAtRow199", 10, 199, 300, 199, 20, 30000, false},
-                      Corners{"TopAtRow198", 10, 198, 300, 198, 20, 30000, true},
-                      Corners{"AllAboveThePage", 10, -1, 300, -200, 100, -1, false},
-                      Corners{"BottomAtRow0", 10, 0, 300, -200, 100, 0, true}),
-    [](const ::testing::TestParamInfo<Corners>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Triangles, RejectTest,
+                         ::testing::Values(Corners{"AllRightOfColumn318", 319, 10, 30000, 20, 400, 180, false},
+                                           Corners{"OneAtColumn318", 318, 10, 30000, 20, 400, 180, true},
+                                           Corners{"AllLeftOfTheEdge", -1, 10, -30000, 20, -400, 180, false},
+                                           Corners{"OneOnThePage", 10, 10, -30000, 20, -400, 180, true},
+                                           Corners{"TopAtRow199", 10, 199, 300, 199, 20, 30000, false},
+                                           Corners{"TopAtRow198", 10, 198, 300, 198, 20, 30000, true},
+                                           Corners{"AllAboveThePage", 10, -1, 300, -200, 100, -1, false},
+                                           Corners{"BottomAtRow0", 10, 0, 300, -200, 100, 0, true}),
+                         [](const ::testing::TestParamInfo<Corners>& info) { return info.param.name; });
 
 TEST_F(FillTest, TriangleReachingBelowThePageIsCutAtRow199)
 {
@@ -291,7 +284,8 @@ TEST_F(FillTest, WildCoordinatesStayInsideThePage)
 // just written, so the first pixel's texel runs along the whole row.
 TEST_F(FillTest, APageDrawnFromItselfCopiesWhatTheRunHasJustWritten)
 {
-    for (std::uint32_t offset = 0; offset < PageBytes; ++offset) page_->bytes[offset] = static_cast<std::uint8_t>(offset % 251);
+    for (std::uint32_t offset = 0; offset < PageBytes; ++offset)
+        page_->bytes[offset] = static_cast<std::uint8_t>(offset % 251);
     const std::uint8_t first = At(0, 1);
     DrawTriangleTextured(2, 1, 30, 1, 2, 29, 64, 1, 92, 1, 64, 29, page_.get(), page_.get());
     for (int c = 1; c <= 26; ++c) EXPECT_EQ(At(c, 1), first) << c;
@@ -301,8 +295,7 @@ TEST_F(FillTest, WrappersLeaveTheirArgumentsInTheParameterBlock)
 {
     DrawTriangleTextured(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, texture_.get(), page_.get());
     const TriangleParamBlock& p = TriangleParams;
-    const std::vector<std::int16_t> vertices = {p.X1, p.Y1, p.U1, p.V1, p.X2, p.Y2,
-                                                p.U2, p.V2, p.X3, p.Y3, p.U3, p.V3};
+    const std::vector<std::int16_t> vertices = {p.X1, p.Y1, p.U1, p.V1, p.X2, p.Y2, p.U2, p.V2, p.X3, p.Y3, p.U3, p.V3};
     EXPECT_EQ(vertices, (std::vector<std::int16_t>{1, 2, 7, 8, 3, 4, 9, 10, 5, 6, 11, 12}));
     EXPECT_EQ(p.Texture, texture_.get());
     EXPECT_EQ(p.Destination, page_.get());

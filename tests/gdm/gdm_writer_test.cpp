@@ -20,8 +20,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t Read16(const Bytes& b, std::size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
-std::uint32_t Read32(const Bytes& b, std::size_t at) { return Read16(b, at) | (Read16(b, at + 2) << 16); }
+std::uint32_t Read16(const Bytes& b, std::size_t at)
+{
+    return b.at(at) | (b.at(at + 1) << 8);
+}
+std::uint32_t Read32(const Bytes& b, std::size_t at)
+{
+    return Read16(b, at) | (Read16(b, at + 2) << 16);
+}
 
 // The bytes of each pattern's rows, split at the 00h terminators.
 struct ParsedPattern {
@@ -150,19 +156,18 @@ TEST_P(GdmCellEncoding, RowZeroHoldsTheEventThenTheLastChannelsMarker)
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, GdmCellEncoding,
-    testing::Values(
-        CellCase{"empty", {}, {}},
-        CellCase{"C-4 with sample", {49, 1, -1, 0, 0}, {0x20, 0x41, 0x01}},
-        CellCase{"C-0", {1, 1, -1, 0, 0}, {0x20, 0x01, 0x01}},
-        CellCase{"B-7", {96, 2, -1, 0, 0}, {0x20, 0x7C, 0x02}},
-        CellCase{"sample alone", {0, 2, -1, 0, 0}, {0x20, 0x00, 0x02}},
-        CellCase{"note alone", {50, 0, -1, 0, 0}, {0x20, 0x42, 0x00}},
-        CellCase{"volume 0", {0, 0, 0, 0, 0}, {0x40, 0x0C, 0x00}},
-        CellCase{"volume 64", {0, 0, 64, 0, 0}, {0x40, 0x0C, 0x40}},
-        CellCase{"speed alone in slot 0", {0, 0, -1, 0x0F, 0x03}, {0x40, 0x0F, 0x03}},
-        CellCase{"volume in slot 0, slide in slot 1", {0, 0, 32, 0x0A, 0x0F}, {0x40, 0x2C, 0x20, 0x4A, 0x0F}},
-        CellCase{"everything", {61, 1, 10, 0x0E, 0xA2}, {0x60, 0x51, 0x01, 0x2C, 0x0A, 0x4E, 0xA2}},
-        CellCase{"effect 0 writes nothing", {0, 0, -1, 0, 0x55}, {}}),
+    testing::Values(CellCase{"empty", {}, {}}, CellCase{"C-4 with sample", {49, 1, -1, 0, 0}, {0x20, 0x41, 0x01}},
+                    CellCase{"C-0", {1, 1, -1, 0, 0}, {0x20, 0x01, 0x01}},
+                    CellCase{"B-7", {96, 2, -1, 0, 0}, {0x20, 0x7C, 0x02}},
+                    CellCase{"sample alone", {0, 2, -1, 0, 0}, {0x20, 0x00, 0x02}},
+                    CellCase{"note alone", {50, 0, -1, 0, 0}, {0x20, 0x42, 0x00}},
+                    CellCase{"volume 0", {0, 0, 0, 0, 0}, {0x40, 0x0C, 0x00}},
+                    CellCase{"volume 64", {0, 0, 64, 0, 0}, {0x40, 0x0C, 0x40}},
+                    CellCase{"speed alone in slot 0", {0, 0, -1, 0x0F, 0x03}, {0x40, 0x0F, 0x03}},
+                    CellCase{
+                        "volume in slot 0, slide in slot 1", {0, 0, 32, 0x0A, 0x0F}, {0x40, 0x2C, 0x20, 0x4A, 0x0F}},
+                    CellCase{"everything", {61, 1, 10, 0x0E, 0xA2}, {0x60, 0x51, 0x01, 0x2C, 0x0A, 0x4E, 0xA2}},
+                    CellCase{"effect 0 writes nothing", {0, 0, -1, 0, 0x55}, {}}),
     [](const testing::TestParamInfo<CellCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c) {
@@ -274,7 +279,10 @@ TEST(GdmWriter, CheckNamesWhatBothLoadersWouldReadDifferently)
         {"sample 2", [](GdmModule& m) { m.patterns[0].rows[1][0].sample = 2; }, "sample 2 does not exist"},
         {"volume 65", [](GdmModule& m) { m.patterns[0].rows[1][0].volume = 65; }, "volume 65"},
         {"effect 20h", [](GdmModule& m) { m.patterns[0].rows[1][0].effect = 0x20; }, "effect 32"},
-        {"break to a row", [](GdmModule& m) { m.patterns[0].rows[1][0] = {0, 0, -1, GdmPatternBreak, 0x10}; },
+        {"break to a row",
+         [](GdmModule& m) {
+             m.patterns[0].rows[1][0] = {0, 0, -1, GdmPatternBreak, 0x10};
+         },
          "pattern break"},
         {"loop past the end", [](GdmModule& m) { m.samples[0].loop_end = 34; }, "sample 1: loop outside"},
         {"empty loop", [](GdmModule& m) { m.samples[0].loop_start = 32; }, "sample 1: loop outside"},
@@ -308,7 +316,8 @@ XmpCounts LoadWithXmp(const Bytes& file)
 {
     XmpCounts counts;
     xmp_context context = xmp_create_context();
-    if (xmp_load_module_from_memory(context, const_cast<std::uint8_t*>(file.data()), static_cast<long>(file.size())) == 0) {
+    if (xmp_load_module_from_memory(context, const_cast<std::uint8_t*>(file.data()), static_cast<long>(file.size())) ==
+        0) {
         xmp_module_info info;
         xmp_get_module_info(context, &info);
         const xmp_module* mod = info.mod;
@@ -381,8 +390,8 @@ TEST(GdmWriter, LibopenmptAndLibxmpCountTheSameSong)
     module.patterns[2].rows[11][5] = {0, 0, -1, GdmPortaUp, 0x04};
     ASSERT_EQ(CheckGdm(module), "");
     Bytes file = WriteGdm(module);
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("gdm_writer_test_" + std::to_string(getpid()) + ".gdm");
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("gdm_writer_test_" + std::to_string(getpid()) + ".gdm");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

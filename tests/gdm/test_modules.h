@@ -51,7 +51,8 @@ inline GdmModule FourteenChannelModule()
     for (std::size_t p = 0; p < module.patterns.size(); ++p) {
         for (int row = 0; row < GdmRows; row += 16) {
             for (int channel = 0; channel < 4; ++channel) {
-                GdmCell& cell = module.patterns[p].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
+                GdmCell& cell =
+                    module.patterns[p].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
                 cell.note = static_cast<std::uint8_t>(1 + 12 * 4 + 3 * channel + static_cast<int>(p));
                 cell.sample = 1;
             }

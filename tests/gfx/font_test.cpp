@@ -72,8 +72,8 @@ TEST(FindGlyph, PlacesEveryBandAndTheCodesBelowA)
         int x, top;
     };
     const Case cases[] = {
-        {'A', 0, 0},   {'J', 270, 0},  {'K', 0, 15},   {'T', 270, 15}, {'U', 0, 33},
-        {'Z', 150, 33}, {'0', 0, 49},  {'9', 270, 49}, {'.', -60, 49}, {'@', 480, 49}, {'[', 180, 33},
+        {'A', 0, 0},  {'J', 270, 0},  {'K', 0, 15},   {'T', 270, 15}, {'U', 0, 33},   {'Z', 150, 33},
+        {'0', 0, 49}, {'9', 270, 49}, {'.', -60, 49}, {'@', 480, 49}, {'[', 180, 33},
     };
     for (const Case& c : cases) {
         const GlyphBox box = FindGlyph(static_cast<std::uint8_t>(c.c));
@@ -102,7 +102,10 @@ struct ClipCase {
     int top, bottom, left, right;  // the drawn block, destination coordinates
 };
 
-void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name << " at " << c.x << "," << c.y; }
+void PrintTo(const ClipCase& c, std::ostream* os)
+{
+    *os << c.name << " at " << c.x << "," << c.y;
+}
 
 class DrawTextClipping : public ::testing::TestWithParam<ClipCase> {};
 
@@ -119,16 +122,16 @@ TEST_P(DrawTextClipping, DrawsTheVisiblePartOfTheGlyphOnly)
     ExpectSolid(*added, 0, 320, c.top, c.bottom, c.left, c.right);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Glyph, DrawTextClipping,
-    ::testing::Values(ClipCase{"Inside", 100, 50, 52, 64, 105, 124},
-                      // Rows 190 .. 198 only: box rows 0 .. 8, of which 2 .. 8 hold ink.
-                      ClipCase{"Bottom", 100, 190, 192, 198, 105, 124},
-                      // The first 10 box columns are skipped.
-                      ClipCase{"Left", -10, 50, 52, 64, 0, 14}, ClipCase{"Top", 100, -5, 0, 9, 105, 124},
-                      // Column 319 is never drawn.
-                      ClipCase{"Right", 300, 50, 52, 64, 305, 318}),
-    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Glyph, DrawTextClipping,
+                         ::testing::Values(ClipCase{"Inside", 100, 50, 52, 64, 105, 124},
+                                           // Rows 190 .. 198 only: box rows 0 .. 8, of which 2 .. 8 hold ink.
+                                           ClipCase{"Bottom", 100, 190, 192, 198, 105, 124},
+                                           // The first 10 box columns are skipped.
+                                           ClipCase{"Left", -10, 50, 52, 64, 0, 14},
+                                           ClipCase{"Top", 100, -5, 0, 9, 105, 124},
+                                           // Column 319 is never drawn.
+                                           ClipCase{"Right", 300, 50, 52, 64, 305, 318}),
+                         [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
 TEST(DrawText, GlyphsOutsideThePictureDrawNothing)
 {
@@ -291,7 +294,8 @@ TEST(Drawers, GiveThePixelByPixelBytesOverNoiseAtEveryEdge)
             if (drawer == Drawer::Texture) DrawText256(text, x, y, *font, *drawn, 201);
             if (drawer == Drawer::Add) DrawTextAdd(text, x, y, *font, *drawn, 201);
             ReferenceDraw(drawer, text, pen.x, pen.y, *font, *expected, 201);
-            ASSERT_EQ(drawn->bytes, expected->bytes) << "drawer " << static_cast<int>(drawer) << " at " << pen.x << ", " << pen.y;
+            ASSERT_EQ(drawn->bytes, expected->bytes)
+                << "drawer " << static_cast<int>(drawer) << " at " << pen.x << ", " << pen.y;
 
             // Into the font page itself: glyphs read bytes drawn before them.
             auto own = std::make_unique<Page>(*font), ownExpected = std::make_unique<Page>(*font);

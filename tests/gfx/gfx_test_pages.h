@@ -15,7 +15,10 @@ inline std::unique_ptr<Page> FilledPage(std::uint8_t value)
     return page;
 }
 
-inline std::uint8_t PatternByte(std::uint32_t offset) { return static_cast<std::uint8_t>(offset * 7 + offset / 251 + 3); }
+inline std::uint8_t PatternByte(std::uint32_t offset)
+{
+    return static_cast<std::uint8_t>(offset * 7 + offset / 251 + 3);
+}
 
 inline std::unique_ptr<Page> PatternPage()
 {
@@ -25,4 +28,7 @@ inline std::unique_ptr<Page> PatternPage()
 }
 
 // Fatal ends write through the console; death tests match standard error.
-inline void ConsoleToStderr() { SetConsoleMirror(ConsoleMirror::Stream, 2); }
+inline void ConsoleToStderr()
+{
+    SetConsoleMirror(ConsoleMirror::Stream, 2);
+}

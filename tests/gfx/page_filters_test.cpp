@@ -30,8 +30,19 @@ TEST(BlurPage8, SmearsASingleByteTowardsHigherOffsets)
     page->bytes[Centre] = 64;
     BlurPage8(*page);
     ExpectOnly(*page,
-               {{+1, 10}, {+2, 8}, {+320, 8}, {+319, 9}, {+318, 2}, {+317, 1}, {0, 4}, {-1, 3}, {-2, 1},
-                {-320, 1}, {-319, 2}, {-318, 2}, {-317, 1}},
+               {{+1, 10},
+                {+2, 8},
+                {+320, 8},
+                {+319, 9},
+                {+318, 2},
+                {+317, 1},
+                {0, 4},
+                {-1, 3},
+                {-2, 1},
+                {-320, 1},
+                {-319, 2},
+                {-318, 2},
+                {-317, 1}},
                Centre, 0);
 }
 
@@ -95,10 +106,9 @@ TEST(BlurTexture, SmoothsThePageAsOneRingAndNeverWritesOffsetZero)
     auto page = FilledPage(0);
     page->bytes[0] = 200;
     BlurTexture(*page);
-    ExpectOnly(*page,
-               {{0, 200}, {1, 50}, {253, 3}, {254, 9}, {255, 25}, {256, 50}, {64766, 1}, {64767, 3},
-                {64768, 3}, {65021, 1}, {65022, 4}, {65023, 9}, {65024, 12}, {65277, 3}, {65278, 9}, {65279, 25},
-                {65280, 50}, {65533, 3}, {65534, 12}, {65535, 50}},
+    ExpectOnly(*page, {{0, 200},   {1, 50},     {253, 3},    {254, 9},   {255, 25},   {256, 50},   {64766, 1},
+                       {64767, 3}, {64768, 3},  {65021, 1},  {65022, 4}, {65023, 9},  {65024, 12}, {65277, 3},
+                       {65278, 9}, {65279, 25}, {65280, 50}, {65533, 3}, {65534, 12}, {65535, 50}},
                0, 0);
 }
 
@@ -126,7 +136,8 @@ std::vector<std::unique_ptr<Page>> TrialPages()
     // as their right neighbours.
     for (int sparse : {3, 60}) {
         auto page = FilledPage(0);
-        for (int k = 0; k < sparse; ++k) page->bytes[random() % PageBytes] = static_cast<std::uint8_t>(1 + random() % 255);
+        for (int k = 0; k < sparse; ++k)
+            page->bytes[random() % PageBytes] = static_cast<std::uint8_t>(1 + random() % 255);
         pages.push_back(std::move(page));
     }
     for (std::uint32_t beyond : {63681u, 63682u}) {

@@ -50,8 +50,8 @@ struct ComponentCase {
 TEST(SetPaletteScaled, ScalesEveryComponentAndKeepsOnlySixBitsOnTheDisplay)
 {
     const ComponentCase cases[] = {
-        {64, 37, 37}, {0, 63, 0},   {32, 33, 16},          {1, 63, 0},
-        {65, 63, 63}, {68, 60, 63}, {68, 63, 66 & 63},     {128, 40, 80 & 63},
+        {64, 37, 37}, {0, 63, 0},   {32, 33, 16},      {1, 63, 0},
+        {65, 63, 63}, {68, 60, 63}, {68, 63, 66 & 63}, {128, 40, 80 & 63},
     };
     for (const auto& c : cases) {
         const PaletteBuffer palette = Uniform(c.component);
@@ -64,8 +64,7 @@ TEST(SetPaletteScaled, ScalesEveryComponentAndKeepsOnlySixBitsOnTheDisplay)
 TEST(SetPaletteAdded, AddsInEightBitsThenHoldsTo63)
 {
     const ComponentCase cases[] = {
-        {0, 41, 41},  {3, 60, 63},   {4, 60, 63},    {70, 0, 63},
-        {70, 63, 63}, {250, 10, 4},  {256 + 5, 20, 25},
+        {0, 41, 41}, {3, 60, 63}, {4, 60, 63}, {70, 0, 63}, {70, 63, 63}, {250, 10, 4}, {256 + 5, 20, 25},
     };
     for (const auto& c : cases) {
         const PaletteBuffer palette = Uniform(c.component);
@@ -84,13 +83,17 @@ TEST(PaletteWrites, WriteExactlyTheRangeGivenAndKeepComponentOrder)
     for (const Range range : {Range{0, 255}, Range{10, 9}, Range{200, 255}, Range{7, 7}, Range{255, 255}}) {
         for (const bool added : {false, true}) {
             FillDisplay(50);
-            if (added) SetPaletteAdded(palette.data(), 0, range.first, range.last);
-            else SetPaletteScaled(palette.data(), 64, range.first, range.last);
+            if (added)
+                SetPaletteAdded(palette.data(), 0, range.first, range.last);
+            else
+                SetPaletteScaled(palette.data(), 64, range.first, range.last);
             for (std::uint32_t i = 0; i < 256; ++i) {
                 const bool inside = i >= range.first && i <= range.last;
                 const auto index = static_cast<std::uint8_t>(i);
-                if (inside) ExpectEntry(index, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
-                else ExpectEntry(index, 50, 50, 50);
+                if (inside)
+                    ExpectEntry(index, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+                else
+                    ExpectEntry(index, 50, 50, 50);
             }
         }
     }
@@ -145,7 +148,10 @@ struct RampSample {
     std::uint8_t r, g, b;
 };
 
-void PrintTo(const RampSample& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const RampSample& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 class RampSamples : public ::testing::TestWithParam<RampSample> {};
 
@@ -173,8 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RampSample{"Blue16", RampBlue, 16, 8, 8, 10}, RampSample{"Blue64", RampBlue, 64, 32, 32, 38},
                       RampSample{"Blue100", RampBlue, 100, 50, 50, 54},
                       RampSample{"Blue127", RampBlue, 127, 63, 63, 63}, RampSample{"Green2", RampGreen, 2, 1, 1, 1},
-                      RampSample{"Green16", RampGreen, 16, 8, 10, 8},
-                      RampSample{"Green64", RampGreen, 64, 32, 38, 32},
+                      RampSample{"Green16", RampGreen, 16, 8, 10, 8}, RampSample{"Green64", RampGreen, 64, 32, 38, 32},
                       RampSample{"Green100", RampGreen, 100, 50, 54, 50},
                       RampSample{"Green127", RampGreen, 127, 63, 63, 63}),
     [](const ::testing::TestParamInfo<RampSample>& info) { return std::string(info.param.name); });

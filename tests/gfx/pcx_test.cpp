@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "gfx_test_pages.h"
@@ -77,7 +77,7 @@ TEST_F(PcxTest, DecodesLiteralsAndRunsAndSkipsHeaderAndPalette)
 {
     Bytes data = {1, 2, 191};
     AddRun(data, 3, 200);  // a value of 192 or more needs a run
-    AddRun(data, 0, 9);    // a count of 0 writes nothing but takes its byte
+    AddRun(data, 0, 9);  // a count of 0 writes nothing but takes its byte
     AddRun(data, 63, 0);
     data.push_back(5);
     LoadPcx(Write(PcxFile(data)), *page_);

@@ -16,8 +16,8 @@ TEST(RealMath, RoundGoesHalfwayCasesToTheEvenNeighbour)
         long double x;
         std::int32_t rounded;
     } cases[] = {
-        {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2}, {127.5L, 128},
-        {2.4999999L, 2}, {2.5000001L, 3}, {-127.49L, -127}, {62.5L, 62}, {63.5L, 64},
+        {0.5L, 0},     {1.5L, 2},       {2.5L, 2},       {-0.5L, 0},       {-1.5L, -2}, {-2.5L, -2},
+        {127.5L, 128}, {2.4999999L, 2}, {2.5000001L, 3}, {-127.49L, -127}, {62.5L, 62}, {63.5L, 64},
     };
     for (const auto& c : cases) EXPECT_EQ(Round(c.x), c.rounded) << static_cast<double>(c.x);
 }
@@ -27,8 +27,16 @@ TEST(RealMath, RoundGoesHalfwayCasesToTheEvenNeighbour)
 // over the whole 32-bit range and past it, and on the infinities and NaN.
 TEST(RealMath, RoundEqualsTheLibraryRoundingEverywhere)
 {
-    std::vector<long double> values = {0.0L, -0.0L, 1e-30L, -1e-30L, 2147483647.5L, -2147483648.5L, 4294967296.0L,
-                                       -9.3e18L, 1e30L, std::numeric_limits<long double>::infinity(),
+    std::vector<long double> values = {0.0L,
+                                       -0.0L,
+                                       1e-30L,
+                                       -1e-30L,
+                                       2147483647.5L,
+                                       -2147483648.5L,
+                                       4294967296.0L,
+                                       -9.3e18L,
+                                       1e30L,
+                                       std::numeric_limits<long double>::infinity(),
                                        -std::numeric_limits<long double>::infinity(),
                                        std::numeric_limits<long double>::quiet_NaN()};
     for (int n = -600; n <= 600; ++n) {

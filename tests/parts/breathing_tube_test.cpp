@@ -25,6 +25,7 @@
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "parts/voxel_landscape.h"
 #include "platform/display.h"
@@ -33,16 +34,23 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 #include "tube_test_support.h"
 
 namespace {
 
 // The texts as the program must hold them, and the rows of each.
 const std::string_view ExpectedTexts[RowTextCount] = {
-    "cnf.ypwlk", "560417093", "cjgdpr838", "t51907346m", "n8420gs125o", "zxpx05uaz",
+    "cnf.ypwlk",
+    "560417093",
+    "cjgdpr838",
+    "t51907346m",
+    "n8420gs125o",
+    "zxpx05uaz",
     std::string_view("\x29\x9A\x17\x36\x55\x5F\x1B\x14\x28\x80\x2F\x12", 12),
-    "ZazA77", "DruK77", "TxVo32", "ZazA77",
+    "ZazA77",
+    "DruK77",
+    "TxVo32",
+    "ZazA77",
 };
 const struct {
     int first, last;
@@ -76,7 +84,8 @@ std::unique_ptr<Page> TextAlone(std::string_view text, const Page& mask)
 // A mask whose every byte tells where it lies, 1 .. 100.
 void FillByPosition(Page& page)
 {
-    for (std::uint32_t o = 0; o < PageBytes; ++o) page.bytes[o] = static_cast<std::uint8_t>(1 + (o * 7 + o / 320) % 100);
+    for (std::uint32_t o = 0; o < PageBytes; ++o)
+        page.bytes[o] = static_cast<std::uint8_t>(1 + (o * 7 + o / 320) % 100);
 }
 
 TEST(BreathValues, EachFromTicks)
@@ -184,7 +193,8 @@ protected:
     // Display entries 128 .. 255 as the previous part might leave them.
     static void MarkUpperEntries()
     {
-        for (int e = 128; e < 256; ++e) SetColour(static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e % 64), 5, 60);
+        for (int e = 128; e < 256; ++e)
+            SetColour(static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e % 64), 5, 60);
     }
 
     static inline std::string directory;
@@ -377,7 +387,8 @@ TEST(BreathingTubeMusic, TextAndBrightnessFollowTheRow)
     // Each entry but the repeated one draws a picture of its own.
     for (int a = 0; a < 10; ++a) {
         for (int b = a + 1; b < 10; ++b) {
-            ASSERT_NE(TextAlone(ExpectedTexts[a], *PageB)->bytes, TextAlone(ExpectedTexts[b], *PageB)->bytes) << a << " " << b;
+            ASSERT_NE(TextAlone(ExpectedTexts[a], *PageB)->bytes, TextAlone(ExpectedTexts[b], *PageB)->bytes)
+                << a << " " << b;
         }
     }
 

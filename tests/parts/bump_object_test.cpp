@@ -2,8 +2,8 @@
 // motion, the bump lighting with its wraps, the set-up, the frame's scene
 // and picture, the page that is never cleared, a run without music and a
 // run on real music that ends when the song wraps, releasing the object.
-#include "parts/beat_flash.h"
 #include "parts/bump_object.h"
+#include "parts/beat_flash.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,6 +31,7 @@
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -42,7 +43,6 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 
 namespace {
 
@@ -77,11 +77,11 @@ TEST(BumpObjectValues, LightAndObjectMotionFromTicks)
     };
     const Case cases[] = {
         {0, 128, -12, 340, 340, -50},
-        {100, 34, 29, 115, 246, -37},    // 140 sin = 93.78, 340 cos = 114.54, 20 sin = 12.69
-        {214, -12, 143, -296, -21, -67}, // the light farthest left
+        {100, 34, 29, 115, 246, -37},  // 140 sin = 93.78, 340 cos = 114.54, 20 sin = 12.69
+        {214, -12, 143, -296, -21, -67},  // the light farthest left
         {300, 15, 227, -292, -223, -32},
-        {400, 99, 268, 66, -339, -58},   // the light lowest
-        {1000, 6, 128, 325, 77, -61},    // 140 cos(5 pi / 2) is a hair above 0
+        {400, 99, 268, 66, -339, -58},  // the light lowest
+        {1000, 6, 128, 325, 77, -61},  // 140 cos(5 pi / 2) is a hair above 0
         {70000, 266, 268, -66, 324, -42},
     };
     for (const Case& c : cases) {
@@ -181,12 +181,15 @@ TEST_F(BumpLightTest, LightingTheReliefInPlaceKeepsTheDownwardWalk)
 
 // ---- The part on the real pages and the program's own ball ----
 
-std::uint8_t ReliefByte(std::uint32_t o) { return static_cast<std::uint8_t>((o * 13 + o / 256 * 5) % 90); }
+std::uint8_t ReliefByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>((o * 13 + o / 256 * 5) % 90);
+}
 
 bool operator==(const SceneObject& a, const SceneObject& b)
 {
     return a.FaceEnd == b.FaceEnd && a.Texture == b.Texture && a.Destination == b.Destination && a.Type == b.Type &&
-           a.Colour == b.Colour;
+        a.Colour == b.Colour;
 }
 
 class BumpObjectTest : public ::testing::Test {
@@ -417,11 +420,10 @@ TEST_F(BumpObjectTest, WithoutMusicOneFrameThenTheBallIsReleased)
     BumpObject(30);
     EXPECT_EQ(frames, 1);
     EXPECT_TRUE(std::any_of(Screen, Screen + ScreenBytes, [](auto b) { return b > 0; }));
-    for (const void* array : {static_cast<const void*>(Ball.X), static_cast<const void*>(Ball.Y),
-                              static_cast<const void*>(Ball.Z), static_cast<const void*>(Ball.A),
-                              static_cast<const void*>(Ball.B), static_cast<const void*>(Ball.C),
-                              static_cast<const void*>(Ball.NX), static_cast<const void*>(Ball.NY),
-                              static_cast<const void*>(Ball.NZ)}) {
+    for (const void* array :
+         {static_cast<const void*>(Ball.X), static_cast<const void*>(Ball.Y), static_cast<const void*>(Ball.Z),
+          static_cast<const void*>(Ball.A), static_cast<const void*>(Ball.B), static_cast<const void*>(Ball.C),
+          static_cast<const void*>(Ball.NX), static_cast<const void*>(Ball.NY), static_cast<const void*>(Ball.NZ)}) {
         EXPECT_EQ(array, nullptr);
     }
     // Without music the row is 0: no flash.

@@ -23,6 +23,7 @@
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
 #include "gfx/real_math.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/options.h"
@@ -30,7 +31,6 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
@@ -52,9 +52,9 @@ TEST(CreditsValues, TheLightCirclesOnceEvery256CarriedTicksAndThePhaseFallsEvery
         std::int32_t u, v;
     };
     const Case cases[] = {
-        {3, 255, -120, 103},     {4, 254, -120, 104},    {64, 239, -160, 140},
-        {128, 223, -200, 100},   {192, 207, -160, 60},   {256, 191, -120, 100},
-        {1023, 0, -120, 99},     {1024, 255, -120, 100}, {0xFFFFFFFFu, 0, -120, 99},
+        {3, 255, -120, 103},   {4, 254, -120, 104},    {64, 239, -160, 140},
+        {128, 223, -200, 100}, {192, 207, -160, 60},   {256, 191, -120, 100},
+        {1023, 0, -120, 99},   {1024, 255, -120, 100}, {0xFFFFFFFFu, 0, -120, 99},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RingPhase(c.carried), c.phase) << c.carried;
@@ -86,17 +86,17 @@ TEST(CreditsValues, RipplesGrowWithTheDistanceAndRoundHalvesToEven)
         std::int8_t value;
     };
     const Case cases[] = {
-        {255, 1, 38},   // cos(16 pi) * 6.17
-        {255, 8, 33},   // 0.195 * 7.33 = 1.43
-        {0, 32, 43},    // 11.33
+        {255, 1, 38},  // cos(16 pi) * 6.17
+        {255, 8, 33},  // 0.195 * 7.33 = 1.43
+        {0, 32, 43},  // 11.33
         {0, 240, -14},  // -46 + 32
-        {0, 246, 14},   // -0.383 * 47 = -17.99
-        {0, 252, 66},   // 0.707 * 48 = 33.94
-        {0, 255, 80},   // 0.981 * 48.5 = 47.57
-        {29, 3, 38},    // 6.5 -> 6
-        {23, 9, 40},    // 7.5 -> 8
-        {13, 3, 26},    // -6.5 -> -6
-        {7, 9, 24},     // -7.5 -> -8
+        {0, 246, 14},  // -0.383 * 47 = -17.99
+        {0, 252, 66},  // 0.707 * 48 = 33.94
+        {0, 255, 80},  // 0.981 * 48.5 = 47.57
+        {29, 3, 38},  // 6.5 -> 6
+        {23, 9, 40},  // 7.5 -> 8
+        {13, 3, 26},  // -6.5 -> -6
+        {7, 9, 24},  // -7.5 -> -8
     };
     for (const Case& c : cases) {
         BuildRipples(c.phase);
@@ -157,13 +157,13 @@ TEST_F(LightReliefTest, ReliefThreeToTheLeftAndTheRippleAtThePixelsDistanceShift
         std::uint8_t s, distance;
         std::int8_t ripple;
         std::int32_t u, v;  // the light's offsets
-        int tu, tv;         // the texture position; tu = -1: black
+        int tu, tv;  // the texture position; tu = -1: black
     };
     const Case cases[] = {
         {"higher relief", 100, 100, 150, 7, 32, -120, 100, 159, 151},  // 182 + 97 - 120, 150 + 100 - 99
-        {"negative ripple", 100, 100, 128, 7, -100, -50, 60, 75, 89},   // byte(28) + 97 - 50
+        {"negative ripple", 100, 100, 128, 7, -100, -50, 60, 75, 89},  // byte(28) + 97 - 50
         {"ripple wraps the byte", 100, 100, 50, 7, -100, -200, 60, 103, 11},  // byte(-50) = 206
-        {"sum wraps past 255", 100, 100, 250, 7, 32, -100, 60, 23, 211},      // byte(282) = 26
+        {"sum wraps past 255", 100, 100, 250, 7, 32, -100, 60, 23, 211},  // byte(282) = 26
         {"u below 0", 100, 10, 128, 7, 32, -170, 60, -1, -1},
         {"v below 0", 10, 100, 0, 7, 32, -120, 60, -1, -1},
         {"v above 255", 199, 100, 200, 7, 32, -120, 60, -1, -1},
@@ -226,9 +226,7 @@ TEST_F(CreditsTest, PaletteFadesFromWhiteOverTheFirst32TicksThenHolds63Of64)
         CreditsFrame(1);
         for (int i : {0, 1, 100, 128, 255}) {
             const std::uint8_t* saved = SavedPalette + 3 * i;
-            auto expected = [&](std::uint8_t s) {
-                return c.add > 0 ? std::min(s + c.add, 63) : s * 63 / 64;
-            };
+            auto expected = [&](std::uint8_t s) { return c.add > 0 ? std::min(s + c.add, 63) : s * 63 / 64; };
             const Colour shown = GetColour(static_cast<std::uint8_t>(i));
             EXPECT_EQ(shown.r, expected(saved[0])) << "T " << c.t << " entry " << i;
             EXPECT_EQ(shown.g, expected(saved[1])) << "T " << c.t << " entry " << i;
@@ -251,11 +249,11 @@ TEST_F(CreditsTest, TextSetsCharacterForCharacter)
         int x, y;
     };
     const Line lines[] = {
-        {1, "JDruK77", 106, 10},      {1, "VIRTUAL", 52, 60},       {1, "MULTI", 52, 80},
-        {1, "og", 61, 100},           {1, "MEDIA", 52, 120},        {2, "ZAZA77", 106, 10},
-        {2, "THE ULTIMATE", 52, 60},  {2, "32VARE elite", 52, 80},  {2, " multimedia", 52, 100},
-        {2, "   coder", 56, 120},     {3, "QUEL32", 106, 10},       {3, " the 32vare", 52, 60},
-        {3, "pcx and mcga", 52, 80},  {3, "   master", 52, 100},    {3, " ai ai ai", 56, 120},
+        {1, "JDruK77", 106, 10},     {1, "VIRTUAL", 52, 60},      {1, "MULTI", 52, 80},
+        {1, "og", 61, 100},          {1, "MEDIA", 52, 120},       {2, "ZAZA77", 106, 10},
+        {2, "THE ULTIMATE", 52, 60}, {2, "32VARE elite", 52, 80}, {2, " multimedia", 52, 100},
+        {2, "   coder", 56, 120},    {3, "QUEL32", 106, 10},      {3, " the 32vare", 52, 60},
+        {3, "pcx and mcga", 52, 80}, {3, "   master", 52, 100},   {3, " ai ai ai", 56, 120},
     };
     for (int set = 1; set <= 3; ++set) {
         const auto got = CreditLines(static_cast<std::uint8_t>(set));
@@ -473,9 +471,8 @@ TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
     for (const bool avx2 : {true, false}) {
         AllowAvx2(avx2);
         for (const Page* distances : {noiseDistances.get(), halves.get()}) {
-            for (const Light l :
-                 {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{-252, 300}, Light{-61, -56},
-                  Light{300, -400}, Light{-40000, 50000}}) {
+            for (const Light l : {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{-252, 300},
+                                  Light{-61, -56}, Light{300, -400}, Light{-40000, 50000}}) {
                 auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
                 LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
                 LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);

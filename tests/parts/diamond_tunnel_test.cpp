@@ -26,6 +26,7 @@
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/real_math.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "parts/sector_tunnel.h"
 #include "platform/display.h"
@@ -37,20 +38,37 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 
 namespace {
 
 // Stand-ins for Table8 ... Table11 that tell where each byte came from:
 // texels over all 256 values (both ramps), a bowl of 0 .. 102, angles, and
 // depths of 1 .. 177 like the rippled distance map's.
-std::uint8_t TexelByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 7 + (o >> 8) * 13 + 5); }
-std::uint8_t BowlByte(std::uint32_t o) { return static_cast<std::uint8_t>((o * 3 + o / 320) % 103); }
-std::uint8_t AngleByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 5 + o / 320); }
-std::uint8_t DepthByte(std::uint32_t o) { return static_cast<std::uint8_t>(1 + o % 177); }
+std::uint8_t TexelByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(o * 7 + (o >> 8) * 13 + 5);
+}
+std::uint8_t BowlByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>((o * 3 + o / 320) % 103);
+}
+std::uint8_t AngleByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(o * 5 + o / 320);
+}
+std::uint8_t DepthByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(1 + o % 177);
+}
 // For the sector tunnel that runs before it.
-std::uint8_t SectorAngleByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 3 + o / 256); }
-std::uint8_t SectorDepthByte(std::uint32_t o) { return static_cast<std::uint8_t>(13 + o % 105); }
+std::uint8_t SectorAngleByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(o * 3 + o / 256);
+}
+std::uint8_t SectorDepthByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(13 + o % 105);
+}
 
 void PushPattern(std::uint16_t& handle, std::uint8_t (*byte)(std::uint32_t))
 {
@@ -118,21 +136,15 @@ TEST(DiamondValues, EachFromTicks)
         std::int32_t a;
         std::uint8_t p;
     } cases[] = {
-        {0, 100, 0, 0, 0},
-        {1, 100, 0, 1, 1},
-        {64, 92, 32, 40, 64},
-        {128, 70, 64, 0, 128},     // A = 0 at every multiple of 128
-        {192, 38, 96, -40, 192},
-        {255, 0, 127, -1, 255},    // 100 cos(pi / 2): 0
-        {256, 255, 128, 0, 0},     // -0.6 rounds to -1: byte 255
-        {257, 255, 128, 1, 1},     // the first wave: shape 2
+        {0, 100, 0, 0, 0},         {1, 100, 0, 1, 1},          {64, 92, 32, 40, 64},
+        {128, 70, 64, 0, 128},  // A = 0 at every multiple of 128
+        {192, 38, 96, -40, 192},   {255, 0, 127, -1, 255},  // 100 cos(pi / 2): 0
+        {256, 255, 128, 0, 0},  // -0.6 rounds to -1: byte 255
+        {257, 255, 128, 1, 1},  // the first wave: shape 2
         {510, 156, 255, -2, 254},  // -100
-        {512, 156, 256, 0, 0},     // shape 3
-        {767, 1, 383, -1, 255},
-        {768, 2, 0, 0, 0},         // shape 1 again
-        {1020, 100, 126, -4, 252},
-        {100000, 97, 80, -28, 160},
-        {0xFFFFFFFFu, 0, 127, -1, 255},
+        {512, 156, 256, 0, 0},  // shape 3
+        {767, 1, 383, -1, 255},    {768, 2, 0, 0, 0},  // shape 1 again
+        {1020, 100, 126, -4, 252}, {100000, 97, 80, -28, 160}, {0xFFFFFFFFu, 0, 127, -1, 255},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DiamondSwing(c.t), c.e) << c.t;
@@ -212,7 +224,7 @@ TEST(DiamondLookup, RowColumnAndShadeOfOnePixel)
         std::uint8_t angle, depth, bowl;
         std::int8_t wave;  // at the angle
         std::uint8_t e, p;
-        int row, column;   // where the texel is read
+        int row, column;  // where the texel is read
         std::uint8_t texel, shown;
     } cases[] = {
         {"plain", 10, 50, 0, 5, 0, 3, 58, 10, 77, 77},
@@ -334,8 +346,14 @@ TEST_F(DiamondTunnelTest, SetUpPullsTheFourTablesClearsPageDAndReadsTheGreenAndR
     }
 
     ExpectSavedEntries({
-        {0, 0, 0, 0},       {1, 0, 0, 0},        {10, 5, 6, 5},     {64, 32, 38, 32},
-        {127, 63, 63, 63},  {128, 0, 0, 0},      {138, 6, 5, 5},    {192, 38, 32, 32},
+        {0, 0, 0, 0},
+        {1, 0, 0, 0},
+        {10, 5, 6, 5},
+        {64, 32, 38, 32},
+        {127, 63, 63, 63},
+        {128, 0, 0, 0},
+        {138, 6, 5, 5},
+        {192, 38, 32, 32},
         {255, 63, 63, 63},
     });
     // 116.07 ticks a second.
@@ -474,8 +492,8 @@ TEST(DiamondTunnelMusic, FlashesOnTheFourAccentRowsOfAPattern)
     ASSERT_EQ(added.size(), 64u);
     const struct {
         int row, add;
-    } rows[] = {{0, 0},   {3, 0},   {4, 63},  {5, 59},  {15, 19}, {16, 0},  {17, 59}, {31, 3},
-                {32, 0},  {39, 0},  {40, 63}, {47, 35}, {48, 0},  {52, 0},  {53, 59}, {63, 19}};
+    } rows[] = {{0, 0},  {3, 0},  {4, 63},  {5, 59},  {15, 19}, {16, 0}, {17, 59}, {31, 3},
+                {32, 0}, {39, 0}, {40, 63}, {47, 35}, {48, 0},  {52, 0}, {53, 59}, {63, 19}};
     for (const auto& r : rows) EXPECT_EQ(added[r.row], r.add) << "row " << r.row;
     // Four flashes a pattern, each starting on an accent row after a dark one.
     std::set<int> starts;

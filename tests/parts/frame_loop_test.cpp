@@ -13,6 +13,7 @@
 
 #include "driver/builtin_data.h"
 #include "gdm/test_modules.h"
+#include "part_test_support.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
 #include "platform/options.h"
@@ -20,7 +21,6 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 
 namespace {
 
@@ -41,10 +41,7 @@ GdmModule ManyOrdersModule()
 
 class FrameLoopTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        StartHeadless();
-    }
+    static void SetUpTestSuite() { StartHeadless(); }
     void SetUp() override
     {
         DrainKeys();
@@ -92,7 +89,8 @@ TEST_F(FrameLoopTest, WithoutMusicEachEffectShowsOneFrameAndTheKitIsNotAsked)
         int frames = 0;
         const std::uint32_t calls = KitCallCount();
         const double before = ClockSeconds();
-        RunFrames("test", 30, [&] { ++frames; }, rule);
+        RunFrames(
+            "test", 30, [&] { ++frames; }, rule);
         EXPECT_EQ(frames, 1);
         EXPECT_EQ(KitCallCount(), calls) << "no kit call without music";
         EXPECT_GT(ClockSeconds(), before) << "the frame was shown";
@@ -106,7 +104,8 @@ TEST_F(FrameLoopTest, AWaitingKeyEndsAfterTheFrameBeforeTheMusicIsAskedAndStaysW
     for (EndRule rule : {EndRule::OrderPassed, EndRule::SongWrapped}) {
         int frames = 0;
         const std::uint32_t calls = KitCallCount();
-        RunFrames("test", 30, [&] { ++frames; }, rule);
+        RunFrames(
+            "test", 30, [&] { ++frames; }, rule);
         EXPECT_EQ(frames, 1);
         EXPECT_EQ(KitCallCount(), calls) << "the key is tested first";
         EXPECT_TRUE(KeyHit()) << "the key is never read";
@@ -154,10 +153,13 @@ TEST_F(FrameLoopTest, TheLastEffectEndsWhenTheSongWrapsWhateverTheOrder)
     StartSong(FourteenChannelModule());
     std::vector<int> loops;
     int lastOrder = 0;
-    RunFrames("test", -1, [&] {
-        loops.push_back(MusicLoops(255));
-        lastOrder = MusicOrder();
-    }, EndRule::SongWrapped);
+    RunFrames(
+        "test", -1,
+        [&] {
+            loops.push_back(MusicLoops(255));
+            lastOrder = MusicOrder();
+        },
+        EndRule::SongWrapped);
     ASSERT_GT(loops.size(), 800u) << "four orders of 3.2 s";
     for (std::size_t i = 0; i < loops.size(); ++i) ASSERT_EQ(loops[i], 0) << "frame " << i;
     EXPECT_EQ(lastOrder, static_cast<int>(FixtureOrders.size()) - 1);

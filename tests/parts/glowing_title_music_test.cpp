@@ -9,6 +9,7 @@
 #include "driver/builtin_data.h"
 #include "gdm/test_modules.h"
 #include "gfx/pages.h"
+#include "part_test_support.h"
 #include "parts/glowing_title.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
@@ -18,7 +19,6 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {

@@ -9,12 +9,12 @@
 
 #include "gfx/font.h"
 #include "gfx/pages.h"
+#include "part_test_support.h"
 #include "platform/display.h"
 #include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
@@ -60,9 +60,9 @@ TEST_F(GlowingTitleTest, TextsFollowTheLoopingPathRoundedToTheNearest)
         int dx, dy;
     };
     const Case cases[] = {
-        {5, 8, 29},     // 7.765, 28.785
+        {5, 8, 29},  // 7.765, 28.785
         {53, 11, -30},  // 10.751, -29.804
-        {75, -21, -12}, // -21.213, -12.462
+        {75, -21, -12},  // -21.213, -12.462
         {89, -30, 11},  // -29.959, 10.884
         {115, -8, 29},  // -7.765, 28.785
     };

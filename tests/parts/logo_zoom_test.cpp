@@ -23,6 +23,7 @@
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -32,14 +33,19 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
 
 // Stand-ins for Table1 and Table2 that tell where each byte came from.
-std::uint8_t AngleByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 7 + o / 320); }
-std::uint8_t DistanceByte(std::uint32_t o) { return static_cast<std::uint8_t>(13 + o % 105); }
+std::uint8_t AngleByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(o * 7 + o / 320);
+}
+std::uint8_t DistanceByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(13 + o % 105);
+}
 
 class LogoZoomTest : public ::testing::Test {
 protected:
@@ -141,9 +147,16 @@ TEST_F(LogoZoomTest, RingTextureRowsHaveOneBrightnessEachAndTheNoiseInDrawOrder)
 TEST_F(LogoZoomTest, SavedPaletteHoldsTheWarmRampThenTheBlueRamp)
 {
     PrepareLogoZoom();
-    ExpectSavedEntries({{0, 0, 0, 0},       {1, 0, 0, 0},        {16, 8, 6, 0},      {100, 45, 42, 36},
-                   {127, 53, 55, 63},  {128, 0, 0, 0},      {129, 0, 0, 0},     {144, 8, 8, 10},
-                   {228, 50, 50, 54},  {255, 63, 63, 63}});
+    ExpectSavedEntries({{0, 0, 0, 0},
+                        {1, 0, 0, 0},
+                        {16, 8, 6, 0},
+                        {100, 45, 42, 36},
+                        {127, 53, 55, 63},
+                        {128, 0, 0, 0},
+                        {129, 0, 0, 0},
+                        {144, 8, 8, 10},
+                        {228, 50, 50, 54},
+                        {255, 63, 63, 63}});
     ExpectShowsSavedPalette();
 }
 
@@ -189,15 +202,13 @@ TEST(LogoZoomSteps, TheBeatOnRowsThatAreMultiplesOfFourAndTheHold)
         std::uint8_t first, second;
         std::uint16_t step;
     } cases[] = {
-        {200, 8, 8, 37},   // row 8: the beat
-        {200, 0, 0, 37},   // row 0, also what a run without music reads
+        {200, 8, 8, 37},  // row 8: the beat
+        {200, 0, 0, 37},  // row 0, also what a run without music reads
         {200, 8, 11, 37},  // the second reading's two low bits do not count
         {200, 9, 9, 100},  // row 9: off the beat
-        {200, 8, 12, 100}, // the row moved on between the readings
-        {270, 1, 1, 135},
-        {131, 1, 1, 65},
-        {600, 1, 1, 255},  // held to 511
-        {-10, 1, 1, 0},    // held to 0
+        {200, 8, 12, 100},  // the row moved on between the readings
+        {270, 1, 1, 135},  {131, 1, 1, 65}, {600, 1, 1, 255},  // held to 511
+        {-10, 1, 1, 0},  // held to 0
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LogoZoomStep(c.width, c.first, c.second), c.step)
@@ -212,13 +223,15 @@ protected:
     static std::unique_ptr<Page> RowCoded()
     {
         auto page = FilledPage(0);
-        for (int o = 0; o < static_cast<int>(PictureBytes); ++o) page->bytes[o] = static_cast<std::uint8_t>(o / 320 + 1);
+        for (int o = 0; o < static_cast<int>(PictureBytes); ++o)
+            page->bytes[o] = static_cast<std::uint8_t>(o / 320 + 1);
         return page;
     }
     static std::unique_ptr<Page> ColumnCoded()
     {
         auto page = FilledPage(0);
-        for (int o = 0; o < static_cast<int>(PictureBytes); ++o) page->bytes[o] = static_cast<std::uint8_t>(o % 320 + 1);
+        for (int o = 0; o < static_cast<int>(PictureBytes); ++o)
+            page->bytes[o] = static_cast<std::uint8_t>(o % 320 + 1);
         return page;
     }
 };
@@ -263,7 +276,8 @@ TEST_F(ZoomLogoTest, BeatStepCoversRowsZeroTo198WithoutWritingOutsideThePicture)
     for (int row = 0; row < 199; ++row) {
         const std::uint8_t first = (*frame)[At(row, 0)];
         ASSERT_NE(first, 0) << "row " << row;
-        for (int column = 1; column < 320; ++column) ASSERT_EQ((*frame)[At(row, column)], first) << row << ", " << column;
+        for (int column = 1; column < 320; ++column)
+            ASSERT_EQ((*frame)[At(row, column)], first) << row << ", " << column;
     }
     EXPECT_EQ((*frame)[At(98, 10)], 100 + 1);
     EXPECT_EQ((*frame)[At(99, 10)], 100 + 1);
@@ -345,12 +359,11 @@ TEST(LogoRings, TextureRowFromDistanceWaveAndShiftColumnFromAngleAndTurn)
         std::uint8_t shift, turn, waveTurn;
         int row, column;
     } cases[] = {
-        {10, 50, -5, 0, 0, 0, 45, 10},
-        {200, 50, 0, 0, 100, 0, 51, 44},  // the carry of u + turn moves a row on
-        {2, 2, -19, 6, 0, 0, 245, 2},     // v + wave wraps below 0
-        {3, 3, 0, 250, 0, 0, 253, 3},     // a shift of -6
-        {7, 255, 0, 6, 0, 0, 5, 7},       // the row wraps above 255
-        {250, 40, -7, 0, 0, 10, 33, 250}, // the wave is read at u + waveTurn
+        {10, 50, -5, 0, 0, 0, 45, 10},    {200, 50, 0, 0, 100, 0, 51, 44},  // the carry of u + turn moves a row on
+        {2, 2, -19, 6, 0, 0, 245, 2},  // v + wave wraps below 0
+        {3, 3, 0, 250, 0, 0, 253, 3},  // a shift of -6
+        {7, 255, 0, 6, 0, 0, 5, 7},  // the row wraps above 255
+        {250, 40, -7, 0, 0, 10, 33, 250},  // the wave is read at u + waveTurn
     };
     const std::uint16_t o = At(120, 77);
     for (const auto& c : cases) {
@@ -400,8 +413,8 @@ TEST(LogoRings, EveryPathFillsTheEmptyPixelsAsThePerPixelFormula)
         for (std::uint32_t o = 63999; o >= 1; --o) {
             if (expected->bytes[o] != 0) continue;
             const std::uint8_t u = angles->bytes[o];
-            const auto r = static_cast<std::uint8_t>(distances->bytes[o] +
-                                                     WaveTable[static_cast<std::uint8_t>(u + c.waveTurn)]);
+            const auto r =
+                static_cast<std::uint8_t>(distances->bytes[o] + WaveTable[static_cast<std::uint8_t>(u + c.waveTurn)]);
             expected->bytes[o] = (*texture)[static_cast<std::uint16_t>(256 * r + u + 256 * c.shift + c.turn)];
         }
         for (const bool avx2 : {true, false}) {
@@ -422,9 +435,17 @@ TEST_F(LogoZoomTest, PaletteFadesFromWhiteThenBreathes)
         int entry;
         std::uint8_t r, g, b;
     } cases[] = {
-        {0, 0, 63, 63, 63},     {0, 100, 63, 63, 63},   {0, 255, 63, 63, 63},
-        {62, 16, 9, 7, 1},      {62, 100, 46, 43, 37},  {62, 255, 63, 63, 63}, {62, 0, 1, 1, 1},
-        {63, 16, 6, 4, 0},      {63, 100, 33, 31, 27},  {63, 255, 47, 47, 47}, {63, 0, 0, 0, 0},
+        {0, 0, 63, 63, 63},
+        {0, 100, 63, 63, 63},
+        {0, 255, 63, 63, 63},
+        {62, 16, 9, 7, 1},
+        {62, 100, 46, 43, 37},
+        {62, 255, 63, 63, 63},
+        {62, 0, 1, 1, 1},
+        {63, 16, 6, 4, 0},
+        {63, 100, 33, 31, 27},
+        {63, 255, 47, 47, 47},
+        {63, 0, 0, 0, 0},
         // Scale 56 at T = 100.
         {100, 228, 43, 43, 47},
     };

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,7 +54,8 @@ inline void TakePagesAndRowOffsets()
 
 inline void WriteFile(const std::string& path, const std::uint8_t* bytes, std::size_t size)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
 // A fresh /tmp/<name>-XXXXXX made TempDir; its path goes into dir. Call

@@ -15,7 +15,7 @@ namespace {
 std::int8_t WaveByFormula(std::int32_t a, std::int32_t b, int k)
 {
     const long double v = -std::fabs(a * std::cos(Pi * k / 64) + 3) - std::fabs(b * std::sin(Pi * k / 32)) -
-                          std::fabs(2 * std::sin(Pi * k / 16));
+        std::fabs(2 * std::sin(Pi * k / 16));
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v)));
 }
 
@@ -29,7 +29,8 @@ TEST(RingWave, EveryShapeOfBothPartsMatchesTheFormulaAtEveryAngle)
             for (std::int32_t b = 0; b <= 8; ++b) {
                 BuildRingWave(a, b);
                 for (int k = 0; k < 256; ++k) {
-                    ASSERT_EQ(WaveTable[k], WaveByFormula(a, b, k)) << a << ", " << b << " at " << k << " pass " << pass;
+                    ASSERT_EQ(WaveTable[k], WaveByFormula(a, b, k))
+                        << a << ", " << b << " at " << k << " pass " << pass;
                 }
             }
         }

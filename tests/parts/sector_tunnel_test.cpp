@@ -15,13 +15,13 @@
 #include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 
 namespace {
 
@@ -49,8 +49,14 @@ std::unique_ptr<Page> ExpectedShades(std::uint32_t seed)
 }
 
 // Stand-ins for Table3 and Table2 that tell where each byte came from.
-std::uint8_t AngleByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 5 + o / 320); }
-std::uint8_t DepthByte(std::uint32_t o) { return static_cast<std::uint8_t>(13 + o % 105); }
+std::uint8_t AngleByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(o * 5 + o / 320);
+}
+std::uint8_t DepthByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(13 + o % 105);
+}
 
 struct Rgb {
     std::uint8_t r, g, b;
@@ -108,7 +114,8 @@ TEST_F(SectorTunnelTest, ShadeTableTakesTheSectorFromTheColumnAndANoisyShadeFrom
     // row 94 on the level is 16 or more and every shade is 15.
     const auto lowNibbles = [&](int row) {
         int seen[16] = {};
-        for (int column = 0; column < 256; ++column) ++seen[(*shades)[static_cast<std::uint16_t>(256 * row + column)] & 15];
+        for (int column = 0; column < 256; ++column)
+            ++seen[(*shades)[static_cast<std::uint16_t>(256 * row + column)] & 15];
         return std::vector<int>(seen, seen + 16);
     };
     const std::vector<int> row0 = lowNibbles(0), row50 = lowNibbles(50), row94 = lowNibbles(94);
@@ -130,18 +137,11 @@ TEST_F(SectorTunnelTest, SetUpBuildsBothPalettesWithTheFirstOneReversedAndPullsT
         int entry;
         Rgb saved, second;
     } entries[] = {
-        {0, {0, 0, 0}, {0, 0, 0}},
-        {8, {60, 18, 20}, {0, 63, 31}},       // group 15 / group 0 at its base
-        {50, {12, 6, 0}, {2, 12, 12}},
-        {56, {48, 27, 1}, {9, 51, 48}},       // blue: Round(30 sin(3 pi / 2) + 31) = 1
-        {131, {10, 15, 15}, {9, 11, 22}},
-        {136, {28, 42, 42}, {24, 31, 61}},
-        {183, {14, 44, 53}, {28, 16, 49}},
-        {185, {21, 51, 60}, {36, 24, 56}},
-        {248, {0, 63, 31}, {45, 3, 37}},      // group 0 / group 15 at its base
-        {250, {16, 61, 38}, {48, 18, 42}},
-        {252, {32, 59, 45}, {51, 33, 47}},
-        {255, {56, 56, 56}, {56, 56, 56}},
+        {0, {0, 0, 0}, {0, 0, 0}},         {8, {60, 18, 20}, {0, 63, 31}},  // group 15 / group 0 at its base
+        {50, {12, 6, 0}, {2, 12, 12}},     {56, {48, 27, 1}, {9, 51, 48}},  // blue: Round(30 sin(3 pi / 2) + 31) = 1
+        {131, {10, 15, 15}, {9, 11, 22}},  {136, {28, 42, 42}, {24, 31, 61}}, {183, {14, 44, 53}, {28, 16, 49}},
+        {185, {21, 51, 60}, {36, 24, 56}}, {248, {0, 63, 31}, {45, 3, 37}},  // group 0 / group 15 at its base
+        {250, {16, 61, 38}, {48, 18, 42}}, {252, {32, 59, 45}, {51, 33, 47}}, {255, {56, 56, 56}, {56, 56, 56}},
     };
     for (const auto& e : entries) {
         const Rgb saved = EntryOf(SavedPalette, e.entry), second = EntryOf(SectorPalB, e.entry);
@@ -252,12 +252,10 @@ TEST(SectorTunnelLookup, RowFromDepthWaveAndShiftColumnFromTheAngle)
         std::uint8_t turn;
         int row;
     } cases[] = {
-        {10, 117, -14, -5, 0, 98},   // the core
-        {200, 40, -3, -15, 0, 22},
-        {250, 40, -7, -8, 10, 25},   // the wave is read at angle + turn
-        {0, 13, -18, -5, 0, 246},    // an edge pixel: below 0 the row wraps
-        {255, 13, -20, -15, 255, 234},
-        {77, 5, 0, -5, 0, 0},        // exactly 0 stays in row 0
+        {10, 117, -14, -5, 0, 98},  // the core
+        {200, 40, -3, -15, 0, 22},     {250, 40, -7, -8, 10, 25},  // the wave is read at angle + turn
+        {0, 13, -18, -5, 0, 246},  // an edge pixel: below 0 the row wraps
+        {255, 13, -20, -15, 255, 234}, {77, 5, 0, -5, 0, 0},  // exactly 0 stays in row 0
     };
     const auto o = static_cast<std::uint16_t>(320 * 120 + 77);
     for (const auto& c : cases) {

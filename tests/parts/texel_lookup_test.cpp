@@ -33,16 +33,15 @@ TEST(TexelLookup, RowWrapsAndColumnWrapsWithoutCarrying)
     // Neighbouring texels differ; the row and the column wrap on their own,
     // the column's wrap does not reach the row.
     auto texture = FilledPage(0);
-    for (std::uint32_t o = 0; o < PageBytes; ++o) texture->bytes[o] = static_cast<std::uint8_t>(13 * (o >> 8) + 7 * o + 1);
+    for (std::uint32_t o = 0; o < PageBytes; ++o)
+        texture->bytes[o] = static_cast<std::uint8_t>(13 * (o >> 8) + 7 * o + 1);
     const struct {
         std::uint8_t angle, depth, rowShift, column;
         int row, col;
     } cases[] = {
-        {10, 50, 0, 0, 50, 10},
-        {10, 250, 10, 0, 4, 10},      // the row wraps above 255
-        {200, 50, 0, 100, 50, 44},    // the column wraps, the row stays
-        {255, 255, 255, 255, 254, 254},
-        {0, 0, 0, 0, 0, 0},
+        {10, 50, 0, 0, 50, 10},         {10, 250, 10, 0, 4, 10},  // the row wraps above 255
+        {200, 50, 0, 100, 50, 44},  // the column wraps, the row stays
+        {255, 255, 255, 255, 254, 254}, {0, 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         TexelShifts s{};
@@ -67,7 +66,8 @@ TEST(TexelLookup, EveryPathGivesTheFormulasBytesOverNoiseAtEveryLength)
     for (const std::uint32_t count : {0u, 1u, 31u, 32u, 33u, 255u, 256u, 257u, 511u, 512u, 513u, 63999u, 65536u}) {
         const TexelShifts s = NoiseShifts(seed++, static_cast<std::uint8_t>(count * 37));
         std::vector<std::uint8_t> expected(count + 1, 0xEE);
-        for (std::uint32_t k = 0; k < count; ++k) expected[k] = TexelByFormula(s, *texture, angles->bytes[k], depths->bytes[k]);
+        for (std::uint32_t k = 0; k < count; ++k)
+            expected[k] = TexelByFormula(s, *texture, angles->bytes[k], depths->bytes[k]);
         for (const bool avx2 : {true, false}) {
             AllowAvx2(avx2);
             std::vector<std::uint8_t> fast(count + 1, 0xEE), plain(count + 1, 0xEE);

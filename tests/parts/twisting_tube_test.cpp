@@ -26,6 +26,7 @@
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "parts/tube_geometry.h"
 #include "platform/display.h"
@@ -35,9 +36,8 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
-#include "tube_test_support.h"
 #include "title_frames.h"
+#include "tube_test_support.h"
 
 namespace {
 
@@ -143,10 +143,14 @@ TEST(TubeShape, MatrixIsARollWithATilt)
         // A quarter roll: the screen column takes y, the row -x.
         {16384, 0, 0, {0, 1, 0, -1, 0, 0, 0, 0, 1}},
         // T = 0: a tilt by pi / 64 only.
-        {0, 512, 0, {0.9987954497337341f, 0, -0.049067676067352295f, 0, 1, 0, 0.049067676067352295f, 0,
-                      0.9987954497337341f}},
+        {0,
+         512,
+         0,
+         {0.9987954497337341f, 0, -0.049067676067352295f, 0, 1, 0, 0.049067676067352295f, 0, 0.9987954497337341f}},
         // T = 1234, every term at work.
-        {9872, 65103, 864,
+        {9872,
+         65103,
+         864,
          {0.5823782682418823f, 0.8117908835411072f, 0.04279102757573128f, -0.80767822265625f, 0.5837892293930054f,
           -0.08274026215076447f, -0.09214873611927032f, 0.013624746352434158f, 0.9956520199775696f}},
     };
@@ -331,7 +335,8 @@ TEST_F(TubePassTest, AQuadWithCornersAtTheViewerIsDrawnAndClipped)
     std::fill(guarded->bytes.begin() + PictureBytes, guarded->bytes.end(), 0xCD);
     DrawTubeTextured(points, TwistSegments, *texture, *guarded);
     EXPECT_GT(std::count_if(guarded->data(), guarded->data() + PictureBytes, [](auto b) { return b != 0; }), 0);
-    EXPECT_TRUE(std::all_of(guarded->data() + PictureBytes, guarded->data() + PageBytes, [](auto b) { return b == 0xCD; }));
+    EXPECT_TRUE(
+        std::all_of(guarded->data() + PictureBytes, guarded->data() + PageBytes, [](auto b) { return b == 0xCD; }));
 }
 
 TEST_F(TubePassTest, NearRingsAreDrawnOverFarOnes)
@@ -365,7 +370,7 @@ TEST_F(TubePassTest, FogIsDepthDiv80Minus50AtEachCorner)
 {
     const struct {
         std::int16_t near, far;  // segment 31's corners, segment 0's
-        std::uint8_t centre;     // at the quad's middle
+        std::uint8_t centre;  // at the quad's middle
     } cases[] = {
         {8000, 8000, 50},
         {4000, 4000, 0},
@@ -562,7 +567,8 @@ TEST_F(TwistingTubeTest, WithoutMusicARunShowsOneFrameOfTubeFogAndName)
 
     EXPECT_EQ(Screen[0], 0);
     for (std::uint32_t o = 1; o < PictureBytes; ++o) {
-        const auto v = static_cast<std::uint8_t>((*PageD)[static_cast<std::uint16_t>(o)] - (*PageC)[static_cast<std::uint16_t>(o)]);
+        const auto v = static_cast<std::uint8_t>((*PageD)[static_cast<std::uint16_t>(o)] -
+                                                 (*PageC)[static_cast<std::uint16_t>(o)]);
         ASSERT_EQ(Screen[o], v > 128 ? 0 : v) << o;
     }
 

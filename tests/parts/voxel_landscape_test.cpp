@@ -2,9 +2,9 @@
 // bank from Ticks, the ray march (occlusion, the fade, the lakes, the bank,
 // the direction), the glyph mask, the set-up's pages and palette, whole
 // frames with and without music, and what PageB holds afterwards.
+#include "parts/voxel_landscape.h"
 #include "parts/beat_flash.h"
 #include "parts/glyph_mask.h"
-#include "parts/voxel_landscape.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
 #include "gfx/real_math.h"
+#include "part_test_support.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -37,7 +38,6 @@
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
-#include "part_test_support.h"
 #include "title_frames.h"
 
 namespace {
@@ -62,7 +62,10 @@ std::unique_ptr<Page> MapPage(const std::function<std::uint8_t(int u, int v)>& f
     return page;
 }
 
-std::uint8_t At(const Page& frame, int row, int column) { return frame[static_cast<std::uint16_t>(320 * row + column)]; }
+std::uint8_t At(const Page& frame, int row, int column)
+{
+    return frame[static_cast<std::uint16_t>(320 * row + column)];
+}
 
 // The march as the effect describes it, sample by sample, for comparing
 // whole frames with the one that the effect draws.
@@ -82,8 +85,8 @@ void PlainMarch(Page& frame, const Page& heights, const Page& colours, const Lan
             py = static_cast<std::uint16_t>(py + dy);
             const int u = (px >> 7) % 256, v = (py >> 7) % 256;
             const int h = heights[static_cast<std::uint16_t>(v * 256 + u)];
-            auto y = static_cast<std::int16_t>(((h - view.height + 2 * (dist >> 6)) * 32) / ((dist >> 7) + 10) +
-                                               bank[x]);
+            auto y =
+                static_cast<std::int16_t>(((h - view.height + 2 * (dist >> 6)) * 32) / ((dist >> 7) + 10) + bank[x]);
             if (y > top) {
                 int colour = colours[static_cast<std::uint16_t>(v * 256 + u)];
                 y = std::min<std::int16_t>(y, 199);
@@ -138,9 +141,13 @@ TEST_F(VoxelMarchTest, FirstSampleAtRow199OrMoreFillsTheColumnUpToRow1)
         int x;
         int u, v;  // the first cell of the ray
     } cases[] = {
-        {0, 0, 24, 5},   {0, 159, 32, 9},   {0, 319, 39, 4},
+        {0, 0, 24, 5},
+        {0, 159, 32, 9},
+        {0, 319, 39, 4},
         // d = 1682, 2000 and (320 + 2000) mod 2048 = 272.
-        {2000, 0, 23, 3}, {2000, 159, 30, 8}, {2000, 319, 38, 6},
+        {2000, 0, 23, 3},
+        {2000, 159, 30, 8},
+        {2000, 319, 38, 6},
     };
     for (const auto& c : cases) {
         frame = FilledPage(0xEE);
@@ -148,7 +155,8 @@ TEST_F(VoxelMarchTest, FirstSampleAtRow199OrMoreFillsTheColumnUpToRow1)
         const auto colour = static_cast<std::uint8_t>(c.u * 5 + c.v * 17);
         EXPECT_EQ(At(*frame, 0, c.x), 0xEE) << "direction " << c.direction << " column " << c.x;
         for (int row = 1; row <= 199; ++row) {
-            ASSERT_EQ(At(*frame, row, c.x), colour) << "direction " << c.direction << " column " << c.x << " row " << row;
+            ASSERT_EQ(At(*frame, row, c.x), colour)
+                << "direction " << c.direction << " column " << c.x << " row " << row;
         }
     }
     EXPECT_TRUE(std::all_of(frame->data() + PictureBytes, frame->data() + PageBytes, [](auto b) { return b == 0xEE; }));
@@ -164,8 +172,8 @@ TEST_F(VoxelMarchTest, FlatTerrainRisesToRow85AndFadesInItsHalfOfThePalette)
         std::uint8_t colour;
         std::uint8_t step109, step117, step155, step169;  // rows 91, 90, 86, 85
     } cases[] = {
-        {100, 95, 82, 23, 1},      // land: colour (170 - s) / 64
-        {200, 196, 187, 144, 129}, // lake: 128 + (colour - 128) (170 - s) / 64
+        {100, 95, 82, 23, 1},  // land: colour (170 - s) / 64
+        {200, 196, 187, 144, 129},  // lake: 128 + (colour - 128) (170 - s) / 64
         {128, 128, 128, 128, 128},
         {255, 249, 233, 157, 129},
     };
@@ -227,7 +235,10 @@ TEST_F(VoxelMarchTest, WholeFramesMatchTheSampleBySampleMarch)
     std::int16_t bank[320];
     for (int x = 0; x < 320; ++x) bank[x] = static_cast<std::int16_t>((x - 159) / 8);
     const LandscapeView views[] = {
-        {105, 0, 4096, 0}, {75, 2047, 65485, 65408}, {135, 1024, 61440, 32768}, {90, 333, 12345, 54321},
+        {105, 0, 4096, 0},
+        {75, 2047, 65485, 65408},
+        {135, 1024, 61440, 32768},
+        {90, 333, 12345, 54321},
     };
     // The march as the program runs it and its plain form.
     for (auto* march : {&MarchColumns, &MarchColumnsPlain}) {
@@ -257,8 +268,8 @@ TEST_F(VoxelMarchTest, ExtremeHeightsAndBanksGiveThePlainFormsBytes)
     auto colours = MapPage([](int, int) { return static_cast<std::uint8_t>(Random(256)); });
     std::int16_t bank[320];
     for (int x = 0; x < 320; ++x) bank[x] = static_cast<std::int16_t>(x % 2 == 0 ? 20 : -20);
-    for (const std::int16_t height : {std::int16_t{-32768}, std::int16_t{-300}, std::int16_t{0}, std::int16_t{300},
-                                      std::int16_t{32767}}) {
+    for (const std::int16_t height :
+         {std::int16_t{-32768}, std::int16_t{-300}, std::int16_t{0}, std::int16_t{300}, std::int16_t{32767}}) {
         auto expected = FilledPage(0xEE);
         MarchColumnsPlain(*expected, *heights, *colours, {height, 700, 100, 200}, bank);
         frame = FilledPage(0xEE);
@@ -289,11 +300,11 @@ TEST(VoxelValues, CameraFromTicks)
     } cases[] = {
         {0, 105, 0, 4096, 0},
         {1, 104, 3, 4095, 128},
-        {64, 75, 192, 65485, 8192},    // cu = -51
-        {127, 104, 381, 61440, 16256}, // cu = -4096
+        {64, 75, 192, 65485, 8192},  // cu = -51
+        {127, 104, 381, 61440, 16256},  // cu = -4096
         {192, 135, 576, 152, 24576},
         {511, 106, 1533, 4085, 65408},
-        {512, 105, 1536, 4076, 0},     // the row wraps
+        {512, 105, 1536, 4076, 0},  // the row wraps
         {10923, 131, 1, 4095, 21888},  // 3 T = 32769
         {11000, 111, 232, 64098, 31744},
         {100000, 126, 992, 64290, 20480},
@@ -337,7 +348,8 @@ TEST(VoxelGlyphMask, NonZeroBytesFrom1To64000Become127ThenTheBlur)
     // A solid 7 x 7 block of 200 and a lone 1.
     auto block = [](Page& p, std::uint8_t value) {
         for (int row = 50; row < 57; ++row) {
-            for (int column = 100; column < 107; ++column) p.bytes[static_cast<std::size_t>(320 * row + column)] = value;
+            for (int column = 100; column < 107; ++column)
+                p.bytes[static_cast<std::size_t>(320 * row + column)] = value;
         }
     };
     block(*page, 200);
@@ -365,8 +377,14 @@ TEST(VoxelGlyphMask, NonZeroBytesFrom1To64000Become127ThenTheBlur)
 
 // Stand-ins for Table5 and Table6: colours from the map position, heights
 // that keep the top 30 rows clear at every camera height.
-std::uint8_t ColourByte(std::uint32_t o) { return static_cast<std::uint8_t>(o * 7 + o / 256); }
-std::uint8_t HeightByte(std::uint32_t o) { return static_cast<std::uint8_t>(15 + (o ^ (o >> 8)) % 60); }
+std::uint8_t ColourByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(o * 7 + o / 256);
+}
+std::uint8_t HeightByte(std::uint32_t o)
+{
+    return static_cast<std::uint8_t>(15 + (o ^ (o >> 8)) % 60);
+}
 
 class VoxelLandscapeTest : public ::testing::Test {
 protected:
@@ -428,9 +446,16 @@ TEST_F(VoxelLandscapeTest, SetUpLeavesTheMaskTheTablesAndTheRedAndBlueRamps)
     }
     EXPECT_EQ(ColumnStep[0], 48);
 
-    ExpectSavedEntries({{0, 0, 0, 0},        {23, 14, 11, 11},   {64, 38, 32, 32},  {126, 63, 63, 63},
-                   {127, 0, 0, 0},      {128, 0, 0, 0},     {150, 11, 11, 14}, {191, 32, 32, 38},
-                   {254, 63, 63, 63},   {255, 1, 2, 3}});
+    ExpectSavedEntries({{0, 0, 0, 0},
+                        {23, 14, 11, 11},
+                        {64, 38, 32, 32},
+                        {126, 63, 63, 63},
+                        {127, 0, 0, 0},
+                        {128, 0, 0, 0},
+                        {150, 11, 11, 14},
+                        {191, 32, 32, 38},
+                        {254, 63, 63, 63},
+                        {255, 1, 2, 3}});
     // 77.38 ticks a second.
     for (int frame = 0; frame < 70; ++frame) AdvanceVirtualClock();
     EXPECT_EQ(Ticks(), 77u);

@@ -109,9 +109,18 @@ TEST_F(ConsoleTest, ClearTextBlanksEveryCellAndHomesTheCursor)
 TEST(Cp437Test, KnownCharactersBecomeTheirUtf8)
 {
     const std::pair<std::uint8_t, const char*> known[] = {
-        {'A', "A"},           {0x91, "\xc3\xa6"},     {0x92, "\xc3\x86"},     {0x80, "\xc3\x87"},
-        {0xB0, "\xe2\x96\x91"}, {0xC9, "\xe2\x95\x94"}, {0xDB, "\xe2\x96\x88"}, {0xE1, "\xc3\x9f"},
-        {0xFE, "\xe2\x96\xa0"}, {0xFF, "\xc2\xa0"},     {0x01, "\xe2\x98\xba"}, {0x7F, "\xe2\x8c\x82"},
+        {'A', "A"},
+        {0x91, "\xc3\xa6"},
+        {0x92, "\xc3\x86"},
+        {0x80, "\xc3\x87"},
+        {0xB0, "\xe2\x96\x91"},
+        {0xC9, "\xe2\x95\x94"},
+        {0xDB, "\xe2\x96\x88"},
+        {0xE1, "\xc3\x9f"},
+        {0xFE, "\xe2\x96\xa0"},
+        {0xFF, "\xc2\xa0"},
+        {0x01, "\xe2\x98\xba"},
+        {0x7F, "\xe2\x8c\x82"},
     };
     for (auto [byte, utf8] : known) EXPECT_EQ(Cp437ToUtf8(byte), utf8) << int(byte);
 }
@@ -136,17 +145,63 @@ struct StreamCase {
 };
 
 const StreamCase StreamCases[] = {
-    {"line ends", [] { WriteLine("one"); WriteLine("two"); }, "one\ntwo\n"},
-    {"move to another row ends the open line", [] { WriteText("a"); SetCursor(5, 4); WriteText("b"); }, "a\nb"},
-    {"move after a line end adds nothing", [] { WriteLine("a"); SetCursor(5, 9); WriteText("b"); }, "a\nb"},
-    {"moves within a row add nothing", [] { WriteText("ab"); SetCursor(40, 1); WriteText("c"); }, "abc"},
-    {"a wrap goes on in the same line", [] { WriteText(std::string(81, 'x') + "\ry"); SetCursor(1, 3); WriteText("z"); },
+    {"line ends",
+     [] {
+         WriteLine("one");
+         WriteLine("two");
+     },
+     "one\ntwo\n"},
+    {"move to another row ends the open line",
+     [] {
+         WriteText("a");
+         SetCursor(5, 4);
+         WriteText("b");
+     },
+     "a\nb"},
+    {"move after a line end adds nothing",
+     [] {
+         WriteLine("a");
+         SetCursor(5, 9);
+         WriteText("b");
+     },
+     "a\nb"},
+    {"moves within a row add nothing",
+     [] {
+         WriteText("ab");
+         SetCursor(40, 1);
+         WriteText("c");
+     },
+     "abc"},
+    {"a wrap goes on in the same line",
+     [] {
+         WriteText(std::string(81, 'x') + "\ry");
+         SetCursor(1, 3);
+         WriteText("z");
+     },
      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy\nz"},
-    {"a wrap on the bottom row", [] { SetCursor(75, 25); WriteText("0123456789"); WriteLine(); }, "0123456789\n"},
-    {"clear ends the open line", [] { WriteText("a"); ClearText(); WriteText("b"); }, "a\nb"},
+    {"a wrap on the bottom row",
+     [] {
+         SetCursor(75, 25);
+         WriteText("0123456789");
+         WriteLine();
+     },
+     "0123456789\n"},
+    {"clear ends the open line",
+     [] {
+         WriteText("a");
+         ClearText();
+         WriteText("b");
+     },
+     "a\nb"},
     {"code page 437", [] { WriteText("\x91\xc9\xcd\xbb"); }, "\xc3\xa6\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},
-    {"empty lines are kept", [] { WriteLine(); WriteLine(); }, "\n\n"},
-    {"a scrolled line still ends before the next row", [] {
+    {"empty lines are kept",
+     [] {
+         WriteLine();
+         WriteLine();
+     },
+     "\n\n"},
+    {"a scrolled line still ends before the next row",
+     [] {
          SetCursor(1, 25);
          WriteText("a");
          WriteLine();
@@ -154,7 +209,8 @@ const StreamCase StreamCases[] = {
          WriteText("b");
          SetCursor(1, 25);
          WriteText("c");
-     }, "a\nb\nc"},
+     },
+     "a\nb\nc"},
 };
 
 TEST_F(ConsoleTest, StreamMirrorWritesTheCharactersInOrder)
@@ -205,9 +261,21 @@ TEST_F(ConsoleTest, FinishLeavesTheTerminalsCursorBelowTheLastText)
     const Case cases[] = {
         {"after a line end", [] { WriteLine("one"); }, "\x1b[2;1H"},
         {"in the middle of a line", [] { WriteText("half"); }, "\x1b[2;1H"},
-        {"moved back above the text", [] { WriteLine("one"); WriteLine("two"); WriteLine("three"); SetCursor(1, 1); },
+        {"moved back above the text",
+         [] {
+             WriteLine("one");
+             WriteLine("two");
+             WriteLine("three");
+             SetCursor(1, 1);
+         },
          "\x1b[4;1H"},
-        {"text on the bottom row", [] { SetCursor(1, 25); WriteText("last"); SetCursor(1, 2); }, "\x1b[25;1H\n"},
+        {"text on the bottom row",
+         [] {
+             SetCursor(1, 25);
+             WriteText("last");
+             SetCursor(1, 2);
+         },
+         "\x1b[25;1H\n"},
     };
     for (const Case& c : cases) {
         MirrorCapture capture(ConsoleMirror::Terminal);

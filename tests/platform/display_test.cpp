@@ -34,7 +34,8 @@ TEST_F(DisplayTest, PaletteKeepsAndShowsOnlyTheLowSixBitsOfWhatWasSet)
     EXPECT_EQ(GetColour(255).g, 0);
     EXPECT_EQ(GetColour(255).b, 63);
 
-    const std::pair<int, int> expand[] = {{0, 0}, {1, 4}, {16, 65}, {32, 130}, {63, 255}, {64, 0}, {66, 8}, {127, 255}, {255, 255}};
+    const std::pair<int, int> expand[] = {{0, 0},  {1, 4},  {16, 65},   {32, 130}, {63, 255},
+                                          {64, 0}, {66, 8}, {127, 255}, {255, 255}};
     for (auto [in, out] : expand) EXPECT_EQ(ExpandComponent(static_cast<std::uint8_t>(in)), out) << in;
 
     std::memset(Screen, 0, sizeof Screen);

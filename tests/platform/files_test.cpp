@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/console.h"
 
@@ -129,7 +129,8 @@ TEST_F(FilesTest, DeleteFindsTheNameInAnyCase)
     EXPECT_TRUE(DeleteFile(At("module.tmp")));
     EXPECT_FALSE(fs::exists(root_ / "Module.TMP"));
     EXPECT_FALSE(DeleteFile(At("module.tmp")));
-    EXPECT_EXIT(DeleteFileOrHalt(At("module.tmp")), ::testing::ExitedWithCode(ENOENT), "Runtime error 2: .*module\\.tmp");
+    EXPECT_EXIT(DeleteFileOrHalt(At("module.tmp")), ::testing::ExitedWithCode(ENOENT),
+                "Runtime error 2: .*module\\.tmp");
 }
 
 TEST_F(FilesTest, InputFileReadsInBlocksSeeksAndKnowsItsEnd)

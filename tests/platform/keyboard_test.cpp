@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <pty.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 

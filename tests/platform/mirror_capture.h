@@ -2,8 +2,8 @@
 #pragma once
 
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <string>
 
 #include "platform/console.h"
 

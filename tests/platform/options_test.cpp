@@ -29,7 +29,8 @@ struct OptionCase {
 };
 
 const OptionCase Accepted[] = {
-    {{}, [](const PlatformOptions& o) {
+    {{},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.video, VideoBackend::Sdl);
          EXPECT_EQ(o.audio, AudioBackend::Sdl);
          EXPECT_FALSE(o.virtualClock);
@@ -43,42 +44,49 @@ const OptionCase Accepted[] = {
          EXPECT_EQ(o.volume, 100u);
          EXPECT_FALSE(o.card.has_value());
      }},
-    {{"--video=none", "--audio=none"}, [](const PlatformOptions& o) {
+    {{"--video=none", "--audio=none"},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.video, VideoBackend::None);
          EXPECT_EQ(o.audio, AudioBackend::None);
      }},
     {{"--video=none", "--video=sdl"}, [](const PlatformOptions& o) { EXPECT_EQ(o.video, VideoBackend::Sdl); }},
-    {{"--clock=virtual"}, [](const PlatformOptions& o) {
+    {{"--clock=virtual"},
+     [](const PlatformOptions& o) {
          EXPECT_TRUE(o.virtualClock);
          EXPECT_EQ(o.framesPerSecond, 70u);
      }},
-    {{"--clock=virtual:1000"}, [](const PlatformOptions& o) {
+    {{"--clock=virtual:1000"},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.framesPerSecond, 1000u);
          EXPECT_TRUE(o.framesPerSecondGiven);
      }},
-    {{"--clock=virtual:50", "--clock=virtual"}, [](const PlatformOptions& o) {
+    {{"--clock=virtual:50", "--clock=virtual"},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.framesPerSecond, 70u);
          EXPECT_FALSE(o.framesPerSecondGiven);
      }},
-    {{"--video=term"}, [](const PlatformOptions& o) {
+    {{"--video=term"},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.video, VideoBackend::Terminal);
          EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
      }},
     {{"--video=term:sixel"}, [](const PlatformOptions& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Sixel); }},
-    {{"--video=term:kitty", "--video=term:symbols"}, [](const PlatformOptions& o) {
-         EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Symbols);
-     }},
-    {{"--video=term:kitty", "--video=none"}, [](const PlatformOptions& o) {
+    {{"--video=term:kitty", "--video=term:symbols"},
+     [](const PlatformOptions& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Symbols); }},
+    {{"--video=term:kitty", "--video=none"},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.video, VideoBackend::None);
          EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
      }},
-    {{"--record=show.mkv", "--record-size=320x200"}, [](const PlatformOptions& o) {
+    {{"--record=show.mkv", "--record-size=320x200"},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.recordFile, "show.mkv");
          EXPECT_EQ(o.recordWidth, 320u);
          EXPECT_EQ(o.recordHeight, 200u);
      }},
     {{"--record=a=b.mp4"}, [](const PlatformOptions& o) { EXPECT_EQ(o.recordFile, "a=b.mp4"); }},
-    {{"--part=voxel-landscape", "--loop", "--volume=0", "--card=7"}, [](const PlatformOptions& o) {
+    {{"--part=voxel-landscape", "--loop", "--volume=0", "--card=7"},
+     [](const PlatformOptions& o) {
          EXPECT_EQ(o.part, "voxel-landscape");
          EXPECT_TRUE(o.loop);
          EXPECT_EQ(o.volume, 0u);
@@ -90,7 +98,8 @@ const OptionCase Accepted[] = {
     {{"--seed=4294967295"}, [](const PlatformOptions& o) { EXPECT_EQ(o.seed, 4294967295u); }},
     {{"--xms=0"}, [](const PlatformOptions& o) { EXPECT_EQ(o.xmsKb, 0u); }},
     {{"--xms=780"}, [](const PlatformOptions& o) { EXPECT_EQ(o.xmsKb, 780u); }},
-    {{"--stats", "--help", "--version"}, [](const PlatformOptions& o) {
+    {{"--stats", "--help", "--version"},
+     [](const PlatformOptions& o) {
          EXPECT_TRUE(o.stats);
          EXPECT_TRUE(o.help);
          EXPECT_TRUE(o.version);
@@ -168,10 +177,27 @@ TEST(OptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
 TEST(OptionsTest, UsageNamesEveryOption)
 {
     const std::string usage(PlatformUsageText());
-    for (const char* option : {"--video=sdl|none", "--video=term[:MODE]", "symbols, sixel or", "--audio=sdl|none",
-                               "--clock=real", "--clock=virtual[:FPS]", "--seed=N", "--xms=KB", "--stats", "--card=N",
-                               "--volume=0..100", "--part=NAME", "--loop", "--record=FILE", "--record-size=WxH",
-                               ".mp4", ".mkv", ".webm", "--help", "--version", "standard error"}) {
+    for (const char* option : {"--video=sdl|none",
+                               "--video=term[:MODE]",
+                               "symbols, sixel or",
+                               "--audio=sdl|none",
+                               "--clock=real",
+                               "--clock=virtual[:FPS]",
+                               "--seed=N",
+                               "--xms=KB",
+                               "--stats",
+                               "--card=N",
+                               "--volume=0..100",
+                               "--part=NAME",
+                               "--loop",
+                               "--record=FILE",
+                               "--record-size=WxH",
+                               ".mp4",
+                               ".mkv",
+                               ".webm",
+                               "--help",
+                               "--version",
+                               "standard error"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -183,8 +209,8 @@ TEST(OptionsTest, StartPlatformAppliesTheOptionsWithoutAWindow)
             const PlatformOptions options = Parse({"--video=none", "--clock=virtual:50", "--xms=0", "--seed=3"});
             StartPlatform(options);
             RequireDisplayOrHalt();  // --video=none needs no display
-            const bool applied = Options().seed == 3u && Options().video == VideoBackend::None &&
-                                 ClockIsVirtual() && !XmsManagerPresent();
+            const bool applied = Options().seed == 3u && Options().video == VideoBackend::None && ClockIsVirtual() &&
+                !XmsManagerPresent();
             std::exit(applied ? 42 : 1);
         },
         ::testing::ExitedWithCode(42), "");

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
 #include <vector>
 
 namespace {
@@ -63,10 +63,10 @@ TEST(StandardHandlesTest, ClosedOnesAreOpenedOnDevNullBeforeAnyOtherFile)
             ReopenClosedStandardHandles();
             const int next = open("/dev/zero", O_RDONLY);
             if (next <= STDERR_FILENO) _exit(1);
-            struct stat null{};
+            struct stat null {};
             stat("/dev/null", &null);
             for (int fd : closed) {
-                struct stat handle{};
+                struct stat handle {};
                 if (fstat(fd, &handle) != 0 || handle.st_rdev != null.st_rdev) _exit(2);
             }
             _exit(0);

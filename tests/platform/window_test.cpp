@@ -22,10 +22,10 @@
 namespace {
 
 constexpr std::uint32_t Black = 0x000000;
-constexpr std::uint32_t Red = 0xFF0000;     // (63, 0, 0)
-constexpr std::uint32_t Green = 0x008200;   // (0, 32, 0)
-constexpr std::uint32_t Blue = 0x000018;    // (0, 0, 70): only 6 reaches the display
-constexpr std::uint32_t Mixed = 0x285179;   // (10, 20, 30)
+constexpr std::uint32_t Red = 0xFF0000;  // (63, 0, 0)
+constexpr std::uint32_t Green = 0x008200;  // (0, 32, 0)
+constexpr std::uint32_t Blue = 0x000018;  // (0, 0, 70): only 6 reaches the display
+constexpr std::uint32_t Mixed = 0x285179;  // (10, 20, 30)
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -81,11 +81,9 @@ struct WindowCase {
 TEST_F(WindowTest, PictureKeepsTheFourToThreeShapeLetterboxedInBlack)
 {
     const WindowCase cases[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {800, 480, {80, 0, 640, 480}},   // bars left and right
-        {640, 600, {0, 60, 640, 480}},   // bars above and below
-        {1000, 600, {100, 0, 800, 600}},
-        {960, 720, {0, 0, 960, 720}},
+        {640, 480, {0, 0, 640, 480}},    {800, 480, {80, 0, 640, 480}},  // bars left and right
+        {640, 600, {0, 60, 640, 480}},  // bars above and below
+        {1000, 600, {100, 0, 800, 600}}, {960, 720, {0, 0, 960, 720}},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);

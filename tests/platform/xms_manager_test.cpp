@@ -33,8 +33,8 @@ TEST_F(XmsTest, WithoutAManagerEverythingFails)
     EXPECT_EQ(XmsManagerAlloc(65), 0);
     EXPECT_EQ(XmsManagerAlloc(0), 0);
     EXPECT_FALSE(XmsManagerFree(1));
-    EXPECT_FALSE(XmsManagerMove({64, 0, reinterpret_cast<std::uintptr_t>(page.data()), 0,
-                                 reinterpret_cast<std::uintptr_t>(page.data() + 32)}));
+    EXPECT_FALSE(XmsManagerMove(
+        {64, 0, reinterpret_cast<std::uintptr_t>(page.data()), 0, reinterpret_cast<std::uintptr_t>(page.data() + 32)}));
 }
 
 TEST_F(XmsTest, TheDefaultPoolHoldsTheTwelveTables)

@@ -25,13 +25,14 @@ struct Decoder {
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
         context = avcodec_alloc_context3(codec);
         return context != nullptr && avcodec_parameters_to_context(context, stream->codecpar) >= 0 &&
-               avcodec_open2(context, codec, nullptr) >= 0;
+            avcodec_open2(context, codec, nullptr) >= 0;
     }
 };
 
 void KeepPicture(const AVFrame* frame, VideoTrack& video)
 {
-    std::vector<std::uint32_t> picture(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height));
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(frame->width) *
+                                       static_cast<std::size_t>(frame->height));
     const bool rgb = frame->format == AV_PIX_FMT_0RGB32;
     for (int y = 0; y < frame->height; ++y) {
         const std::uint8_t* row = frame->data[0] + y * frame->linesize[0];
@@ -55,8 +56,8 @@ void KeepSamples(AVFrame* frame, SwrContext*& converter, AudioTrack& audio)
     const std::size_t at = audio.samples.size();
     audio.samples.resize(at + 2 * static_cast<std::size_t>(frame->nb_samples));
     std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(audio.samples.data() + at)};
-    const int got = swr_convert(converter, out, frame->nb_samples, const_cast<const std::uint8_t**>(frame->extended_data),
-                                frame->nb_samples);
+    const int got = swr_convert(converter, out, frame->nb_samples,
+                                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     audio.samples.resize(at + 2 * static_cast<std::size_t>(got < 0 ? 0 : got));
 }
 
@@ -78,7 +79,8 @@ MediaFile ReadMedia(const std::string& path)
 {
     MediaFile media;
     AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0 || avformat_find_stream_info(input, nullptr) < 0) {
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(input, nullptr) < 0) {
         media.error = "cannot open " + path;
         avformat_close_input(&input);
         return media;

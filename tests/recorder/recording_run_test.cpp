@@ -1,7 +1,7 @@
 // The demo binary recording: what it refuses before anything runs, how a
 // recording ends (a key, the end of the keys, Ctrl-C) and a failing write.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -149,7 +149,8 @@ TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
         std::string says;
     };
     const Case cases[] = {
-        {out + "/show.avi", "the name must end in .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC, lossless) or .webm (VP9 and Opus)"},
+        {out + "/show.avi",
+         "the name must end in .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC, lossless) or .webm (VP9 and Opus)"},
         {out + "/missing/show.mkv", "No such file or directory"},
         {out + "/plain/show.mkv", "Not a directory"},
         {out + "/folder.mkv", "it is a directory"},
@@ -204,7 +205,8 @@ TEST_F(RecordingRun, WithoutSoundEveryFrameOfTheShowIsRecordedWithSilenceToTheEn
     ASSERT_TRUE(media.ok) << media.error;
     EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(shown));
     ASSERT_EQ(media.audio.samples.size(), 2u * 800 * static_cast<std::size_t>(shown));
-    EXPECT_TRUE(std::all_of(media.audio.samples.begin(), media.audio.samples.end(), [](std::int16_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(media.audio.samples.begin(), media.audio.samples.end(), [](std::int16_t s) { return s == 0; }));
 }
 
 TEST_F(RecordingRun, CtrlCEndsTheRecordingLikeAKeyWithTheFileWholeAndTheMusicInIt)
@@ -227,8 +229,9 @@ TEST_F(RecordingRun, CtrlCEndsTheRecordingLikeAKeyWithTheFileWholeAndTheMusicInI
     ASSERT_TRUE(media.ok) << media.error;
     EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(frames));
     ASSERT_EQ(media.audio.samples.size(), 2u * 800 * static_cast<std::size_t>(frames));
-    EXPECT_FALSE(std::all_of(media.audio.samples.begin(), media.audio.samples.end(), [](std::int16_t s) { return s == 0; }))
-        << "card 1 records the song, with no sound device to open";
+    EXPECT_FALSE(std::all_of(media.audio.samples.begin(), media.audio.samples.end(), [](std::int16_t s) {
+        return s == 0;
+    })) << "card 1 records the song, with no sound device to open";
     EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{"stopped.mkv"});
 }
 

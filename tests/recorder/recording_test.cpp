@@ -67,7 +67,8 @@ protected:
     void WriteMusicFiles()
     {
         std::ofstream(dir_ + "/GUS.MSE", std::ios::binary)
-            .write(reinterpret_cast<const char*>(BuiltinFiles[1].bytes), static_cast<std::streamsize>(BuiltinFiles[1].size));
+            .write(reinterpret_cast<const char*>(BuiltinFiles[1].bytes),
+                   static_cast<std::streamsize>(BuiltinFiles[1].size));
         const std::vector<std::uint8_t> module = WriteGdm(FourteenChannelModule());
         std::ofstream(dir_ + "/module.tmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
@@ -163,11 +164,13 @@ TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToThe
 
         ASSERT_EQ(media.video.pictures.size(), static_cast<std::size_t>(c.keyAt)) << "the frames until the key";
         for (int i = 0; i < c.keyAt; ++i) {
-            EXPECT_EQ(Hash(media.video.pictures[static_cast<std::size_t>(i)]), shown.hashes[static_cast<std::size_t>(i)])
+            EXPECT_EQ(Hash(media.video.pictures[static_cast<std::size_t>(i)]),
+                      shown.hashes[static_cast<std::size_t>(i)])
                 << "frame " << i;
         }
 
-        const std::size_t expected = static_cast<std::size_t>(c.keyAt) * RecordingSampleRate / static_cast<std::size_t>(c.fps);
+        const std::size_t expected =
+            static_cast<std::size_t>(c.keyAt) * RecordingSampleRate / static_cast<std::size_t>(c.fps);
         EXPECT_EQ(media.audio.sampleRate, RecordingSampleRate);
         EXPECT_EQ(media.audio.channels, 2);
         ASSERT_EQ(media.audio.samples.size(), 2 * expected);
@@ -228,7 +231,8 @@ TEST_F(RecordingTest, AnotherShapeGetsTheFourThreePictureCentredInBlack)
     ASSERT_EQ(media.video.pictures.size(), 3u);
     const PictureRect rect = FourThreeRect(200, 100);
     const std::vector<std::uint32_t>& luma = media.video.pictures.back();
-    for (int x : {0, rect.x - 2, rect.x + 2, rect.x + rect.width / 2, rect.x + rect.width - 3, rect.x + rect.width + 1, 199}) {
+    for (int x :
+         {0, rect.x - 2, rect.x + 2, rect.x + rect.width / 2, rect.x + rect.width - 3, rect.x + rect.width + 1, 199}) {
         const bool inside = x >= rect.x && x < rect.x + rect.width;
         // Video range: white is 235, black 16.
         EXPECT_NEAR(static_cast<int>(luma[static_cast<std::size_t>(50 * 200 + x)]), inside ? 235 : 16, 3) << x;

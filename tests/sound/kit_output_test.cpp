@@ -109,7 +109,10 @@ void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples,
     WriteBytes(path, out);
 }
 
-bool SoxInstalled() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+bool SoxInstalled()
+{
+    return std::system("command -v sox >/dev/null 2>&1") == 0;
+}
 
 void LoadHeldNote(const std::string& dir)
 {
@@ -249,17 +252,17 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     std::string dir = MakeTestDirectory();
     std::string raw = dir + "heard.raw";
     auto playIntoTheDisk = [&] {
-            StartOnDiskAudio(raw);
-            if (StartKitFromDriverFile(dir) != 0) std::exit(2);
-            LoadHeldNote(dir);
-            KitStartOutput(1, 0);
-            KitStartMusic();
-            usleep(1500 * 1000);
-            KitStopMusic();
-            KitStopOutput();
-            KitFreeModule();
-            KitRelease();
-            std::exit(0);
+        StartOnDiskAudio(raw);
+        if (StartKitFromDriverFile(dir) != 0) std::exit(2);
+        LoadHeldNote(dir);
+        KitStartOutput(1, 0);
+        KitStartMusic();
+        usleep(1500 * 1000);
+        KitStopMusic();
+        KitStopOutput();
+        KitFreeModule();
+        KitRelease();
+        std::exit(0);
     };
     EXPECT_EXIT(playIntoTheDisk(), testing::ExitedWithCode(0), "");
     ASSERT_TRUE(PathExists(raw));

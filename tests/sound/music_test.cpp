@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/program_settings.h"
 #include "gdm/test_modules.h"
 #include "platform/kit.h"
+#include "platform/program_settings.h"
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"

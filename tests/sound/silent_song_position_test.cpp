@@ -24,12 +24,14 @@ struct Place {
 };
 
 // What the parts ask.
-Place AskedPlace() { return {KitOrder(255), KitRow(), MusicLoops(255)}; }
+Place AskedPlace()
+{
+    return {KitOrder(255), KitRow(), MusicLoops(255)};
+}
 
 std::string Describe(const Place& p)
 {
-    return "order " + std::to_string(p.order) + " row " + std::to_string(p.row) + " loops " +
-           std::to_string(p.loops);
+    return "order " + std::to_string(p.order) + " row " + std::to_string(p.row) + " loops " + std::to_string(p.loops);
 }
 
 struct Step {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/program_settings.h"
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/kit.h"
 #include "platform/options.h"
+#include "platform/program_settings.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
 #include "sound/sound_test_support.h"
@@ -101,9 +101,9 @@ TEST_F(SoundSetupTest, CardMenuKeys)
         bool noSound;
     };
     const Case cases[] = {
-        {'1', "GUS.MSE", false}, {'2', "SB1X.MSE", false}, {'3', "SB2X.MSE", false}, {'4', "SBPRO.MSE", false},
-        {'5', "SB16.MSE", false}, {'6', "PAS.MSE", false},  {'7', "", true},         {'8', "", false},
-        {'0', "", false},         {'a', "", false},         {'\x1b', "", false},     {' ', "", false},
+        {'1', "GUS.MSE", false},  {'2', "SB1X.MSE", false}, {'3', "SB2X.MSE", false}, {'4', "SBPRO.MSE", false},
+        {'5', "SB16.MSE", false}, {'6', "PAS.MSE", false},  {'7', "", true},          {'8', "", false},
+        {'0', "", false},         {'a', "", false},         {'\x1b', "", false},      {' ', "", false},
     };
     for (const Case& c : cases) {
         NoSound = false;
@@ -123,7 +123,8 @@ TEST_F(SoundSetupTest, CardMenuKeys)
 TEST_F(SoundSetupTest, BaseIrqAndDmaMenuKeys)
 {
     const std::string keys = "0123456789a\x1b";
-    const std::uint16_t bases[] = {0xFFFF, 0x210, 0x220, 0x230, 0x240, 0x250, 0x260, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    const std::uint16_t bases[] = {0xFFFF, 0x210,  0x220,  0x230,  0x240,  0x250,
+                                   0x260,  0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     const std::uint8_t irqs[] = {255, 2, 3, 5, 7, 11, 12, 255, 255, 255, 255, 255};
     const std::uint8_t dmas[] = {255, 1, 2, 3, 5, 255, 255, 255, 255, 255, 255, 255};
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -178,7 +179,15 @@ TEST_F(SoundSetupTest, KeySequencesChooseTheSettingsAndTheMenus)
         {"1294", false, false, 0x220, DetectedIrq, 5, {card, base, irq, dma}, 0},
         {"1666", false, false, 0x260, 12, DetectedDma, {card, base, irq, dma}, 0},
         {"13452", false, false, 0x230, 7, DetectedDma, {card, base, irq, dma}, 1},
-        {"1x\x1b" "3", false, false, DetectedBase, DetectedIrq, 3, {card, base, irq, dma}, 0},
+        {"1x\x1b"
+         "3",
+         false,
+         false,
+         DetectedBase,
+         DetectedIrq,
+         3,
+         {card, base, irq, dma},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("keys ") + c.keys + (c.autoDetect ? ", auto-detect" : ", by hand"));
@@ -217,8 +226,8 @@ void StartWithCard(const char* card)
 TEST_F(SoundSetupTest, CardOptionAnswersTheMenusAndLeavesTypedKeysWaiting)
 {
     const std::string card = " Select Your 32VaRe Sound Card: ";
-    const std::vector<std::string> byHand = {card, " Select Base I/O Address: ", " Select your 32VaRe IRQ: ",
-                                             " Select the 32VoR DMA Channel: "};
+    const std::vector<std::string> byHand = {
+        card, " Select Base I/O Address: ", " Select your 32VaRe IRQ: ", " Select the 32VoR DMA Channel: "};
     struct Case {
         const char* option;
         bool autoDetect;
@@ -350,10 +359,18 @@ TEST_F(SoundSetupDeathTest, KitStartFailuresEndWithTheirMessageAndCodeZero)
         std::string gus = dir_ + "gus.mse";
         std::vector<std::uint8_t> good = GoodDriverFile();
         switch (c.driver) {
-        case 1: std::remove(gus.c_str()); break;
-        case 2: WriteBytes(gus, {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); break;
-        case 3: WriteBytes(gus, std::vector<std::uint8_t>(good.begin(), good.begin() + 20)); break;
-        default: WriteBytes(gus, good); break;
+        case 1:
+            std::remove(gus.c_str());
+            break;
+        case 2:
+            WriteBytes(gus, {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            break;
+        case 3:
+            WriteBytes(gus, std::vector<std::uint8_t>(good.begin(), good.begin() + 20));
+            break;
+        default:
+            WriteBytes(gus, good);
+            break;
         }
         EXPECT_EXIT(
             {
@@ -370,7 +387,10 @@ TEST_F(SoundSetupDeathTest, KitStartFailuresEndWithTheirMessageAndCodeZero)
 
 std::uint32_t CallsAtStart = 0;
 
-void ReportKitCalls() { std::fprintf(stderr, "[kit calls %u]", KitCallCount() - CallsAtStart); }
+void ReportKitCalls()
+{
+    std::fprintf(stderr, "[kit calls %u]", KitCallCount() - CallsAtStart);
+}
 
 TEST_F(SoundSetupDeathTest, KitReleaseIsTheExitHandlerOnlyAfterAStart)
 {

@@ -37,7 +37,7 @@ std::atomic<int> DirectoryCount{0};
 std::string MakeTestDirectory()
 {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("sound_test_" + std::to_string(getpid()) + "_" + std::to_string(DirectoryCount++));
+        ("sound_test_" + std::to_string(getpid()) + "_" + std::to_string(DirectoryCount++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string() + "/";
@@ -55,7 +55,10 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
+bool PathExists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
 
 std::vector<std::uint8_t> GoodDriverFile()
 {
@@ -104,7 +107,10 @@ std::string CaptureConsole(const std::function<void()>& body)
     return {bytes.begin(), bytes.end()};
 }
 
-void ConsoleToStandardError() { SetConsoleMirror(ConsoleMirror::Stream, 2); }
+void ConsoleToStandardError()
+{
+    SetConsoleMirror(ConsoleMirror::Stream, 2);
+}
 
 void RunClockTo(double seconds)
 {

@@ -3,10 +3,10 @@
 // that stays.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/display.h"

@@ -4,11 +4,11 @@
 // default window falls back to the terminal when there is no display.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <regex>
-#include <sys/wait.h>
 #include <string>
 #include <thread>
 
@@ -163,7 +163,7 @@ TEST(TerminalVideoFallback, WithoutADisplayATerminalPlaysTheEffects)
 TEST(TerminalVideoFallback, WithoutADisplayAPipeEndsAsBefore)
 {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + DEMO_BINARY +
-                                " --audio=none </dev/null 2>&1";
+        " --audio=none </dev/null 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

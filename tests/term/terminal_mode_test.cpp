@@ -53,7 +53,9 @@ TEST(TerminalModeTest, EnvironmentsGiveTheBestModeTheTerminalDraws)
         {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, Detect, {P::Symbols, C::TrueColour, S::Quadrants}},
         // Forced: the pixels as asked, the colours and symbols as found.
         {{"TERM=screen"}, TerminalGraphics::Kitty, {P::Kitty, C::Indexed256, S::Quadrants}},
-        {{"TERM=xterm-256color", "COLORTERM=truecolor"}, TerminalGraphics::Sixel, {P::Sixel, C::TrueColour, S::Quadrants}},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor"},
+         TerminalGraphics::Sixel,
+         {P::Sixel, C::TrueColour, S::Quadrants}},
         {{"TERM=xterm-kitty"}, TerminalGraphics::Symbols, {P::Symbols, C::TrueColour, S::Sextants}},
     };
     for (const ModeCase& c : cases) {

@@ -2,12 +2,12 @@
 // or a pseudo-terminal this process reads itself.
 #pragma once
 
+#include <sys/types.h>
+#include <termios.h>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h>
-#include <termios.h>
 #include <vector>
 
 // Waits up to timeout for done() to hold, trying every 50 ms.

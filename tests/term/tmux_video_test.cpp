@@ -29,7 +29,8 @@ std::string PictureFault(const PaneCells& cells, Box& box)
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (!cells[r][c].trueColour) continue;
-            box = {std::min(box.left, c), std::min(box.top, r), std::max(box.right, c + 1), std::max(box.bottom, r + 1)};
+            box = {std::min(box.left, c), std::min(box.top, r), std::max(box.right, c + 1),
+                   std::max(box.bottom, r + 1)};
         }
     }
     if (box.right <= box.left) return "no true-colour cell";
@@ -38,7 +39,8 @@ std::string PictureFault(const PaneCells& cells, Box& box)
         for (int c = 0; c < columns; ++c) {
             const bool inside = c >= box.left && c < box.right && r >= box.top && r < box.bottom;
             if (inside && !cells[r][c].trueColour) return "a hole at " + std::to_string(c) + "," + std::to_string(r);
-            if (!inside && !(cells[r][c] == blank)) return "drawn outside at " + std::to_string(c) + "," + std::to_string(r);
+            if (!inside && !(cells[r][c] == blank))
+                return "drawn outside at " + std::to_string(c) + "," + std::to_string(r);
         }
     }
     return {};
@@ -53,8 +55,8 @@ std::string AreaFault(const std::string& capture, int columns, int rows)
     if (!fault.empty()) return fault;
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
-    const std::string found = std::to_string(width) + "x" + std::to_string(height) + " at " +
-                              std::to_string(box.left) + "," + std::to_string(box.top);
+    const std::string found = std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(box.left) +
+        "," + std::to_string(box.top);
     if (std::abs(box.left - (columns - box.right)) > 1 || std::abs(box.top - (rows - box.bottom)) > 1) {
         return "not centred: " + found;
     }
@@ -89,7 +91,7 @@ std::string ExitStatus(const TmuxSession& pane)
 std::string Command(const std::string& video)
 {
     return std::string("env COLORTERM=truecolor ") + DEMO_BINARY + " " + video +
-           " --audio=none; echo $? > @DIR@/status; sleep 600";
+        " --audio=none; echo $? > @DIR@/status; sleep 600";
 }
 
 // Past the card menu: the first card, so that the effects play on the song.
@@ -133,8 +135,7 @@ TEST(TerminalVideoInTmux, PictureFillsACentredFourByThreeAreaFollowsResizesAndGi
         // A frame being redrawn for the new size may be caught half done.
         pane.Resize(c.resizedColumns, c.resizedRows);
         std::string fault;
-        WaitUntil([&] { return (fault = AreaFault(pane.Capture(true), c.resizedColumns, c.resizedRows)).empty(); },
-                  5s);
+        WaitUntil([&] { return (fault = AreaFault(pane.Capture(true), c.resizedColumns, c.resizedRows)).empty(); }, 5s);
         EXPECT_EQ(fault, "") << size << " resized";
 
         pane.SendKeys("x");

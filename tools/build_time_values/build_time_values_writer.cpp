@@ -12,9 +12,10 @@ namespace {
 
 std::string MakeSource()
 {
-    std::string out = "// Made by tools/build_time_values from the formulas; rebuilt with them.\n"
-                      "#include \"gfx/build_time_values.h\"\n\n"
-                      "const std::int8_t FiveCosineRounded[FiveCosineSpan] = {";
+    std::string out =
+        "// Made by tools/build_time_values from the formulas; rebuilt with them.\n"
+        "#include \"gfx/build_time_values.h\"\n\n"
+        "const std::int8_t FiveCosineRounded[FiveCosineSpan] = {";
     char number[64];
     for (std::uint32_t t = 0; t < FiveCosineSpan; ++t) {
         out += (t % 32 == 0) ? "\n   " : "";

@@ -14,9 +14,12 @@ struct NumberField {
 };
 
 const NumberField NumberFields[] = {
-    {"mixing_rate", 0xFFFFFFFFul, [](DriverFileInfo& i, unsigned long v) { i.mixingRate = static_cast<std::uint32_t>(v); }},
-    {"fallback_rate", 0xFFFFFFFFul, [](DriverFileInfo& i, unsigned long v) { i.fallbackRate = static_cast<std::uint32_t>(v); }},
-    {"buffer_frames", 0xFFFF, [](DriverFileInfo& i, unsigned long v) { i.bufferFrames = static_cast<std::uint16_t>(v); }},
+    {"mixing_rate", 0xFFFFFFFFul,
+     [](DriverFileInfo& i, unsigned long v) { i.mixingRate = static_cast<std::uint32_t>(v); }},
+    {"fallback_rate", 0xFFFFFFFFul,
+     [](DriverFileInfo& i, unsigned long v) { i.fallbackRate = static_cast<std::uint32_t>(v); }},
+    {"buffer_frames", 0xFFFF,
+     [](DriverFileInfo& i, unsigned long v) { i.bufferFrames = static_cast<std::uint16_t>(v); }},
     {"channels", 0xFF, [](DriverFileInfo& i, unsigned long v) { i.channels = static_cast<std::uint8_t>(v); }},
     {"voices", 0xFF, [](DriverFileInfo& i, unsigned long v) { i.voices = static_cast<std::uint8_t>(v); }},
     {"base_address", 0xFFFF, [](DriverFileInfo& i, unsigned long v) { i.baseAddress = static_cast<std::uint16_t>(v); }},
@@ -58,7 +61,7 @@ std::string Store(DriverFileInfo& info, const std::string& key, const std::strin
     return "no such setting";
 }
 
-} // namespace
+}  // namespace
 
 DriverText ReadDriverText(const std::string& text)
 {

@@ -7,7 +7,7 @@
 
 struct DriverText {
     DriverFileInfo info;
-    std::string error; // empty when every setting was read once and fits
+    std::string error;  // empty when every setting was read once and fits
 };
 
 DriverText ReadDriverText(const std::string& text);

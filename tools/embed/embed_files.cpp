@@ -34,19 +34,20 @@ void AppendArray(std::string& out, std::size_t index, const std::string& bytes)
 
 std::string MakeSource(const std::vector<Entry>& entries)
 {
-    std::string out = "// Made by tools/embed/embed_files from the built-in files; rebuilt with them.\n"
-                      "#include \"driver/builtin_data.h\"\n\nnamespace {\n\n";
+    std::string out =
+        "// Made by tools/embed/embed_files from the built-in files; rebuilt with them.\n"
+        "#include \"driver/builtin_data.h\"\n\nnamespace {\n\n";
     for (std::size_t i = 0; i < entries.size(); ++i) AppendArray(out, i, entries[i].bytes);
     out += "} // namespace\n\nconst BuiltinFile BuiltinFiles[BuiltinFileCount] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out += "    {\"" + entries[i].name + "\", File" + std::to_string(i) + ", " +
-               std::to_string(entries[i].bytes.size()) + "},\n";
+            std::to_string(entries[i].bytes.size()) + "},\n";
     }
     out += "};\n";
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

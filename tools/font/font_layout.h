@@ -8,14 +8,14 @@
 constexpr int FontWidth = 320;
 constexpr int FontHeight = 80;
 constexpr int CellWidth = 30;
-constexpr int InkLeft = 5;   // first ink column inside a cell
-constexpr int InkWidth = 20; // ink columns 5 to 24
+constexpr int InkLeft = 5;  // first ink column inside a cell
+constexpr int InkWidth = 20;  // ink columns 5 to 24
 constexpr unsigned char FontInk = 15;
 
 struct GlyphPlace {
-    int cell;     // 0 to 9, left to right
-    int firstRow; // first ink row of the band in the image
-    int rows;     // number of ink rows of the band
+    int cell;  // 0 to 9, left to right
+    int firstRow;  // first ink row of the band in the image
+    int rows;  // number of ink rows of the band
 };
 
 // The band and cell of a character, for A-Z and 0-9 only.

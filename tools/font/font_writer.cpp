@@ -20,7 +20,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], set.error.c_str());
         return 1;
     }
-    std::vector<std::uint8_t> pcx =
-        EncodePcx(MakeFontImage(set), FontWidth, FontHeight, VgaTextPalette());
+    std::vector<std::uint8_t> pcx = EncodePcx(MakeFontImage(set), FontWidth, FontHeight, VgaTextPalette());
     return WriteHostFile(argv[2], pcx) ? 0 : 1;
 }

@@ -16,15 +16,14 @@ std::string CheckGlyph(char c, const GlyphRows& rows)
     std::string name = std::string("glyph ") + c;
     GlyphPlace place = *PlaceOf(c);
     if (static_cast<int>(rows.size()) != place.rows) {
-        return name + ": " + std::to_string(rows.size()) + " rows, its band has " +
-               std::to_string(place.rows);
+        return name + ": " + std::to_string(rows.size()) + " rows, its band has " + std::to_string(place.rows);
     }
     bool inked = false;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::string& row = rows[r];
         if (static_cast<int>(row.size()) != InkWidth) {
-            return name + ", row " + std::to_string(r + 1) + ": " + std::to_string(row.size()) +
-                   " columns, not " + std::to_string(InkWidth);
+            return name + ", row " + std::to_string(r + 1) + ": " + std::to_string(row.size()) + " columns, not " +
+                std::to_string(InkWidth);
         }
         for (char p : row) {
             if (p != '#' && p != '.') {
@@ -37,7 +36,7 @@ std::string CheckGlyph(char c, const GlyphRows& rows)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 GlyphSet ReadGlyphText(const std::string& text)
 {

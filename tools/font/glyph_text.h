@@ -10,7 +10,7 @@ using GlyphRows = std::vector<std::string>;
 
 struct GlyphSet {
     std::map<char, GlyphRows> glyphs;
-    std::string error; // empty when the text was read and checked
+    std::string error;  // empty when the text was read and checked
 };
 
 // Parses the text and checks that A-Z and 0-9 each appear exactly once,

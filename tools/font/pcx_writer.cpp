@@ -27,13 +27,13 @@ void EncodeLine(std::vector<std::uint8_t>& out, const std::uint8_t* line, int wi
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::uint8_t> EncodePcx(const std::vector<std::uint8_t>& pixels, int width, int height,
                                     const PcxPalette& palette)
 {
     std::vector<std::uint8_t> out(HeaderSize, 0);
-    out[0] = 10; // ZSoft
+    out[0] = 10;  // ZSoft
     out[1] = 5;  // version 3.0 and later, with the 256-colour palette
     out[2] = 1;  // run-length coding
     out[3] = 8;  // bits per pixel
@@ -41,12 +41,12 @@ std::vector<std::uint8_t> EncodePcx(const std::vector<std::uint8_t>& pixels, int
     PutWord(out, 6, 0);
     PutWord(out, 8, width - 1);
     PutWord(out, 10, height - 1);
-    PutWord(out, 12, 72); // resolution in dots per inch: not meaningful here
+    PutWord(out, 12, 72);  // resolution in dots per inch: not meaningful here
     PutWord(out, 14, 72);
     for (int i = 0; i < 48; ++i) out[16 + i] = palette[i];
-    out[65] = 1; // planes
+    out[65] = 1;  // planes
     PutWord(out, 66, width);
-    PutWord(out, 68, 1); // colour palette
+    PutWord(out, 68, 1);  // colour palette
     for (int y = 0; y < height; ++y) EncodeLine(out, &pixels[y * width], width);
     out.push_back(PaletteMarker);
     out.insert(out.end(), palette.begin(), palette.end());
@@ -56,10 +56,9 @@ std::vector<std::uint8_t> EncodePcx(const std::vector<std::uint8_t>& pixels, int
 PcxPalette VgaTextPalette()
 {
     static constexpr std::uint8_t colours[16][3] = {
-        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-        {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-        {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+        {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+        {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
     };
     PcxPalette palette{};
     for (int i = 0; i < 16; ++i) {

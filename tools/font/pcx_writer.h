@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-using PcxPalette = std::array<std::uint8_t, 768>; // r, g, b, 8 bits each
+using PcxPalette = std::array<std::uint8_t, 768>;  // r, g, b, 8 bits each
 
 // pixels holds width x height bytes, row by row; width must be even, as
 // PCX scan lines are.

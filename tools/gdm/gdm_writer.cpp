@@ -10,9 +10,9 @@
 namespace {
 
 constexpr std::size_t MaxCount = 256;  // orders, patterns, samples: stored as count - 1 in a byte
-constexpr int MaxNote = 96;            // B-7: octave 7 is the highest nibble below the retrigger bit
+constexpr int MaxNote = 96;  // B-7: octave 7 is the highest nibble below the retrigger bit
 constexpr std::uint8_t MaxVolume = 64;
-constexpr std::uint8_t MaxPan = 16;    // 16 is surround
+constexpr std::uint8_t MaxPan = 16;  // 16 is surround
 constexpr std::uint8_t MaxEffect = 0x1F;
 constexpr std::uint8_t MinBpm = 0x20;
 // OpenMPT reads the order entries FEh and FFh as its skip and end markers,
@@ -33,7 +33,10 @@ constexpr std::uint8_t SampleDefaultPan = 0x08;
 
 constexpr std::uint16_t OriginalFormatS3m = 3;
 
-void Put8(std::vector<std::uint8_t>& out, std::uint8_t value) { out.push_back(value); }
+void Put8(std::vector<std::uint8_t>& out, std::uint8_t value)
+{
+    out.push_back(value);
+}
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t value)
 {
@@ -225,7 +228,7 @@ std::string CheckGdm(const GdmModule& module)
         }
         if (module.orders[i] >= FirstOrderMarker) {
             return Where("order", i) + " names pattern " + std::to_string(module.orders[i]) +
-                   ", which OpenMPT reads as an order list marker";
+                ", which OpenMPT reads as an order list marker";
         }
     }
     int used = UsedChannels(module);
@@ -241,9 +244,10 @@ std::string CheckGdm(const GdmModule& module)
     for (std::size_t p = 0; p < module.patterns.size(); ++p) {
         for (int row = 0; row < GdmRows; ++row) {
             for (int channel = 0; channel < GdmMaxChannels; ++channel) {
-                const GdmCell& cell = module.patterns[p].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
-                std::string at = Where("pattern", p) + " row " + std::to_string(row) + " channel " +
-                                 std::to_string(channel) + ": ";
+                const GdmCell& cell =
+                    module.patterns[p].rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
+                std::string at =
+                    Where("pattern", p) + " row " + std::to_string(row) + " channel " + std::to_string(channel) + ": ";
                 if (channel >= used && !CellEmpty(cell)) {
                     return at + "event in an unused channel";
                 }
@@ -283,7 +287,7 @@ std::vector<std::uint8_t> WriteGdm(const GdmModule& module)
     Put8(out, 1);  // format version 1.0
     Put8(out, 0);
     Put16(out, 0);  // tracker id
-    Put8(out, 1);   // tracker version
+    Put8(out, 1);  // tracker version
     Put8(out, 0);
     for (int channel = 0; channel < GdmMaxChannels; ++channel) {
         // Only the leading run of used channels is written as used.

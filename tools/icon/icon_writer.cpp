@@ -5,8 +5,8 @@
 //   icon_writer FONT.PCX ICON.PNG
 #include <fcntl.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "gfx/font.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int Crop = 64;    // the square of the picture that the icon shows
-constexpr int Left = 128;   // its top left corner in the picture
+constexpr int Crop = 64;  // the square of the picture that the icon shows
+constexpr int Left = 128;  // its top left corner in the picture
 constexpr int Top = 68;
 constexpr int Enlarge = 2;  // each picture pixel a 2 x 2 block of the icon
 constexpr int IconSide = Crop * Enlarge;
@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     std::vector<std::uint32_t> icon(static_cast<std::size_t>(IconSide) * IconSide);
     for (int y = 0; y < IconSide; ++y) {
         for (int x = 0; x < IconSide; ++x) {
-            const std::uint8_t index = picture[static_cast<std::uint16_t>((Top + y / Enlarge) * 320 + Left + x / Enlarge)];
+            const std::uint8_t index =
+                picture[static_cast<std::uint16_t>((Top + y / Enlarge) * 320 + Left + x / Enlarge)];
             const Colour c = GetColour(index);
             icon[static_cast<std::size_t>(y) * IconSide + static_cast<std::size_t>(x)] =
                 static_cast<std::uint32_t>(ExpandComponent(c.r)) << 16 |

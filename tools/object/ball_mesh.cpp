@@ -10,8 +10,7 @@ double RadiusAt(const BallShape& shape, double colatitude, double longitude)
 {
     double r = shape.radius;
     for (const Wave& wave : shape.waves) {
-        r += wave.weight *
-             std::sin(wave.latitudeFactor * colatitude + wave.longitudeFactor * longitude + wave.phase);
+        r += wave.weight * std::sin(wave.latitudeFactor * colatitude + wave.longitudeFactor * longitude + wave.phase);
     }
     return r;
 }
@@ -30,7 +29,7 @@ void AddPoints(const BallShape& shape, BallMesh& mesh)
     mesh.points.push_back(PointAt(shape, 0, 0));
     for (int ring = 0; ring < shape.rings; ++ring) {
         double colatitude = pi * (ring + 1) / (shape.rings + 1);
-        double turn = (ring % 2) * 0.5; // every other ring half a segment on
+        double turn = (ring % 2) * 0.5;  // every other ring half a segment on
         for (int s = 0; s < shape.segments; ++s) {
             mesh.points.push_back(PointAt(shape, colatitude, 2 * pi * (s + turn) / shape.segments));
         }
@@ -42,9 +41,7 @@ void AddFaces(const BallShape& shape, BallMesh& mesh)
 {
     const int n = shape.segments;
     auto at = [n](int ring, int s) { return static_cast<std::uint16_t>(1 + ring * n + (s % n)); };
-    auto add = [&mesh](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-        mesh.faces.push_back({a, b, c});
-    };
+    auto add = [&mesh](std::uint16_t a, std::uint16_t b, std::uint16_t c) { mesh.faces.push_back({a, b, c}); };
     const std::uint16_t north = 0;
     const auto south = static_cast<std::uint16_t>(mesh.points.size() - 1);
     // Longitude grows counter-clockwise seen from above the north pole, and
@@ -90,14 +87,14 @@ void CentreAndCheck(const BallShape& shape, BallMesh& mesh)
         const BallPoint& p = mesh.points[i];
         double r = std::hypot(p.x - centre[0], p.y - centre[1], p.z - centre[2]);
         if (r < shape.minRadius || r > shape.maxRadius) {
-            mesh.error = "point " + std::to_string(i) + " lies " + std::to_string(r) +
-                         " from the centre, outside the limits";
+            mesh.error =
+                "point " + std::to_string(i) + " lies " + std::to_string(r) + " from the centre, outside the limits";
             return;
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 BallMesh MakeBall(const BallShape& shape)
 {

@@ -24,7 +24,7 @@ struct BallFace {
 struct BallMesh {
     std::vector<BallPoint> points;
     std::vector<BallFace> faces;
-    std::string error; // empty when every point lies within the limits
+    std::string error;  // empty when every point lies within the limits
 };
 
 // Points: the north pole, the rings from north to south, the south pole.

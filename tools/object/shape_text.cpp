@@ -22,7 +22,7 @@ bool ReadValues(std::istringstream& line, BallShape& shape, const std::string& k
     return false;
 }
 
-} // namespace
+}  // namespace
 
 BallShape ReadShapeText(const std::string& text)
 {

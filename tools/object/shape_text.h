@@ -18,7 +18,7 @@ struct BallShape {
     double minRadius = 0;
     double maxRadius = 0;
     std::vector<Wave> waves;
-    std::string error; // empty when the text was read and checked
+    std::string error;  // empty when the text was read and checked
 };
 
 BallShape ReadShapeText(const std::string& text);

@@ -8,7 +8,7 @@ void PutWord(std::vector<std::uint8_t>& out, std::uint16_t value)
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::uint8_t> EncodeVex(const BallMesh& mesh)
 {

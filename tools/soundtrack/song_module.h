@@ -10,5 +10,4 @@
 
 // False with a message when the score names an instrument that does not
 // exist or has more channels than a module holds.
-bool BuildModule(const Score& score, std::vector<GdmSample> samples, GdmModule& module,
-                 std::string& error);
+bool BuildModule(const Score& score, std::vector<GdmSample> samples, GdmModule& module, std::string& error);

@@ -16,22 +16,21 @@ constexpr double MiddleC = 261.6255653;
 // A voice's raw output before it becomes 8-bit: samples in -1 .. 1, a loop
 // [loop_start, loop_end) when the sound sustains, and its C-4 rate.
 struct VoiceOutput {
-  std::vector<float> wave;
-  bool loop = false;
-  uint32_t loop_start = 0;
-  uint32_t loop_end = 0;
-  double c4_rate = 0;
+    std::vector<float> wave;
+    bool loop = false;
+    uint32_t loop_start = 0;
+    uint32_t loop_end = 0;
+    double c4_rate = 0;
 };
 
 // Settings of one instrument after its defaults are filled in.
 class VoiceSettings {
- public:
-  explicit VoiceSettings(std::vector<std::pair<std::string, double>> values)
-      : values_(std::move(values)) {}
-  double operator[](const std::string& key) const;
+public:
+    explicit VoiceSettings(std::vector<std::pair<std::string, double>> values) : values_(std::move(values)) {}
+    double operator[](const std::string& key) const;
 
- private:
-  std::vector<std::pair<std::string, double>> values_;
+private:
+    std::vector<std::pair<std::string, double>> values_;
 };
 
 // The voice kinds; each fills `out` from its settings.
@@ -48,17 +47,18 @@ void FadeTail(std::vector<float>& wave, double rate);
 
 // Small deterministic noise source, so the module is the same on every build.
 class Noise {
- public:
-  explicit Noise(uint32_t seed) : state_(seed ? seed : 1u) {}
-  float Next() {  // uniform in -1 .. 1
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<float>(state_) / 2147483648.0f - 1.0f;
-  }
+public:
+    explicit Noise(uint32_t seed) : state_(seed ? seed : 1u) {}
+    float Next()
+    {  // uniform in -1 .. 1
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<float>(state_) / 2147483648.0f - 1.0f;
+    }
 
- private:
-  uint32_t state_;
+private:
+    uint32_t state_;
 };
 
 // Makes the instrument's sample: checks its kind and settings, runs the
