@@ -4,6 +4,11 @@
 // but no SDL) include this.
 #pragma once
 
+// Only this backend's build target and its tests define the macro.
+#ifndef DEMO_PLATFORM_KIT
+#error "platform/kit/ is the music kits' own: other code includes platform/kit.h"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

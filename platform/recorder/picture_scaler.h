@@ -5,6 +5,11 @@
 // the frame as it is.
 #pragma once
 
+// Only this backend's build target and its tests define the macro.
+#ifndef DEMO_PLATFORM_RECORDER
+#error "platform/recorder/ is the recorder's own: other code includes platform/recorder.h"
+#endif
+
 #include <cstdint>
 
 extern "C" {

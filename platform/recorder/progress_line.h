@@ -2,6 +2,11 @@
 // runs (on a terminal) and the summary at the end.
 #pragma once
 
+// Only this backend's build target and its tests define the macro.
+#ifndef DEMO_PLATFORM_RECORDER
+#error "platform/recorder/ is the recorder's own: other code includes platform/recorder.h"
+#endif
+
 #include <cstdint>
 #include <string>
 

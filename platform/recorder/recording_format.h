@@ -1,6 +1,11 @@
 // The kinds of file a recording can be: container and codecs by extension.
 #pragma once
 
+// Only this backend's build target and its tests define the macro.
+#ifndef DEMO_PLATFORM_RECORDER
+#error "platform/recorder/ is the recorder's own: other code includes platform/recorder.h"
+#endif
+
 #include <span>
 #include <string_view>
 

@@ -2,6 +2,11 @@
 // Pop waits until there is one.
 #pragma once
 
+// Only this backend's build target and its tests define the macro.
+#ifndef DEMO_PLATFORM_RECORDER
+#error "platform/recorder/ is the recorder's own: other code includes platform/recorder.h"
+#endif
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>

@@ -1,6 +1,11 @@
 // Tells the frame pacer how the window's display keeps time.
 #pragma once
 
+// Only this backend's build target and its tests define the macro.
+#ifndef DEMO_PLATFORM_SDL
+#error "platform/sdl/ is the window's own: other code includes platform/video_driver.h or platform/sdl_lifetime.h"
+#endif
+
 #include <SDL.h>
 
 void TellPacerAboutDisplay(SDL_Window* window, SDL_Renderer* renderer);

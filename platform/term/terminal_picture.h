@@ -3,6 +3,11 @@
 // area. Only platform/term/ and its tests and benchmarks use it.
 #pragma once
 
+// Only this backend's build target and its tests define the macro.
+#ifndef DEMO_PLATFORM_TERM
+#error "platform/term/ is the terminal video's own: other code includes platform/terminal_video.h"
+#endif
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,22 +1,18 @@
-# The platform in the browser: the machine services at platform/'s top, the
-# page's backends in web/ instead of the window, the keyboard's standard
-# input and the console's terminal mirror, and of the kit only its
-# library-free driver file and module checks.
-file(GLOB sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
-list(REMOVE_ITEM sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/keyboard.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/console_mirror.cpp)
-list(APPEND sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_driver_file.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_module_check.cpp)
-add_library(platform STATIC ${sources})
-target_include_directories(platform PUBLIC ${PROJECT_SOURCE_DIR})
+# The platform in the browser: the core, the page's backends in web/ (the
+# canvas, the keys, the console, the kit over the page's player, the files)
+# in place of the native ones, and of the kit's folder its library-free
+# driver file and module checks.
+file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
 # Nothing calls it, it runs before main: compiled into the program itself,
 # where no archive leaves it out.
-target_sources(platform INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp)
+set(file_mode ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp)
+list(REMOVE_ITEM web_sources ${file_mode})
+demo_platform_target(platform_web SOURCES ${web_sources} MACRO DEMO_PLATFORM_WEB)
+target_sources(platform_web INTERFACE ${file_mode})
+# The page's kit is a kit: it reads the kits' shared header.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/web/kit_openmpt.cpp PROPERTIES COMPILE_DEFINITIONS
+  DEMO_PLATFORM_KIT)
+demo_platform_set(platform_program platform_web platform_kit_files)
 
 # The one synchronous frame loop runs on the page's main thread under
 # ASYNCIFY, unwinding to the browser at the imports below: the keys, the
@@ -25,9 +21,9 @@ target_sources(platform INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp)
 # static server does not send, to read keys while it runs.
 set(web_async_imports web_yield web_wait_for_key web_audio_open)
 list(JOIN web_async_imports "," web_async_list)
-target_link_options(platform INTERFACE
+target_link_options(platform_web INTERFACE
   --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_async_list}] -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebPauseKey])
-set_property(TARGET platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js)
+set_property(TARGET platform_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js)
