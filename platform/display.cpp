@@ -1,14 +1,16 @@
 // The 320 x 200 display: Screen, the 6-bit palette, the mode switches and
-// the present that hands each frame to the window and moves the clock.
+// the present that converts each frame once, hands it to the window, the
+// watchers and the recording, and moves the clock.
 #include "platform/display.h"
 
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/frame_pacer.h"
+#include "platform/frame_watch.h"
 #include "platform/halt.h"
+#include "platform/recorder.h"
 #include "platform/timer.h"
 #include "platform/video_driver.h"
 
@@ -21,9 +23,12 @@ struct DisplayState {
     bool graphics = false;
     bool windowOpen = false;
     const VideoDriver* video = &NoVideo;
-    PresentObserver observer = nullptr;
-    void* observerContext = nullptr;
-    std::vector<std::pair<PresentObserver, void*>> moreObservers;
+    struct Watcher {
+        PresentObserver observer;
+        void* context;
+        const FrameWatch* watch;
+    };
+    std::vector<Watcher> watchers;
     std::uint32_t pixels[ScreenBytes] = {};
 };
 
@@ -57,6 +62,13 @@ bool WindowIsOpen()
 void PumpWindowEvents()
 {
     if (Display().windowOpen) Display().video->pumpEvents();
+}
+
+std::optional<std::uint64_t> VideoFramesDrawn()
+{
+    const VideoDriver& video = *Display().video;
+    if (video.framesDrawn == nullptr) return std::nullopt;
+    return video.framesDrawn();
 }
 
 void ShutDownVideo()
@@ -124,29 +136,24 @@ void ConvertScreen(std::uint32_t* pixels)
 void Present()
 {
     DisplayState& d = Display();
+    ConvertScreen(d.pixels);
+    const PresentedFrame frame{Screen, d.palette, d.pixels};
     if (d.windowOpen) {
-        ConvertScreen(d.pixels);
         d.video->showFrame(d.pixels);
         d.video->pumpEvents();
     }
-    if (d.observer != nullptr) d.observer(Screen, d.palette, d.observerContext);
-    for (const auto& [observer, context] : d.moreObservers) observer(Screen, d.palette, context);
+    for (const DisplayState::Watcher& w : d.watchers) w.observer(frame, w.context);
+    RecordFrame(frame);
     AdvanceVirtualClock();
     PaceFrame(d.windowOpen);
 }
 
-void SetPresentObserver(PresentObserver observer, void* context)
+FrameWatch::FrameWatch(PresentObserver observer, void* context) : observer_(observer), context_(context)
 {
-    Display().observer = observer;
-    Display().observerContext = context;
+    Display().watchers.push_back({observer_, context_, this});
 }
 
-void AddPresentObserver(PresentObserver observer, void* context)
+FrameWatch::~FrameWatch()
 {
-    Display().moreObservers.emplace_back(observer, context);
-}
-
-void RemovePresentObserver(PresentObserver observer, void* context)
-{
-    std::erase(Display().moreObservers, std::pair{observer, context});
+    std::erase_if(Display().watchers, [this](const DisplayState::Watcher& w) { return w.watch == this; });
 }

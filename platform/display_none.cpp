@@ -2,4 +2,4 @@
 // present observer and the clock.
 #include "platform/video_driver.h"
 
-const VideoDriver NoVideo{false, nullptr, nullptr, nullptr, nullptr};
+const VideoDriver NoVideo{false, nullptr, nullptr, nullptr, nullptr, nullptr};

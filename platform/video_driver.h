@@ -15,6 +15,9 @@ struct VideoDriver {
     void (*showFrame)(const std::uint32_t* pixels);
     // Moves the window's key presses and close button into the key queue.
     void (*pumpEvents)();
+    // Frames drawn whole since the start, for a driver that may skip some;
+    // nullptr for one that draws every frame it is shown.
+    std::uint64_t (*framesDrawn)();
 };
 
 extern const VideoDriver NoVideo;

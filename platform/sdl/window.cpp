@@ -270,7 +270,7 @@ void PumpSdlEvents()
 
 }  // namespace
 
-const VideoDriver SdlVideo{true, OpenSdlWindow, CloseSdlWindow, ShowSdlFrame, PumpSdlEvents};
+const VideoDriver SdlVideo{true, OpenSdlWindow, CloseSdlWindow, ShowSdlFrame, PumpSdlEvents, nullptr};
 
 bool StartSdlVideo()
 {

@@ -24,7 +24,6 @@
 #include "platform/term/terminal_mode.h"
 #include "platform/term/terminal_picture.h"
 #include "platform/terminal.h"
-#include "platform/terminal_video.h"
 #include "platform/video_driver.h"
 
 namespace {
@@ -207,11 +206,14 @@ void ShowTerminalFrame(const std::uint32_t* pixels)
 // Keys come from standard input through the key queue.
 void PumpTerminalEvents() {}
 
-}  // namespace
-
-const VideoDriver TerminalVideo{true, OpenTerminalVideo, CloseTerminalVideo, ShowTerminalFrame, PumpTerminalEvents};
-
+// The frames written out whole; those presented while the terminal was
+// still taking an earlier one were skipped.
 std::uint64_t TerminalFramesDrawn()
 {
     return FramesDrawn;
 }
+
+}  // namespace
+
+const VideoDriver TerminalVideo{
+    true, OpenTerminalVideo, CloseTerminalVideo, ShowTerminalFrame, PumpTerminalEvents, TerminalFramesDrawn};

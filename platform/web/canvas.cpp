@@ -6,7 +6,6 @@
 
 #include "platform/frame_pacer.h"
 #include "platform/pause.h"
-#include "platform/terminal_video.h"
 #include "platform/video_driver.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_yield.h"
@@ -48,15 +47,15 @@ void PumpEvents()
     PauseShow(false);
 }
 
-}  // namespace
-
-const VideoDriver SdlVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpEvents};
-const VideoDriver TerminalVideo = SdlVideo;
-
-std::uint64_t TerminalFramesDrawn()
+std::uint64_t CanvasFramesDrawn()
 {
     return FramesDrawn;
 }
+
+}  // namespace
+
+const VideoDriver SdlVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpEvents, nullptr};
+const VideoDriver TerminalVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpEvents, CanvasFramesDrawn};
 
 bool StartSdlVideo()
 {

@@ -9,4 +9,6 @@ std::string RecordingRefusal(std::string_view file)
 
 void StartRecording(const RecordingSettings&) {}
 
+void RecordFrame(const PresentedFrame&) {}
+
 void FinishRecording() {}

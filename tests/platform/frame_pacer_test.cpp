@@ -35,6 +35,7 @@ const VideoDriver FakeWindow{
         lastShown = SteadyClock::now();
     },
     [] {},
+    nullptr,
 };
 
 // Presents as fast as the loop can for the given wall time; frames shown.

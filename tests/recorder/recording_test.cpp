@@ -15,6 +15,7 @@
 #include "gdm/test_modules.h"
 #include "media_reader.h"
 #include "platform/display.h"
+#include "platform/frame_watch.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
 #include "platform/options.h"
@@ -39,7 +40,7 @@ struct Watch {
     std::vector<std::uint64_t> hashes;  // of each frame as the display converts it
 };
 
-void WatchFrame(const std::uint8_t*, const std::uint8_t*, void* context)
+void WatchFrame(const PresentedFrame&, void* context)
 {
     Watch& watch = *static_cast<Watch*>(context);
     std::vector<std::uint32_t> pixels(ScreenBytes);
@@ -59,7 +60,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPresentObserver(nullptr, nullptr);
         while (KeyHit()) GetKey();
         std::filesystem::remove_all(dir_);
     }
@@ -98,7 +98,7 @@ protected:
         StartPlatform(ParsePlatformOptions(static_cast<int>(argv.size()), argv.data()));
         Watch watch;
         watch.keyAt = keyAt;
-        SetPresentObserver(WatchFrame, &watch);
+        const FrameWatch watching(WatchFrame, &watch);
         StartMusic();
         SetGraphicsMode();
         std::uint32_t seed = 12345;

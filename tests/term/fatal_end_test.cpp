@@ -12,7 +12,6 @@
 #include "platform/display.h"
 #include "platform/halt.h"
 #include "platform/options.h"
-#include "platform/terminal_video.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ TEST(TerminalVideoFatalEnd, TheMessageComesAfterTheTerminalIsGivenBack)
         SetGraphicsMode();
         // Frames until the terminal has drawn some, the show going on.
         SetColour(1, 63, 20, 0);
-        for (int frame = 0; TerminalFramesDrawn() < 2 && frame < 5000; ++frame) {
+        for (int frame = 0; VideoFramesDrawn().value_or(0) < 2 && frame < 5000; ++frame) {
             Screen[frame] = 1;
             Present();
             usleep(2000);
