@@ -102,6 +102,6 @@ void RunDemo(int argc, char** argv)
     RunSetup();
     Precalculate();
     RunPartSequence();
-    FinishRecording();
+    FinishOutputs();
     EndScreen();
 }

@@ -1,6 +1,6 @@
 // The 320 x 200 display: Screen, the 6-bit palette, the mode switches and
-// the present that converts each frame once, hands it to the window, the
-// watchers and the recording, and moves the clock.
+// the present that converts each frame once, hands it to the video output,
+// the watchers and the recording, and moves the clock.
 #include "platform/display.h"
 
 #include <cstring>
@@ -10,9 +10,9 @@
 #include "platform/frame_pacer.h"
 #include "platform/frame_watch.h"
 #include "platform/halt.h"
-#include "platform/recorder.h"
+#include "platform/options.h"
+#include "platform/output.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 
 std::uint8_t Screen[ScreenBytes];
 
@@ -22,7 +22,8 @@ struct DisplayState {
     std::uint8_t palette[256 * 3] = {};
     bool graphics = false;
     bool windowOpen = false;
-    const VideoDriver* video = &NoVideo;
+    const Output* video = &NullOutput;
+    const Output* recording = nullptr;
     struct Watcher {
         PresentObserver observer;
         void* context;
@@ -42,16 +43,26 @@ void CloseWindow()
 {
     DisplayState& d = Display();
     if (!d.windowOpen) return;
-    d.video->closeWindow();
+    if (d.video->close != nullptr) d.video->close();
     d.windowOpen = false;
 }
 
 }  // namespace
 
-void SelectVideoDriver(const VideoDriver& driver)
+void SelectVideoOutput(const Output& output)
 {
     CloseWindow();
-    Display().video = &driver;
+    Display().video = &output;
+}
+
+const Output& VideoOutput()
+{
+    return *Display().video;
+}
+
+void SelectRecordingOutput(const Output* output)
+{
+    Display().recording = output;
 }
 
 bool WindowIsOpen()
@@ -61,20 +72,29 @@ bool WindowIsOpen()
 
 void PumpWindowEvents()
 {
-    if (Display().windowOpen) Display().video->pumpEvents();
+    const DisplayState& d = Display();
+    if (d.windowOpen && d.video->pump != nullptr) d.video->pump();
 }
 
 std::optional<std::uint64_t> VideoFramesDrawn()
 {
-    const VideoDriver& video = *Display().video;
+    const Output& video = *Display().video;
     if (video.framesDrawn == nullptr) return std::nullopt;
     return video.framesDrawn();
+}
+
+void FinishOutputs()
+{
+    const Output* recording = Display().recording;
+    if (recording != nullptr && recording->finish != nullptr) recording->finish();
 }
 
 void ShutDownVideo()
 {
     CloseWindow();
-    StopSdlVideo();
+    for (const Output* output : OutputTable()) {
+        if (output->stop != nullptr) output->stop();
+    }
 }
 
 void SetGraphicsMode()
@@ -82,9 +102,9 @@ void SetGraphicsMode()
     DisplayState& d = Display();
     std::memset(Screen, 0, sizeof Screen);
     d.graphics = true;
-    if (d.windowOpen || !d.video->hasWindow) return;
+    if (d.windowOpen || d.video->open == nullptr) return;
     FlushConsole();
-    if (!d.video->openWindow()) Halt(1);
+    if (!d.video->open()) Halt(1);
     d.windowOpen = true;
 }
 
@@ -136,14 +156,15 @@ void ConvertScreen(std::uint32_t* pixels)
 void Present()
 {
     DisplayState& d = Display();
-    ConvertScreen(d.pixels);
+    // Converted once, when anything is there to take the frame.
+    if (d.windowOpen || !d.watchers.empty() || d.recording != nullptr) ConvertScreen(d.pixels);
     const PresentedFrame frame{Screen, d.palette, d.pixels};
     if (d.windowOpen) {
-        d.video->showFrame(d.pixels);
-        d.video->pumpEvents();
+        if (d.video->show != nullptr) d.video->show(frame);
+        if (d.video->pump != nullptr) d.video->pump();
     }
     for (const DisplayState::Watcher& w : d.watchers) w.observer(frame, w.context);
-    RecordFrame(frame);
+    if (d.recording != nullptr && d.recording->show != nullptr) d.recording->show(frame);
     AdvanceVirtualClock();
     PaceFrame(d.windowOpen);
 }

@@ -8,10 +8,9 @@
 
 #include "platform/console.h"
 #include "platform/halt.h"
-#include "platform/recorder.h"
+#include "platform/output.h"
 #include "platform/terminal.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 #include "platform/xms_manager.h"
 
 namespace {
@@ -53,6 +52,17 @@ bool ParseSize(std::string_view text, std::uint32_t& width, std::uint32_t& heigh
     return true;
 }
 
+// The parser gives only names that a build's table has.
+const Output& ChosenOutput(OutputRole role, std::string_view name)
+{
+    const Output* output = FindOutput(role, name);
+    if (output == nullptr) {
+        WriteLine("This build has no output \"" + std::string(name) + "\".");
+        Halt(2);
+    }
+    return *output;
+}
+
 bool IsDirectoryOption(std::string_view arg)
 {
     return arg == "-D" || arg == "/D" || arg == "-d" || arg == "/d";
@@ -71,23 +81,20 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
     if (name == "--video") {
         struct VideoChoice {
             std::string_view value;
-            VideoBackend video;
+            std::string_view output;
             TerminalGraphics graphics;
         };
         static constexpr VideoChoice Choices[] = {
-            {"sdl", VideoBackend::Sdl, TerminalGraphics::Detect},
-            {"none", VideoBackend::None, TerminalGraphics::Detect},
-            {"term", VideoBackend::Terminal, TerminalGraphics::Detect},
-            {"term:symbols", VideoBackend::Terminal, TerminalGraphics::Symbols},
-            {"term:sixel", VideoBackend::Terminal, TerminalGraphics::Sixel},
-            {"term:kitty", VideoBackend::Terminal, TerminalGraphics::Kitty},
+            {"sdl", "sdl", TerminalGraphics::Detect},        {"none", "none", TerminalGraphics::Detect},
+            {"term", "term", TerminalGraphics::Detect},      {"term:symbols", "term", TerminalGraphics::Symbols},
+            {"term:sixel", "term", TerminalGraphics::Sixel}, {"term:kitty", "term", TerminalGraphics::Kitty},
         };
         const VideoChoice* chosen = nullptr;
         for (const VideoChoice& choice : Choices) {
             if (choice.value == value) chosen = &choice;
         }
         if (chosen == nullptr) return quoted + ": use --video=sdl, --video=none or --video=term[:symbols|sixel|kitty]";
-        options.video = chosen->video;
+        options.video = std::string(chosen->output);
         options.terminalGraphics = chosen->graphics;
     } else if (name == "--audio") {
         if (value == "sdl")
@@ -181,14 +188,17 @@ void StartPlatform(const PlatformOptions& options)
     Current() = options;
     // A recording is made frame by frame: on the virtual clock, at 60
     // frames a second unless --clock=virtual:FPS says otherwise.
+    const Output* recording = nullptr;
     if (!options.recordFile.empty()) {
         Current().virtualClock = true;
         if (!options.framesPerSecondGiven) Current().framesPerSecond = 60;
-        StartRecording({options.recordFile, options.recordWidth, options.recordHeight, Current().framesPerSecond});
+        recording = &ChosenOutput(OutputRole::Recording, "record");
+        recording->start(Current());
     }
-    SelectVideoDriver(options.video == VideoBackend::Sdl            ? SdlVideo
-                          : options.video == VideoBackend::Terminal ? TerminalVideo
-                                                                    : NoVideo);
+    SelectRecordingOutput(recording);
+    const Output& video = ChosenOutput(OutputRole::Video, options.video);
+    SelectVideoOutput(video);
+    if (video.start != nullptr) video.start(Current());
     if (Current().virtualClock) {
         UseVirtualClock(Current().framesPerSecond);
     } else {
@@ -203,14 +213,17 @@ void StartPlatform(const PlatformOptions& options)
 
 void RequireDisplayOrHalt()
 {
-    if (Options().video != VideoBackend::Sdl || StartSdlVideo()) return;
+    const Output& video = VideoOutput();
+    if (video.ready == nullptr || video.ready()) return;
     if (!isatty(STDOUT_FILENO)) {
         WriteLine(NoDisplayMessage);
         Halt(1);
     }
     WriteLine(PlayInTerminalMessage);
-    Current().video = VideoBackend::Terminal;
-    SelectVideoDriver(TerminalVideo);
+    Current().video = "term";
+    const Output& terminal = ChosenOutput(OutputRole::Video, "term");
+    SelectVideoOutput(terminal);
+    if (terminal.start != nullptr) terminal.start(Current());
 }
 
 std::string_view PlatformUsageText()

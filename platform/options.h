@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
-enum class VideoBackend { Sdl, None, Terminal };
 enum class AudioBackend { Sdl, None };
 // How --video=term draws: found from the environment, or forced.
 enum class TerminalGraphics { Detect, Symbols, Sixel, Kitty };
 
 struct PlatformOptions {
-    VideoBackend video = VideoBackend::Sdl;
+    std::string video = "sdl";  // the video output's name in the outputs table
     AudioBackend audio = AudioBackend::Sdl;
     TerminalGraphics terminalGraphics = TerminalGraphics::Detect;
     bool virtualClock = false;
@@ -56,6 +55,10 @@ void RequireDisplayOrHalt();
 constexpr std::string_view NoDisplayMessage = "No display found: run with --video=none to play without a window.";
 constexpr std::string_view PlayInTerminalMessage =
     "No display found: playing in the terminal (--video=none plays with no picture).";
+
+// The show is over, before the end screen: the outputs complete what they
+// make (the recording, its file).
+void FinishOutputs();
 
 // The lines of --help that describe the long options.
 std::string_view PlatformUsageText();

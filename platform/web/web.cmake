@@ -6,6 +6,7 @@ file(GLOB sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
 list(REMOVE_ITEM sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/native_outputs.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/keyboard.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/console_mirror.cpp)

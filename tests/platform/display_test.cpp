@@ -9,14 +9,14 @@
 
 #include "platform/console.h"
 #include "platform/frame_watch.h"
+#include "platform/output.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 
 namespace {
 
 class DisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override { SelectVideoDriver(NoVideo); }
+    void SetUp() override { SelectVideoOutput(NullOutput); }
     void TearDown() override { UseRealClock(); }
 };
 

@@ -13,8 +13,8 @@
 
 #include "platform/display.h"
 #include "platform/options.h"
+#include "platform/output.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 
 namespace {
 
@@ -25,17 +25,15 @@ std::chrono::milliseconds presentTakes{0};
 // When the last present ended.
 SteadyClock::time_point lastShown;
 
-const VideoDriver FakeWindow{
-    true,
-    [] { return true; },
-    [] {},
-    [](const std::uint32_t*) {
-        ++shownFrames;
-        std::this_thread::sleep_for(presentTakes);
-        lastShown = SteadyClock::now();
-    },
-    [] {},
-    nullptr,
+const Output FakeWindow{
+    .name = "fake",
+    .open = [] { return true; },
+    .show =
+        [](const PresentedFrame&) {
+            ++shownFrames;
+            std::this_thread::sleep_for(presentTakes);
+            lastShown = SteadyClock::now();
+        },
 };
 
 // Presents as fast as the loop can for the given wall time; frames shown.
@@ -57,7 +55,7 @@ protected:
     void TearDown() override
     {
         SetTextMode();
-        SelectVideoDriver(NoVideo);
+        SelectVideoOutput(NullOutput);
         UseRealClock();
     }
     static void Start(const char* clock)
@@ -68,7 +66,7 @@ protected:
     }
     static void OpenFakeWindow(bool vsync, std::uint32_t refreshHz)
     {
-        SelectVideoDriver(FakeWindow);
+        SelectVideoOutput(FakeWindow);
         SetGraphicsMode();
         ASSERT_TRUE(WindowIsOpen());
         SetDisplayTiming(vsync, refreshHz);

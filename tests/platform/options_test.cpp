@@ -31,7 +31,7 @@ struct OptionCase {
 const OptionCase Accepted[] = {
     {{},
      [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::Sdl);
+         EXPECT_EQ(o.video, "sdl");
          EXPECT_EQ(o.audio, AudioBackend::Sdl);
          EXPECT_FALSE(o.virtualClock);
          EXPECT_FALSE(o.seed.has_value());
@@ -46,10 +46,10 @@ const OptionCase Accepted[] = {
      }},
     {{"--video=none", "--audio=none"},
      [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::None);
+         EXPECT_EQ(o.video, "none");
          EXPECT_EQ(o.audio, AudioBackend::None);
      }},
-    {{"--video=none", "--video=sdl"}, [](const PlatformOptions& o) { EXPECT_EQ(o.video, VideoBackend::Sdl); }},
+    {{"--video=none", "--video=sdl"}, [](const PlatformOptions& o) { EXPECT_EQ(o.video, "sdl"); }},
     {{"--clock=virtual"},
      [](const PlatformOptions& o) {
          EXPECT_TRUE(o.virtualClock);
@@ -67,7 +67,7 @@ const OptionCase Accepted[] = {
      }},
     {{"--video=term"},
      [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::Terminal);
+         EXPECT_EQ(o.video, "term");
          EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
      }},
     {{"--video=term:sixel"}, [](const PlatformOptions& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Sixel); }},
@@ -75,7 +75,7 @@ const OptionCase Accepted[] = {
      [](const PlatformOptions& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Symbols); }},
     {{"--video=term:kitty", "--video=none"},
      [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::None);
+         EXPECT_EQ(o.video, "none");
          EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
      }},
     {{"--record=show.mkv", "--record-size=320x200"},
@@ -108,7 +108,7 @@ const OptionCase Accepted[] = {
     // directory after -D, whatever it looks like.
     {{"-s", "/TxVo", "-H", "?", "-D", "--video=none", "/d", "--xms=0", "-video=none"},
      [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::Sdl);
+         EXPECT_EQ(o.video, "sdl");
          EXPECT_EQ(o.xmsKb, 16384u);
      }},
 };
@@ -209,8 +209,8 @@ TEST(OptionsTest, StartPlatformAppliesTheOptionsWithoutAWindow)
             const PlatformOptions options = Parse({"--video=none", "--clock=virtual:50", "--xms=0", "--seed=3"});
             StartPlatform(options);
             RequireDisplayOrHalt();  // --video=none needs no display
-            const bool applied = Options().seed == 3u && Options().video == VideoBackend::None && ClockIsVirtual() &&
-                !XmsManagerPresent();
+            const bool applied =
+                Options().seed == 3u && Options().video == "none" && ClockIsVirtual() && !XmsManagerPresent();
             std::exit(applied ? 42 : 1);
         },
         ::testing::ExitedWithCode(42), "");
@@ -247,6 +247,7 @@ TEST(OptionsTest, NoDisplayEndsWithCode1AndNamesVideoNone)
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            StartPlatform(Parse({}));  // the window, as without options
             SetConsoleMirror(ConsoleMirror::Stream, 2);
             RequireDisplayOrHalt();
             std::exit(0);
