@@ -10,7 +10,6 @@
 #include "platform/frame_pacer.h"
 #include "platform/frame_watch.h"
 #include "platform/halt.h"
-#include "platform/options.h"
 #include "platform/output.h"
 #include "platform/timer.h"
 
@@ -81,12 +80,6 @@ std::optional<std::uint64_t> VideoFramesDrawn()
     const Output& video = *Display().video;
     if (video.framesDrawn == nullptr) return std::nullopt;
     return video.framesDrawn();
-}
-
-void FinishOutputs()
-{
-    const Output* recording = Display().recording;
-    if (recording != nullptr && recording->finish != nullptr) recording->finish();
 }
 
 void ShutDownVideo()

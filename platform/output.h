@@ -11,7 +11,7 @@
 
 #include "platform/frame_watch.h"
 
-struct PlatformOptions;
+struct RunSettings;
 
 enum class OutputRole {
     Video,  // chosen by --video=NAME; shows the frames while graphics mode lasts
@@ -25,7 +25,7 @@ struct Output {
     OutputRole role = OutputRole::Video;
     // Hands over the run's settings when the platform starts, before any
     // text is written (the recording is set up here).
-    void (*start)(const PlatformOptions& settings) = nullptr;
+    void (*start)(const RunSettings& settings) = nullptr;
     // Whether the output can work on this machine, asked once right after
     // the original option loop: the window needs a real display.
     bool (*ready)() = nullptr;

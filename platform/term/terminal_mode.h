@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "platform/settings.h"
 
 // Pixels: the picture as pictures (kitty's graphics protocol, sixel) or as
 // coloured block characters.

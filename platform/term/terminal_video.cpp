@@ -19,8 +19,8 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
-#include "platform/options.h"
 #include "platform/output.h"
+#include "platform/settings.h"
 #include "platform/term/picture_area.h"
 #include "platform/term/terminal_mode.h"
 #include "platform/term/terminal_picture.h"
@@ -147,7 +147,7 @@ void StartDrawer(TerminalVideoState& v)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void StartTerminalVideo(const PlatformOptions& settings)
+void StartTerminalVideo(const RunSettings& settings)
 {
     Video().graphics = settings.terminalGraphics;
 }

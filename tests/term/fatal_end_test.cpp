@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
-#include "platform/options.h"
+#include "platform/platform_start.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ TEST(TerminalVideoFatalEnd, TheMessageComesAfterTheTerminalIsGivenBack)
         close(out[0]);
         close(out[1]);
         setenv("COLORTERM", "truecolor", 1);
-        char program[] = "demo", video[] = "--video=term", audio[] = "--audio=none";
-        char* argv[] = {program, video, audio, nullptr};
-        StartPlatform(ParsePlatformOptions(3, argv));
+        StartPlatform({.video = "term", .audio = AudioBackend::None});
         SetGraphicsMode();
         // Frames until the terminal has drawn some, the show going on.
         SetColour(1, 63, 20, 0);

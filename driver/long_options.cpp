@@ -1,29 +1,13 @@
-// The long options of the Linux build and the start of the services they
-// choose.
-#include "platform/options.h"
+#include "driver/long_options.h"
 
-#include <unistd.h>
 #include <charconv>
 #include <string_view>
-
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/output.h"
-#include "platform/terminal.h"
-#include "platform/timer.h"
-#include "platform/xms_manager.h"
 
 namespace {
 
 constexpr std::uint32_t MaxFramesPerSecond = 1000;
 constexpr std::uint32_t MaxXmsKb = 4u * 1024 * 1024;  // 4 GB, what XMS 3 could address
 constexpr std::uint32_t MaxRecordSide = 7680;
-
-PlatformOptions& Current()
-{
-    static PlatformOptions options;
-    return options;
-}
 
 // A whole decimal number in 0 .. max, nothing else.
 bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value)
@@ -52,24 +36,13 @@ bool ParseSize(std::string_view text, std::uint32_t& width, std::uint32_t& heigh
     return true;
 }
 
-// The parser gives only names that a build's table has.
-const Output& ChosenOutput(OutputRole role, std::string_view name)
-{
-    const Output* output = FindOutput(role, name);
-    if (output == nullptr) {
-        WriteLine("This build has no output \"" + std::string(name) + "\".");
-        Halt(2);
-    }
-    return *output;
-}
-
 bool IsDirectoryOption(std::string_view arg)
 {
     return arg == "-D" || arg == "/D" || arg == "-d" || arg == "/d";
 }
 
 // One long option into options; the reason when it is not one.
-std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
+std::string ParseLongOption(std::string_view arg, RunSettings& options)
 {
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
@@ -98,7 +71,7 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
         options.terminalGraphics = chosen->graphics;
     } else if (name == "--audio") {
         if (value == "sdl")
-            options.audio = AudioBackend::Sdl;
+            options.audio = AudioBackend::Device;
         else if (value == "none")
             options.audio = AudioBackend::None;
         else
@@ -162,9 +135,9 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
 
 }  // namespace
 
-PlatformOptions ParsePlatformOptions(int argc, char** argv)
+RunSettings ParseLongOptions(int argc, char** argv)
 {
-    PlatformOptions options;
+    RunSettings options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (IsDirectoryOption(arg)) {
@@ -178,55 +151,7 @@ PlatformOptions ParsePlatformOptions(int argc, char** argv)
     return options;
 }
 
-const PlatformOptions& Options()
-{
-    return Current();
-}
-
-void StartPlatform(const PlatformOptions& options)
-{
-    Current() = options;
-    // A recording is made frame by frame: on the virtual clock, at 60
-    // frames a second unless --clock=virtual:FPS says otherwise.
-    const Output* recording = nullptr;
-    if (!options.recordFile.empty()) {
-        Current().virtualClock = true;
-        if (!options.framesPerSecondGiven) Current().framesPerSecond = 60;
-        recording = &ChosenOutput(OutputRole::Recording, "record");
-        recording->start(Current());
-    }
-    SelectRecordingOutput(recording);
-    const Output& video = ChosenOutput(OutputRole::Video, options.video);
-    SelectVideoOutput(video);
-    if (video.start != nullptr) video.start(Current());
-    if (Current().virtualClock) {
-        UseVirtualClock(Current().framesPerSecond);
-    } else {
-        UseRealClock();
-    }
-    SetXmsPoolKb(options.xmsKb);
-    SetConsoleMirror(isatty(STDOUT_FILENO) ? ConsoleMirror::Terminal : ConsoleMirror::Stream, STDOUT_FILENO);
-    InstallTerminalGuards();
-    // Raw input from the start keeps keys typed early, unechoed, for the menus.
-    EnterRawInput();
-}
-
-void RequireDisplayOrHalt()
-{
-    const Output& video = VideoOutput();
-    if (video.ready == nullptr || video.ready()) return;
-    if (!isatty(STDOUT_FILENO)) {
-        WriteLine(NoDisplayMessage);
-        Halt(1);
-    }
-    WriteLine(PlayInTerminalMessage);
-    Current().video = "term";
-    const Output& terminal = ChosenOutput(OutputRole::Video, "term");
-    SelectVideoOutput(terminal);
-    if (terminal.start != nullptr) terminal.start(Current());
-}
-
-std::string_view PlatformUsageText()
+std::string_view LongOptionsUsage()
 {
     return "  --video=sdl|none        a window (the default), or no picture at all\n"
            "  --video=term[:MODE]     the effects in this terminal: MODE symbols, sixel or\n"
