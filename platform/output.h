@@ -44,8 +44,8 @@ struct Output {
     // The show is over, before the end screen: the recording completes its
     // file.
     void (*finish)() = nullptr;
-    // The program ends: the backend shuts down (SDL's video). Called for
-    // every output of the table, whether it was started or not.
+    // The program ends: the backend shuts down (the window's video system).
+    // Called for every output of the table, whether it was started or not.
     void (*stop)() = nullptr;
     // Frames drawn whole since the start, for an output that may skip frames
     // (the terminal draws only the newest); the report shows them.
