@@ -162,9 +162,10 @@ void Present()
     PaceFrame(d.windowOpen);
 }
 
-FrameWatch::FrameWatch(PresentObserver observer, void* context) : observer_(observer), context_(context)
+// The display keeps the watchers; the guard is only their key.
+FrameWatch::FrameWatch(PresentObserver observer, void* context)
 {
-    Display().watchers.push_back({observer_, context_, this});
+    Display().watchers.push_back({observer, context, this});
 }
 
 FrameWatch::~FrameWatch()

@@ -25,8 +25,4 @@ public:
     ~FrameWatch();
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
-
-private:
-    PresentObserver observer_;
-    void* context_;
 };
