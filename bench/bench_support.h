@@ -19,7 +19,7 @@
 #include "engine/texture.h"
 #include "gfx/pages.h"
 #include "platform/console.h"
-#include "platform/options.h"
+#include "platform/platform_start.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"
@@ -27,10 +27,9 @@
 // The seed is the run set-up's, so the tables are the same on every run.
 inline void StartHeadless()
 {
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual",
-         seed[] = "--seed=1";
-    char* argv[] = {program, video, audio, clock, seed, nullptr};
-    StartPlatform(ParsePlatformOptions(5, argv));
+    const RunSettings settings{.video = "none", .audio = AudioBackend::None, .virtualClock = true, .seed = 1};
+    KeepDriverSettings(settings);
+    StartPlatform(settings);
 }
 
 // The four pages and TexPage, each taken unless it is already there.

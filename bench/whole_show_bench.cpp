@@ -20,6 +20,7 @@
 #include "gfx/block_store.h"
 #include "parts/part_stats.h"
 #include "platform/display.h"
+#include "platform/frame_watch.h"
 #include "platform/keyboard.h"
 #include "sound/music.h"
 
@@ -83,8 +84,8 @@ void WholeShow(benchmark::State& state)
     double showSeconds = 0, runSeconds = 0, precalcSeconds = 0, firstFrameSeconds = 0;
     for (auto _ : state) {
         FirstFrame first;
-        SetPresentObserver(
-            [](const std::uint8_t*, const std::uint8_t*, void* context) {
+        const FrameWatch watching(
+            [](const PresentedFrame&, void* context) {
                 auto& f = *static_cast<FirstFrame*>(context);
                 if (!f.seen) f = {true, Clock::now()};
             },
@@ -105,7 +106,6 @@ void WholeShow(benchmark::State& state)
         showSeconds += ClockSeconds();
         runSeconds += Seconds(start);
         firstFrameSeconds += std::chrono::duration<double>(first.at - start).count();
-        SetPresentObserver(nullptr, nullptr);
         state.SetIterationTime(Seconds(start));
         FreeShow(dir);
     }

@@ -1,7 +1,20 @@
-// Reading the command line into the program's settings.
+// Reading the command line into the program's settings: the long options
+// of this build (driver/long_options.h) first, then the original option
+// loop.
 #pragma once
 
 #include "platform/program_settings.h"
+#include "platform/settings.h"
+
+// The long options, read before anything starts: a malformed one, an
+// unknown --part or a file that cannot be recorded ends the program with
+// one line and code 2; --help and --version print and end it with code 0.
+RunSettings ReadLongOptions(int argc, char** argv);
+// The settings of this run as the driver's own stages read them (the part
+// to start at, --loop, the seed, --stats, the clock's rate); the defaults
+// until kept.
+void KeepDriverSettings(const RunSettings& settings);
+const RunSettings& DriverSettings();
 
 // Writes the number of arguments on a line of its own.
 void WriteArgumentCount(int argc);

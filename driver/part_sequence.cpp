@@ -21,7 +21,6 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
@@ -70,7 +69,7 @@ void BeginFastForward()
     if (realClockAfter) {
         // The window shows the cleared screen while the effects pass unseen.
         Present();
-        UseVirtualClock(Options().framesPerSecond);
+        UseVirtualClock(DriverSettings().framesPerSecond);
     }
     if (!NoSound) KitHoldOutput(true);
 }
@@ -130,11 +129,11 @@ void RunPartSequence()
     SoundSetup();
     SetGraphicsMode();
     LoadPcx(TempDir + "font2.pcx", *PageD);
-    const std::size_t first = Options().part.empty() ? 0 : EffectIndex(Options().part).value_or(0);
+    const std::size_t first = DriverSettings().part.empty() ? 0 : EffectIndex(DriverSettings().part).value_or(0);
     PlayShow(first, true);
     // --loop: a show that ended by itself, the song having wrapped, plays
     // again; a key ends it as always.
-    while (Options().loop && !NoSound && !KeyHit()) {
+    while (DriverSettings().loop && !NoSound && !KeyHit()) {
         LoadPcx(TempDir + "font2.pcx", *PageD);
         PrepareBall();
         PlayShow(first, false);

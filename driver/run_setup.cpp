@@ -7,7 +7,6 @@
 #include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
-#include "platform/options.h"
 #include "platform/system.h"
 
 void TakeRunMemory()
@@ -25,7 +24,7 @@ void TakeRunMemory()
 
 void RunSetup()
 {
-    Randomize(Options().seed ? *Options().seed : TimeOfDaySeed());
+    Randomize(DriverSettings().seed ? *DriverSettings().seed : TimeOfDaySeed());
     BuildRowOffsets(RowOffset, 320);
     TakeRunMemory();
     InstallEngine(450, 240);

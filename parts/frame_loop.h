@@ -7,7 +7,6 @@
 
 #include "parts/part_stats.h"
 #include "platform/display.h"
-#include "platform/terminal_video.h"
 #include "platform/timer.h"
 
 // What ends an effect besides a key and the lack of music: the music's
@@ -37,13 +36,11 @@ void RunFrames(std::string_view effect, std::int16_t endPosition, Frame&& frame,
         return;
     }
     using Clock = std::chrono::steady_clock;
-    const double started = ClockSeconds();
-    const std::uint64_t drawnBefore = TerminalFramesDrawn();
+    PartStatsRun stats(effect);
     do {
         const Clock::time_point before = Clock::now();
         frame();
-        RecordPartFrame(effect, std::chrono::duration<double>(Clock::now() - before).count());
+        stats.FrameMade(std::chrono::duration<double>(Clock::now() - before).count());
         Present();
     } while (!PartShouldEnd(endPosition, rule));
-    RecordPartSeconds(effect, ClockSeconds() - started, TerminalFramesDrawn() - drawnBefore);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/options.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -16,20 +16,20 @@ struct EffectStats {
     long frames = 0;
     double seconds = 0;
     double frameCost = 0;
-    std::uint64_t drawn = 0;  // by the terminal video while the effect ran
+    std::optional<std::uint64_t> drawn;  // by the video output while the effect ran, when it counts them
     std::uint64_t checksum = ChecksumStart;
 };
 
 std::vector<EffectStats> stats;
 bool checksumFrames = false;
 
-EffectStats& StatsOf(std::string_view effect)
+std::size_t EntryOf(std::string_view effect)
 {
-    for (EffectStats& s : stats) {
-        if (s.name == effect) return s;
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        if (stats[i].name == effect) return i;
     }
-    stats.push_back({std::string(effect)});
-    return stats.back();
+    stats.emplace_back().name = std::string(effect);
+    return stats.size() - 1;
 }
 
 std::uint64_t Mix(std::uint64_t hash, std::uint8_t byte)
@@ -37,16 +37,31 @@ std::uint64_t Mix(std::uint64_t hash, std::uint8_t byte)
     return (hash ^ byte) * ChecksumPrime;
 }
 
+std::uint64_t Checksum(const std::uint8_t* screen, const std::uint8_t* palette, std::uint64_t hash)
+{
+    for (int i = 0; i < ScreenBytes; ++i) hash = Mix(hash, screen[i]);
+    for (int i = 0; i < 256 * 3; ++i) hash = Mix(hash, palette[i] & 63);
+    return hash;
+}
+
+void ChecksumFrame(const PresentedFrame& frame, void* context)
+{
+    EffectStats& s = stats[*static_cast<const std::size_t*>(context)];
+    s.checksum = Checksum(frame.screen, frame.palette, s.checksum);
+}
+
 }  // namespace
 
 std::uint64_t FrameChecksum(std::uint64_t hash)
 {
-    for (std::uint8_t byte : Screen) hash = Mix(hash, byte);
+    std::uint8_t palette[256 * 3];
     for (int i = 0; i < 256; ++i) {
         const Colour c = GetColour(static_cast<std::uint8_t>(i));
-        for (std::uint8_t component : {c.r, c.g, c.b}) hash = Mix(hash, component & 63);
+        palette[i * 3] = c.r;
+        palette[i * 3 + 1] = c.g;
+        palette[i * 3 + 2] = c.b;
     }
-    return hash;
+    return Checksum(Screen, palette, hash);
 }
 
 void EnablePartStats()
@@ -54,19 +69,25 @@ void EnablePartStats()
     checksumFrames = true;
 }
 
-void RecordPartFrame(std::string_view effect, double frameCostSeconds)
+PartStatsRun::PartStatsRun(std::string_view effect)
+    : entry_(EntryOf(effect)), started_(ClockSeconds()), drawnBefore_(VideoFramesDrawn())
 {
-    EffectStats& s = StatsOf(effect);
-    ++s.frames;
-    s.frameCost += frameCostSeconds;
-    if (checksumFrames) s.checksum = FrameChecksum(s.checksum);
+    if (checksumFrames) checksum_.emplace(ChecksumFrame, &entry_);
 }
 
-void RecordPartSeconds(std::string_view effect, double seconds, std::uint64_t framesDrawn)
+PartStatsRun::~PartStatsRun()
 {
-    EffectStats& s = StatsOf(effect);
-    s.seconds += seconds;
-    s.drawn += framesDrawn;
+    EffectStats& s = stats[entry_];
+    s.seconds += ClockSeconds() - started_;
+    const std::optional<std::uint64_t> drawn = VideoFramesDrawn();
+    if (drawn && drawnBefore_) s.drawn = s.drawn.value_or(0) + (*drawn - *drawnBefore_);
+}
+
+void PartStatsRun::FrameMade(double frameCostSeconds)
+{
+    EffectStats& s = stats[entry_];
+    ++s.frames;
+    s.frameCost += frameCostSeconds;
 }
 
 void WritePartStats(std::FILE* to)
@@ -77,9 +98,7 @@ void WritePartStats(std::FILE* to)
         double cost = s.frames > 0 ? 1000 * s.frameCost / s.frames : 0;
         std::fprintf(to, "%-15s %5ld frames %6.2f s %5.2f ms checksum %016llx", s.name.c_str(), s.frames, s.seconds,
                      cost, static_cast<unsigned long long>(s.checksum));
-        if (Options().video == VideoBackend::Terminal) {
-            std::fprintf(to, " %llu drawn", static_cast<unsigned long long>(s.drawn));
-        }
+        if (s.drawn) std::fprintf(to, " %llu drawn", static_cast<unsigned long long>(*s.drawn));
         std::fputc('\n', to);
     }
     std::fflush(to);

@@ -1,16 +1,17 @@
 // The 320 x 200 display: Screen, the 6-bit palette, the mode switches and
-// the present that hands each frame to the window and moves the clock.
+// the present that converts each frame once, hands it to the video output,
+// the watchers and the recording, and moves the clock.
 #include "platform/display.h"
 
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/frame_pacer.h"
+#include "platform/frame_watch.h"
 #include "platform/halt.h"
+#include "platform/output.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 
 std::uint8_t Screen[ScreenBytes];
 
@@ -20,10 +21,14 @@ struct DisplayState {
     std::uint8_t palette[256 * 3] = {};
     bool graphics = false;
     bool windowOpen = false;
-    const VideoDriver* video = &NoVideo;
-    PresentObserver observer = nullptr;
-    void* observerContext = nullptr;
-    std::vector<std::pair<PresentObserver, void*>> moreObservers;
+    const Output* video = &NullOutput;
+    const Output* recording = nullptr;
+    struct Watcher {
+        PresentObserver observer;
+        void* context;
+        const FrameWatch* watch;
+    };
+    std::vector<Watcher> watchers;
     std::uint32_t pixels[ScreenBytes] = {};
 };
 
@@ -37,16 +42,26 @@ void CloseWindow()
 {
     DisplayState& d = Display();
     if (!d.windowOpen) return;
-    d.video->closeWindow();
+    if (d.video->close != nullptr) d.video->close();
     d.windowOpen = false;
 }
 
 }  // namespace
 
-void SelectVideoDriver(const VideoDriver& driver)
+void SelectVideoOutput(const Output& output)
 {
     CloseWindow();
-    Display().video = &driver;
+    Display().video = &output;
+}
+
+const Output& VideoOutput()
+{
+    return *Display().video;
+}
+
+void SelectRecordingOutput(const Output* output)
+{
+    Display().recording = output;
 }
 
 bool WindowIsOpen()
@@ -56,13 +71,23 @@ bool WindowIsOpen()
 
 void PumpWindowEvents()
 {
-    if (Display().windowOpen) Display().video->pumpEvents();
+    const DisplayState& d = Display();
+    if (d.windowOpen && d.video->pump != nullptr) d.video->pump();
+}
+
+std::optional<std::uint64_t> VideoFramesDrawn()
+{
+    const Output& video = *Display().video;
+    if (video.framesDrawn == nullptr) return std::nullopt;
+    return video.framesDrawn();
 }
 
 void ShutDownVideo()
 {
     CloseWindow();
-    StopSdlVideo();
+    for (const Output* output : OutputTable()) {
+        if (output->stop != nullptr) output->stop();
+    }
 }
 
 void SetGraphicsMode()
@@ -70,9 +95,9 @@ void SetGraphicsMode()
     DisplayState& d = Display();
     std::memset(Screen, 0, sizeof Screen);
     d.graphics = true;
-    if (d.windowOpen || !d.video->hasWindow) return;
+    if (d.windowOpen || d.video->open == nullptr) return;
     FlushConsole();
-    if (!d.video->openWindow()) Halt(1);
+    if (!d.video->open()) Halt(1);
     d.windowOpen = true;
 }
 
@@ -124,29 +149,26 @@ void ConvertScreen(std::uint32_t* pixels)
 void Present()
 {
     DisplayState& d = Display();
+    // Converted once, when anything is there to take the frame.
+    if (d.windowOpen || !d.watchers.empty() || d.recording != nullptr) ConvertScreen(d.pixels);
+    const PresentedFrame frame{Screen, d.palette, d.pixels};
     if (d.windowOpen) {
-        ConvertScreen(d.pixels);
-        d.video->showFrame(d.pixels);
-        d.video->pumpEvents();
+        if (d.video->show != nullptr) d.video->show(frame);
+        if (d.video->pump != nullptr) d.video->pump();
     }
-    if (d.observer != nullptr) d.observer(Screen, d.palette, d.observerContext);
-    for (const auto& [observer, context] : d.moreObservers) observer(Screen, d.palette, context);
+    for (const DisplayState::Watcher& w : d.watchers) w.observer(frame, w.context);
+    if (d.recording != nullptr && d.recording->show != nullptr) d.recording->show(frame);
     AdvanceVirtualClock();
     PaceFrame(d.windowOpen);
 }
 
-void SetPresentObserver(PresentObserver observer, void* context)
+// The display keeps the watchers; the guard is only their key.
+FrameWatch::FrameWatch(PresentObserver observer, void* context)
 {
-    Display().observer = observer;
-    Display().observerContext = context;
+    Display().watchers.push_back({observer, context, this});
 }
 
-void AddPresentObserver(PresentObserver observer, void* context)
+FrameWatch::~FrameWatch()
 {
-    Display().moreObservers.emplace_back(observer, context);
-}
-
-void RemovePresentObserver(PresentObserver observer, void* context)
-{
-    std::erase(Display().moreObservers, std::pair{observer, context});
+    std::erase_if(Display().watchers, [this](const DisplayState::Watcher& w) { return w.watch == this; });
 }

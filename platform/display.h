@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;
@@ -24,20 +25,18 @@ struct Colour {
 };
 Colour GetColour(std::uint8_t index);
 
-// Shows Screen through the palette. The common frame loop calls it once per
-// frame; with the virtual clock it is also what advances time.
+// Shows Screen through the palette: converts it once, hands it to the video
+// output, to the frame watchers (platform/frame_watch.h) and to the
+// recording. The common frame loop calls it once per frame; with the
+// virtual clock it is also what advances time.
 void Present();
+
+// Frames the video output drew whole since the start, for an output that
+// may skip frames (the terminal draws only the newest); nothing for one that
+// draws every frame it is shown.
+std::optional<std::uint64_t> VideoFramesDrawn();
 
 // Screen converted through the palette into 0x00RRGGBB pixels, exactly as
 // Present hands them to the window (6-bit c becomes (c << 2) | (c >> 4)).
 void ConvertScreen(std::uint32_t* pixels);
 std::uint8_t ExpandComponent(std::uint8_t component);
-
-// Called with Screen and the 768-byte palette every time a frame is
-// presented (frame hashes in tests, recording). nullptr removes it.
-using PresentObserver = void (*)(const std::uint8_t* screen, const std::uint8_t* palette, void* context);
-void SetPresentObserver(PresentObserver observer, void* context);
-// Observers beside that one, called after it in the order added, so that a
-// recording and a check of the frames can watch the same run.
-void AddPresentObserver(PresentObserver observer, void* context);
-void RemovePresentObserver(PresentObserver observer, void* context);

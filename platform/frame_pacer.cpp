@@ -6,7 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/options.h"
 #include "platform/timer.h"
 
 namespace {
@@ -14,6 +13,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::uint32_t UnknownRefreshHz = 60;
+constexpr std::uint32_t DefaultFramesPerSecond = 70;
 // Presents that wait for the vertical blank cannot come faster than the
 // display refreshes: when a window of this many of them passes in less than
 // four fifths of their refresh periods, they do not wait.
@@ -22,6 +22,7 @@ constexpr int MeasuredPresents = 16;
 struct PacerState {
     bool vsync = false;
     std::uint32_t refreshHz = UnknownRefreshHz;
+    std::uint32_t framesPerSecond = DefaultFramesPerSecond;
     int measured = 0;
     bool started = false;
     SteadyClock::time_point deadline{};
@@ -72,6 +73,11 @@ void SetDisplayTiming(bool vsync, std::uint32_t refreshHz)
     ResetFramePacer();
 }
 
+void PaceFramesAt(std::uint32_t framesPerSecond)
+{
+    Pacer().framesPerSecond = framesPerSecond == 0 ? DefaultFramesPerSecond : framesPerSecond;
+}
+
 void ResetFramePacer()
 {
     Pacer().started = false;
@@ -85,6 +91,6 @@ void PaceFrame(bool windowShown)
     if (windowShown) {
         if (!PresentsWaitForVsync(p, now)) WaitForDeadline(p, now, Period(p.refreshHz));
     } else if (!ClockIsVirtual()) {
-        WaitForDeadline(p, now, Period(Options().framesPerSecond == 0 ? 70 : Options().framesPerSecond));
+        WaitForDeadline(p, now, Period(p.framesPerSecond));
     }
 }

@@ -12,6 +12,9 @@
 // wait for the vertical blank and how often the display refreshes (0 when
 // it does not know: 60 is taken).
 void SetDisplayTiming(bool vsync, std::uint32_t refreshHz);
+// The frame rate kept without a window on the real clock, handed over as
+// the platform starts (70 until then, and for 0).
+void PaceFramesAt(std::uint32_t framesPerSecond);
 
 void PaceFrame(bool windowShown);
 

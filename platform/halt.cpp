@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend_libraries.h"
 #include "platform/console.h"
-#include "platform/sdl_lifetime.h"
+#include "platform/output.h"
 #include "platform/terminal.h"
-#include "platform/video_driver.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void Halt(int code)
     FinishConsole();
     RestoreTerminal();
     ShutDownVideo();
-    QuitSdl();
+    QuitLibraries();
     std::exit(code);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class InputFile;
+struct RunSettings;
 
 constexpr int KitModuleHeaderBytes = 157;
 constexpr int KitChannelTableOffset = 81;  // 32 entries, 255: channel not used
@@ -24,6 +25,10 @@ constexpr std::uint16_t KitDriverReadFailure = 11;  // missing or unreadable dri
 constexpr std::uint16_t KitModuleCorrupt = 1;  // a GDM file that cannot be read to its end
 constexpr std::uint16_t KitModuleNotGdm = 3;  // no GDM identification
 constexpr std::uint16_t KitModuleNoMemory = 4;
+
+// The run's choices for the kit, handed over as the platform starts: the
+// sound device or none (--audio), the volume (--volume).
+void KitTakeSettings(const RunSettings& settings);
 
 // Reads the driver file (found without regard to case, read from
 // fileOffset) and opens the sound device it describes, at its mixing rate

@@ -2,3 +2,4 @@
 
 ShortString TempDir;
 bool AutoDetect = true;
+std::optional<std::uint8_t> CardChoice;

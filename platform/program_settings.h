@@ -3,6 +3,9 @@
 // temporary file read them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/short_string.h"
 
 // Directory of the temporary files, ending with the path separator; every
@@ -10,3 +13,6 @@
 extern ShortString TempDir;
 // False when the user asked to choose base address, IRQ and DMA by hand.
 extern bool AutoDetect;
+// --card=N: the answer to the sound card menu, and auto-detect for the
+// menus after it; none: the menus ask.
+extern std::optional<std::uint8_t> CardChoice;

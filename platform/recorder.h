@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frame_watch.h"
+
 // The extensions that can be recorded with the installed libraries, as
 // ".mp4 (H.264 and AAC)", joined with commas.
 std::string SupportedRecordingFormats();
@@ -28,6 +30,9 @@ constexpr int RecordingSampleRate = 48000;
 // FILE; nothing is written before. The kit mixes for the recording from its
 // next start.
 void StartRecording(const RecordingSettings& settings);
+// Takes each presented frame, with the song's samples for it, while a
+// recording is under way.
+void RecordFrame(const PresentedFrame& frame);
 // Ends the recording: the last frames encoded, the file completed and
 // renamed to FILE, one summary line on standard error. A recording that
 // failed ends the program with one line and exit code 1, leaving no file.

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/backend_libraries.h"
 #include "platform/run_files.h"
-#include "platform/sdl_lifetime.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ void InstallTerminalGuards()
 {
     if (GuardsInstalled) return;
     GuardsInstalled = true;
-    KeepSignalsFromSdl();
+    KeepSignalsFromLibraries();
     std::atexit(RestoreAtExit);
     for (int signal : EndingSignals) Handle(signal, OnEndingSignal);
     Handle(SIGTSTP, OnStop);

@@ -9,7 +9,6 @@
 #include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 
 ShortString DriverFile;
@@ -44,13 +43,13 @@ char AskMenu(std::string_view title, std::initializer_list<std::string_view> lin
 // with no terminal to type in; the menus after it then take their defaults.
 std::optional<char> CardAnswer()
 {
-    if (!Options().card) return std::nullopt;
-    return static_cast<char>('0' + *Options().card);
+    if (!CardChoice) return std::nullopt;
+    return static_cast<char>('0' + *CardChoice);
 }
 
 std::optional<char> FollowingAnswer()
 {
-    if (!Options().card) return std::nullopt;
+    if (!CardChoice) return std::nullopt;
     return DefaultKey;
 }
 

@@ -19,7 +19,6 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/kit/kit_internal.h"
-#include "platform/options.h"
 #include "platform/timer.h"
 
 namespace {
@@ -188,7 +187,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     frames = std::min(frames, bufferBytes / (2 * Kit.channels));
     frames = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(frames, SmallestBuffer))));
 
-    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual() || RecordingRate != 0;
+    Kit.silent = KitSettingsTaken().silent || ClockIsVirtual() || RecordingRate != 0;
     if (!Kit.silent) {
         std::string reason;
         bool opened = OpenKitDevice(Kit.rate, Kit.channels, frames, reason);
@@ -264,7 +263,7 @@ void KitStartMusic()
             xmp_set_player(Kit.context, XMP_PLAYER_VOICES, Kit.voices);
         }
         // --volume: libxmp's master volume, 100 being the song as made.
-        xmp_set_player(Kit.context, XMP_PLAYER_VOLUME, static_cast<int>(Options().volume));
+        xmp_set_player(Kit.context, XMP_PLAYER_VOLUME, static_cast<int>(KitSettingsTaken().volume));
         if (Kit.silent && RecordingRate == 0) {
             // Nobody hears it: the cheapest interpolation keeps the same timing.
             xmp_set_player(Kit.context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);

@@ -1,5 +1,5 @@
 // Reading the kit's driver file, and the device settings and the no-device
-// message that both kits give from it. The file is read with the C library directly:
+// message that both kits give from it, and the run's choices they share. The file is read with the C library directly:
 // a file that cannot be read is the kit's error code, not a runtime error
 // (only a name that holds no regular file is, as for every file opened).
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/kit/kit_internal.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -71,4 +72,24 @@ void TakeDetectedSettings(const DriverFileInfo& info, std::uint16_t& baseAddr, s
     if (baseAddr == 0xFFFF) baseAddr = info.baseAddress;
     if (irqLine == 0xFF) irqLine = info.irq;
     if (dmaChannel == 0xFF) dmaChannel = info.dma;
+}
+
+namespace {
+
+KitChoices& Choices()
+{
+    static KitChoices choices;
+    return choices;
+}
+
+}  // namespace
+
+void KitTakeSettings(const RunSettings& settings)
+{
+    Choices() = {settings.audio == AudioBackend::None, settings.volume};
+}
+
+const KitChoices& KitSettingsTaken()
+{
+    return Choices();
 }

@@ -29,6 +29,14 @@ void CloseKitDevice();
 void LockKitDevice();
 void UnlockKitDevice();
 
+// What KitTakeSettings was handed: no sound device (--audio=none), the
+// volume.
+struct KitChoices {
+    bool silent = false;
+    std::uint32_t volume = 100;
+};
+const KitChoices& KitSettingsTaken();
+
 // Reads and checks the driver file: 0 with info filled, else
 // KitDriverReadFailure or KitForeignDriver.
 std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset, DriverFileInfo& info);

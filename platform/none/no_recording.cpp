@@ -1,6 +1,9 @@
 // A build without the recorder: every file is refused, so a recording never
 // starts.
+#include "platform/output.h"
 #include "platform/recorder.h"
+
+extern const Output RecordingOutput{.name = "record", .role = OutputRole::Recording};
 
 std::string SupportedRecordingFormats()
 {
@@ -13,5 +16,7 @@ std::string RecordingRefusal(std::string_view file)
 }
 
 void StartRecording(const RecordingSettings&) {}
+
+void RecordFrame(const PresentedFrame&) {}
 
 void FinishRecording() {}

@@ -1,10 +1,5 @@
-// A build without the terminal video: it is never chosen, and draws nothing.
-#include "platform/terminal_video.h"
-#include "platform/video_driver.h"
+// A build without the terminal video: its entry in the outputs table shows
+// nothing.
+#include "platform/output.h"
 
-const VideoDriver TerminalVideo{false, nullptr, nullptr, nullptr, nullptr};
-
-std::uint64_t TerminalFramesDrawn()
-{
-    return 0;
-}
+extern const Output TerminalOutput{.name = "term", .role = OutputRole::Video};

@@ -1,17 +1,11 @@
-// A build without the window: SDL is never started, so what the rest of the
-// platform asks of it is nothing, and the window never opens.
-#include "platform/sdl_lifetime.h"
-#include "platform/video_driver.h"
+// A build without the window: the entry "sdl" of the outputs table is never
+// ready (as with no display), and there is no library to keep signals from
+// or to shut down.
+#include "platform/backend_libraries.h"
+#include "platform/output.h"
 
-const VideoDriver SdlVideo{false, nullptr, nullptr, nullptr, nullptr};
+extern const Output WindowOutput{.name = "sdl", .role = OutputRole::Video, .ready = [] { return false; }};
 
-bool StartSdlVideo()
-{
-    return false;
-}
+void KeepSignalsFromLibraries() {}
 
-void StopSdlVideo() {}
-
-void KeepSignalsFromSdl() {}
-
-void QuitSdl() {}
+void QuitLibraries() {}

@@ -1,5 +1,5 @@
-// The recording: the present observer takes each frame through the palette
-// and the song's samples for it on the main thread; one thread scales the
+// The recording: each presented frame, converted once by the display, and
+// the song's samples for it are taken on the main thread; one thread scales the
 // pictures, another encodes and writes them, so the effects go on
 // rendering meanwhile. The file is made beside FILE and renamed over it
 // only when it is complete.
@@ -298,16 +298,15 @@ void ShowProgress(Recorder& r)
     r.progressShown = true;
 }
 
-void TakeFrame(const std::uint8_t*, const std::uint8_t*, void* context)
+void TakeFrame(Recorder& r, const PresentedFrame& frame)
 {
-    Recorder& r = *static_cast<Recorder*>(context);
     if (!r.taking) return;
     std::string error;
     if (!r.opened && !Open(r, error)) Fail(r, error);
     if (r.failed) FailWithError(r);
 
     Slot& slot = r.slots[static_cast<std::size_t>(r.freeSlots.Pop())];
-    ConvertScreen(slot.pixels.data());
+    std::copy_n(frame.pixels, ScreenBytes, slot.pixels.data());
     // The samples that end with this frame, counted from the first: the
     // fraction of a sample carries on, so sound and picture never part.
     const std::int64_t due = (r.framesTaken + 1) * RecordingSampleRate / r.settings.framesPerSecond;
@@ -353,7 +352,6 @@ void StartRecording(const RecordingSettings& settings)
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        AddPresentObserver(TakeFrame, &r);
         AddExitHandler(AtExit);
     }
     r.settings = settings;
@@ -367,6 +365,11 @@ void StartRecording(const RecordingSettings& settings)
     r.songSeconds = 0;
     r.error.clear();
     KitMixForRecording(RecordingSampleRate);
+}
+
+void RecordFrame(const PresentedFrame& frame)
+{
+    TakeFrame(State(), frame);
 }
 
 void FinishRecording()

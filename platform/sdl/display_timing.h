@@ -3,7 +3,7 @@
 
 // Only this backend's build target and its tests define the macro.
 #ifndef DEMO_PLATFORM_SDL
-#error "platform/sdl/ is the window's own: other code includes platform/video_driver.h or platform/sdl_lifetime.h"
+#error "platform/sdl/ is the window's own: other code includes platform/output.h or platform/backend_libraries.h"
 #endif
 
 #include <SDL.h>

@@ -1,13 +1,15 @@
-#include "platform/sdl_lifetime.h"
-
+// SDL as a whole, whichever of its parts (the window's video, the kit's
+// audio) was started.
 #include <SDL.h>
 
-void KeepSignalsFromSdl()
+#include "platform/backend_libraries.h"
+
+void KeepSignalsFromLibraries()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-void QuitSdl()
+void QuitLibraries()
 {
     if (SDL_WasInit(0) != 0) SDL_Quit();
 }

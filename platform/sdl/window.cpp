@@ -14,12 +14,12 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/library_output.h"
-#include "platform/options.h"
 #include "platform/pause.h"
 #include "platform/picture_shape.h"
+#include "platform/platform_start.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/display_timing.h"
-#include "platform/video_driver.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace {
 
@@ -213,9 +213,10 @@ void CloseSdlWindow()
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-void ShowSdlFrame(const std::uint32_t* pixels)
+void ShowSdlFrame(const PresentedFrame& frame)
 {
     SdlWindowState& s = Sdl();
+    const std::uint32_t* pixels = frame.pixels;
     SDL_UpdateTexture(s.frame, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof *pixels));
     s.lastFrame = pixels;
     DrawPicture(s);
@@ -270,7 +271,15 @@ void PumpSdlEvents()
 
 }  // namespace
 
-const VideoDriver SdlVideo{true, OpenSdlWindow, CloseSdlWindow, ShowSdlFrame, PumpSdlEvents};
+extern const Output WindowOutput{
+    .name = "sdl",
+    .ready = StartSdlVideo,
+    .open = OpenSdlWindow,
+    .show = ShowSdlFrame,
+    .pump = PumpSdlEvents,
+    .close = CloseSdlWindow,
+    .stop = StopSdlVideo,
+};
 
 bool StartSdlVideo()
 {

@@ -8,8 +8,8 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/output.h"
 #include "platform/terminal.h"
-#include "platform/video_driver.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 // Only this backend's build target and its tests define the macro.
 #ifndef DEMO_PLATFORM_TERM
-#error "platform/term/ is the terminal video's own: other code includes platform/terminal_video.h"
+#error "platform/term/ is the terminal video's own: other code includes platform/output.h"
 #endif
 
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "platform/settings.h"
 
 // Pixels: the picture as pictures (kitty's graphics protocol, sixel) or as
 // coloured block characters.

@@ -5,7 +5,7 @@
 
 // Only this backend's build target and its tests define the macro.
 #ifndef DEMO_PLATFORM_TERM
-#error "platform/term/ is the terminal video's own: other code includes platform/terminal_video.h"
+#error "platform/term/ is the terminal video's own: other code includes platform/output.h"
 #endif
 
 #include <cstdint>

@@ -19,13 +19,12 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
-#include "platform/options.h"
+#include "platform/output.h"
+#include "platform/settings.h"
 #include "platform/term/picture_area.h"
 #include "platform/term/terminal_mode.h"
 #include "platform/term/terminal_picture.h"
 #include "platform/terminal.h"
-#include "platform/terminal_video.h"
-#include "platform/video_driver.h"
 
 namespace {
 
@@ -36,6 +35,7 @@ constexpr std::size_t WriteChunk = 4096;
 constexpr int StopWaitMs = 100;
 
 struct TerminalVideoState {
+    TerminalGraphics graphics = TerminalGraphics::Detect;  // as --video=term[:MODE] asked
     TerminalMode mode;
     std::thread drawer;
     std::mutex lock;
@@ -147,10 +147,15 @@ void StartDrawer(TerminalVideoState& v)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+void StartTerminalVideo(const RunSettings& settings)
+{
+    Video().graphics = settings.terminalGraphics;
+}
+
 bool OpenTerminalVideo()
 {
     TerminalVideoState& v = Video();
-    v.mode = DetectTerminalMode(Options().terminalGraphics);
+    v.mode = DetectTerminalMode(v.graphics);
     v.fresh = false;
     v.closing = false;
     OutputStopped = false;
@@ -193,25 +198,32 @@ void CloseTerminalVideo()
     HoldConsoleOutput(false);
 }
 
-void ShowTerminalFrame(const std::uint32_t* pixels)
+void ShowTerminalFrame(const PresentedFrame& frame)
 {
     TerminalVideoState& v = Video();
     {
         std::lock_guard<std::mutex> hold(v.lock);
-        std::memcpy(v.newest.get(), pixels, ScreenBytes * sizeof *pixels);
+        std::memcpy(v.newest.get(), frame.pixels, ScreenBytes * sizeof *frame.pixels);
         v.fresh = true;
     }
     v.frameReady.notify_one();
 }
 
-// Keys come from standard input through the key queue.
-void PumpTerminalEvents() {}
-
-}  // namespace
-
-const VideoDriver TerminalVideo{true, OpenTerminalVideo, CloseTerminalVideo, ShowTerminalFrame, PumpTerminalEvents};
-
+// The frames written out whole; those presented while the terminal was
+// still taking an earlier one were skipped.
 std::uint64_t TerminalFramesDrawn()
 {
     return FramesDrawn;
 }
+
+}  // namespace
+
+// Keys come from standard input through the key queue: nothing to pump.
+extern const Output TerminalOutput{
+    .name = "term",
+    .start = StartTerminalVideo,
+    .open = OpenTerminalVideo,
+    .show = ShowTerminalFrame,
+    .close = CloseTerminalVideo,
+    .framesDrawn = TerminalFramesDrawn,
+};

@@ -1,13 +1,12 @@
 // The display in the page: the frame on a canvas that the page scales to
-// the 4:3 shape, crisp. It stands where the window backend stands natively,
-// so --video=sdl, the default, means the canvas here; the page is the
-// terminal too, so --video=term means it as well.
+// the 4:3 shape, crisp. The page's outputs table gives it under the names of
+// the window and the terminal, since the page is both: --video=sdl, the
+// default, and --video=term mean the canvas here.
 #include <emscripten.h>
 
 #include "platform/frame_pacer.h"
+#include "platform/output.h"
 #include "platform/pause.h"
-#include "platform/terminal_video.h"
-#include "platform/video_driver.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_yield.h"
 
@@ -31,9 +30,9 @@ void CloseCanvas()
     web_show_canvas(0);
 }
 
-void ShowFrame(const std::uint32_t* pixels)
+void ShowFrame(const PresentedFrame& frame)
 {
-    web_show_frame(pixels);
+    web_show_frame(frame.pixels);
     ++FramesDrawn;
     YieldAfterPresent();
 }
@@ -48,22 +47,30 @@ void PumpEvents()
     PauseShow(false);
 }
 
-}  // namespace
-
-const VideoDriver SdlVideo{true, OpenCanvas, CloseCanvas, ShowFrame, PumpEvents};
-const VideoDriver TerminalVideo = SdlVideo;
-
-std::uint64_t TerminalFramesDrawn()
+std::uint64_t CanvasFramesDrawn()
 {
     return FramesDrawn;
 }
 
-bool StartSdlVideo()
-{
-    return true;
-}
+}  // namespace
 
-void StopSdlVideo() {}
+extern const Output CanvasOutput{
+    .name = "sdl",
+    .open = OpenCanvas,
+    .show = ShowFrame,
+    .pump = PumpEvents,
+    .close = CloseCanvas,
+};
+// As the terminal, the canvas reports the frames it drew, as the terminal
+// does.
+extern const Output CanvasAsTerminalOutput{
+    .name = "term",
+    .open = OpenCanvas,
+    .show = ShowFrame,
+    .pump = PumpEvents,
+    .close = CloseCanvas,
+    .framesDrawn = CanvasFramesDrawn,
+};
 
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPauseKey()
 {

@@ -12,7 +12,6 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/kit/kit_internal.h"
-#include "platform/options.h"
 #include "platform/timer.h"
 #include "platform/web/web_page.h"
 
@@ -117,7 +116,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     if (code != 0) return code;
     Kit.channels = info.channels;
     Kit.rate = static_cast<int>(info.mixingRate);
-    Kit.silent = Options().audio == AudioBackend::None || ClockIsVirtual();
+    Kit.silent = KitSettingsTaken().silent || ClockIsVirtual();
     if (!Kit.silent && web_audio_open(Kit.rate) == 0) {
         char reason[256];
         web_audio_reason(reason, sizeof reason);

@@ -12,7 +12,7 @@ target_sources(platform_web INTERFACE ${file_mode})
 # The page's kit is a kit: it reads the kits' shared header.
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/web/kit_openmpt.cpp PROPERTIES COMPILE_DEFINITIONS
   DEMO_PLATFORM_KIT)
-demo_platform_set(platform_program platform_web platform_kit_files)
+demo_platform_set(platform_program platform_start platform_web platform_kit_files)
 
 # The one synchronous frame loop runs on the page's main thread under
 # ASYNCIFY, unwinding to the browser at the imports below: the keys, the

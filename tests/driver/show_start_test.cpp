@@ -16,6 +16,7 @@
 #include "driver/startup.h"
 #include "parts/part_stats.h"
 #include "platform/display.h"
+#include "platform/frame_watch.h"
 #include "platform/keyboard.h"
 #include "sound/music.h"
 
@@ -44,7 +45,7 @@ struct Watch {
 };
 Watch watch;
 
-void Observe(const std::uint8_t*, const std::uint8_t*, void*)
+void Observe(const PresentedFrame&, void*)
 {
     const int order = MusicOrder();
     // The show starts at order 0 (or at --part's order) after a later one.
@@ -85,7 +86,7 @@ protected:
                 dup2(fileno(out), STDOUT_FILENO);
                 watch = how;
                 watch.log = std::fopen(logPath.c_str(), "w");
-                SetPresentObserver(Observe, nullptr);
+                const FrameWatch watching(Observe, nullptr);
                 PushKey('1');
                 RunDemo(static_cast<int>(argv.size()), argv.data());
             },

@@ -35,9 +35,9 @@
 #include "parts/run_data.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/frame_watch.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -231,7 +231,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPresentObserver(nullptr, nullptr);
         std::filesystem::remove_all(dir_);
         UninstallEngine();
         InitEngine();
@@ -415,8 +414,7 @@ TEST_F(BumpObjectTest, NothingClearsPageBBetweenFrames)
 TEST_F(BumpObjectTest, WithoutMusicOneFrameThenTheBallIsReleased)
 {
     int frames = 0;
-    SetPresentObserver([](const std::uint8_t*, const std::uint8_t*, void* count) { ++*static_cast<int*>(count); },
-                       &frames);
+    const FrameWatch counting([](const PresentedFrame&, void* count) { ++*static_cast<int*>(count); }, &frames);
     BumpObject(30);
     EXPECT_EQ(frames, 1);
     EXPECT_TRUE(std::any_of(Screen, Screen + ScreenBytes, [](auto b) { return b > 0; }));
@@ -439,8 +437,9 @@ struct MusicRun {
     std::set<int> flashesAt16, flashesAt17;
 };
 
-void WatchFrame(const std::uint8_t*, const std::uint8_t* palette, void* context)
+void WatchFrame(const PresentedFrame& frame, void* context)
 {
+    const std::uint8_t* palette = frame.palette;
     auto& run = *static_cast<MusicRun*>(context);
     ++run.frames;
     // Time stands still until the frame is shown: the row is the frame's.
@@ -465,9 +464,10 @@ TEST_F(BumpObjectTest, OnMusicItFlashesOnTheRowsAndEndsWhenTheSongWraps)
     const double started = ClockSeconds();
 
     MusicRun run;
-    SetPresentObserver(WatchFrame, &run);
-    BumpObject(30);
-    SetPresentObserver(nullptr, nullptr);
+    {
+        const FrameWatch watching(WatchFrame, &run);
+        BumpObject(30);
+    }
     const double played = ClockSeconds() - started;
     const std::uint8_t loops = MusicLoops(255);
     StopFixtureMusic();

@@ -26,7 +26,6 @@
 #include "part_test_support.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/system.h"
 #include "platform/timer.h"

@@ -32,7 +32,6 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/system.h"
 #include "platform/timer.h"

@@ -16,7 +16,6 @@
 #include "part_test_support.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/timer.h"
 #include "sound/music.h"

@@ -13,7 +13,6 @@
 #include "parts/glowing_title.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/system.h"
 #include "platform/timer.h"

@@ -11,7 +11,6 @@
 #include "gfx/pages.h"
 #include "part_test_support.h"
 #include "platform/display.h"
-#include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"

@@ -27,7 +27,6 @@
 #include "parts/run_data.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/system.h"
 #include "platform/timer.h"

@@ -23,16 +23,14 @@
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "platform/keyboard.h"
-#include "platform/options.h"
+#include "platform/platform_start.h"
 #include "platform/program_settings.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
 
 inline void StartHeadless()
 {
-    char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none", clock[] = "--clock=virtual";
-    char* argv[] = {program, video, audio, clock, nullptr};
-    StartPlatform(ParsePlatformOptions(4, argv));
+    StartPlatform({.video = "none", .audio = AudioBackend::None, .virtualClock = true});
 }
 
 // The four pages and TexPage, each taken unless it is already there.

@@ -18,7 +18,6 @@
 #include "part_test_support.h"
 #include "parts/run_data.h"
 #include "platform/display.h"
-#include "platform/options.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_setup.h"

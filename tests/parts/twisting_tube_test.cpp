@@ -31,7 +31,6 @@
 #include "parts/tube_geometry.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/options.h"
 #include "platform/program_settings.h"
 #include "platform/timer.h"
 #include "sound/music.h"

@@ -4,22 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/frame_watch.h"
+#include "platform/output.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 
 namespace {
 
 class DisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override { SelectVideoDriver(NoVideo); }
-    void TearDown() override
-    {
-        SetPresentObserver(nullptr, nullptr);
-        UseRealClock();
-    }
+    void SetUp() override { SelectVideoOutput(NullOutput); }
+    void TearDown() override { UseRealClock(); }
 };
 
 TEST_F(DisplayTest, PaletteKeepsAndShowsOnlyTheLowSixBitsOfWhatWasSet)
@@ -66,55 +64,71 @@ struct Seen {
     int frames = 0;
     std::uint8_t pixel = 0;
     std::uint8_t red = 0;
+    std::uint32_t rgb = 0;
     double seconds = 0;
 };
 
-TEST_F(DisplayTest, PresentShowsTheObserverEachFrameAndMovesTheVirtualClock)
+TEST_F(DisplayTest, PresentShowsTheWatcherEachFrameAndMovesTheVirtualClock)
 {
     UseVirtualClock(70);
     Seen seen;
-    SetPresentObserver(
-        [](const std::uint8_t* screen, const std::uint8_t* palette, void* context) {
-            Seen& s = *static_cast<Seen*>(context);
-            ++s.frames;
-            s.pixel = screen[123];
-            s.red = palette[3 * 5];
-            s.seconds = ClockSeconds();
-        },
-        &seen);
-    Screen[123] = 5;
-    SetColour(5, 40, 0, 0);
+    {
+        const FrameWatch watching(
+            [](const PresentedFrame& frame, void* context) {
+                Seen& s = *static_cast<Seen*>(context);
+                ++s.frames;
+                s.pixel = frame.screen[123];
+                s.red = frame.palette[3 * 5];
+                s.rgb = frame.pixels[123];
+                s.seconds = ClockSeconds();
+            },
+            &seen);
+        Screen[123] = 5;
+        SetColour(5, 40, 0, 0);
+        Present();
+        EXPECT_EQ(seen.frames, 1);
+        EXPECT_EQ(seen.pixel, 5);
+        EXPECT_EQ(seen.red, 40);
+        EXPECT_EQ(seen.rgb, 0xA20000u) << "the frame comes converted through the palette";
+        EXPECT_DOUBLE_EQ(seen.seconds, 0.0) << "the frame is seen at the time it was drawn for";
+        Present();
+        EXPECT_EQ(seen.frames, 2);
+        EXPECT_DOUBLE_EQ(ClockSeconds(), 2.0 / 70.0);
+    }
     Present();
-    EXPECT_EQ(seen.frames, 1);
-    EXPECT_EQ(seen.pixel, 5);
-    EXPECT_EQ(seen.red, 40);
-    EXPECT_DOUBLE_EQ(seen.seconds, 0.0) << "the frame is seen at the time it was drawn for";
-    Present();
-    EXPECT_EQ(seen.frames, 2);
-    EXPECT_DOUBLE_EQ(ClockSeconds(), 2.0 / 70.0);
-    SetPresentObserver(nullptr, nullptr);
-    Present();
-    EXPECT_EQ(seen.frames, 2);
+    EXPECT_EQ(seen.frames, 2) << "a watch that ended sees no more frames";
 }
 
-TEST_F(DisplayTest, AddedObserversSeeEveryFrameBesideTheOneObserver)
+TEST_F(DisplayTest, WatchersSeeEveryFrameInTheOrderTheyBeganUntilTheyEnd)
 {
-    const PresentObserver count = [](const std::uint8_t*, const std::uint8_t*, void* context) {
-        ++static_cast<Seen*>(context)->frames;
+    struct Counted {
+        std::vector<int>* order;
+        int id;
+        int frames;
     };
-    Seen first, second, third;
-    SetPresentObserver(count, &first);
-    AddPresentObserver(count, &second);
-    AddPresentObserver(count, &third);
+    const PresentObserver count = [](const PresentedFrame&, void* context) {
+        Counted& c = *static_cast<Counted*>(context);
+        ++c.frames;
+        c.order->push_back(c.id);
+    };
+    std::vector<int> order;
+    Counted first{&order, 1, 0}, second{&order, 2, 0}, third{&order, 3, 0};
+    {
+        const FrameWatch one(count, &first);
+        auto two = std::make_unique<FrameWatch>(count, &second);
+        {
+            const FrameWatch three(count, &third);
+            Present();
+            two.reset();
+            Present();
+        }
+        Present();
+    }
     Present();
-    RemovePresentObserver(count, &second);
-    Present();
-    RemovePresentObserver(count, &third);
-    SetPresentObserver(nullptr, nullptr);
-    Present();
-    EXPECT_EQ(first.frames, 2);
+    EXPECT_EQ(first.frames, 3);
     EXPECT_EQ(second.frames, 1);
     EXPECT_EQ(third.frames, 2);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 1, 3, 1}));
 }
 
 }  // namespace

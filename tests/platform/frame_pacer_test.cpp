@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/options.h"
+#include "platform/output.h"
+#include "platform/platform_start.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 
 namespace {
 
@@ -25,16 +25,15 @@ std::chrono::milliseconds presentTakes{0};
 // When the last present ended.
 SteadyClock::time_point lastShown;
 
-const VideoDriver FakeWindow{
-    true,
-    [] { return true; },
-    [] {},
-    [](const std::uint32_t*) {
-        ++shownFrames;
-        std::this_thread::sleep_for(presentTakes);
-        lastShown = SteadyClock::now();
-    },
-    [] {},
+const Output FakeWindow{
+    .name = "fake",
+    .open = [] { return true; },
+    .show =
+        [](const PresentedFrame&) {
+            ++shownFrames;
+            std::this_thread::sleep_for(presentTakes);
+            lastShown = SteadyClock::now();
+        },
 };
 
 // Presents as fast as the loop can for the given wall time; frames shown.
@@ -56,18 +55,18 @@ protected:
     void TearDown() override
     {
         SetTextMode();
-        SelectVideoDriver(NoVideo);
+        SelectVideoOutput(NullOutput);
         UseRealClock();
     }
-    static void Start(const char* clock)
+    // The platform without a window or sound on the virtual clock or the
+    // real one at its default rate.
+    static void Start(bool virtualClock)
     {
-        char program[] = "demo", video[] = "--video=none", audio[] = "--audio=none";
-        char* argv[] = {program, video, audio, const_cast<char*>(clock), nullptr};
-        StartPlatform(ParsePlatformOptions(4, argv));
+        StartPlatform({.video = "none", .audio = AudioBackend::None, .virtualClock = virtualClock});
     }
     static void OpenFakeWindow(bool vsync, std::uint32_t refreshHz)
     {
-        SelectVideoDriver(FakeWindow);
+        SelectVideoOutput(FakeWindow);
         SetGraphicsMode();
         ASSERT_TRUE(WindowIsOpen());
         SetDisplayTiming(vsync, refreshHz);
@@ -77,7 +76,7 @@ protected:
 TEST_F(FramePacerTest, WithoutVsyncOneSecondAt60HzPresentsAtMost61Frames)
 {
     // On the virtual clock, where nothing but the display holds the loop back.
-    Start("--clock=virtual");
+    Start(true);
     OpenFakeWindow(false, 60);
     const int frames = PresentFor(std::chrono::seconds(1));
     EXPECT_LE(frames, 61);
@@ -86,14 +85,14 @@ TEST_F(FramePacerTest, WithoutVsyncOneSecondAt60HzPresentsAtMost61Frames)
 
 TEST_F(FramePacerTest, AnUnknownRefreshRateIsTakenAs60Hz)
 {
-    Start("--clock=virtual");
+    Start(true);
     OpenFakeWindow(false, 0);
     EXPECT_LE(PresentFor(std::chrono::milliseconds(500)), 31);
 }
 
 TEST_F(FramePacerTest, VsyncThatDoesNotWaitIsFoundOutAndCapped)
 {
-    Start("--clock=virtual");
+    Start(true);
     OpenFakeWindow(true, 60);
     EXPECT_LE(PresentFor(std::chrono::milliseconds(500)), 31 + 17);
 }
@@ -103,7 +102,7 @@ TEST_F(FramePacerTest, PresentsThatWaitForTheDisplayAreNotHeldBackFurther)
     // Presents of 17 ms on a display claimed at 50 Hz, as a present that
     // waits for the blank after a short frame takes: Present returns right
     // after each, where a cap would first sleep about 3 ms.
-    Start("--clock=virtual");
+    Start(true);
     OpenFakeWindow(true, 50);
     presentTakes = std::chrono::milliseconds{17};
     std::vector<double> waits;
@@ -118,7 +117,7 @@ TEST_F(FramePacerTest, PresentsThatWaitForTheDisplayAreNotHeldBackFurther)
 TEST_F(FramePacerTest, WithoutAWindowTheRealClockKeepsTheFrameRate)
 {
     // Half a second at 70 frames a second: 35 frames.
-    Start("--clock=real");
+    Start(false);
     const int frames = PresentFor(std::chrono::milliseconds(500));
     EXPECT_LE(frames, 36);
     EXPECT_GE(frames, 17);
@@ -126,7 +125,7 @@ TEST_F(FramePacerTest, WithoutAWindowTheRealClockKeepsTheFrameRate)
 
 TEST_F(FramePacerTest, WithoutAWindowTheVirtualClockRunsFlatOut)
 {
-    Start("--clock=virtual");
+    Start(true);
     EXPECT_GT(PresentFor(std::chrono::milliseconds(100)), 1000);
 }
 

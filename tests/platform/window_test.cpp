@@ -15,8 +15,8 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/timer.h"
-#include "platform/video_driver.h"
 #include "png_reader.h"
 
 namespace {
@@ -40,7 +40,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        SelectVideoDriver(NoVideo);
+        SelectVideoOutput(NullOutput);
         ShutDownVideo();
         AllowHeadlessSdlVideo(false);
         unsetenv("SDL_VIDEODRIVER");
@@ -49,7 +49,7 @@ protected:
     }
     void SetUp() override
     {
-        SelectVideoDriver(SdlVideo);
+        SelectVideoOutput(WindowOutput);
         SetConsoleMirror(ConsoleMirror::None, -1);
     }
     void TearDown() override { SetTextMode(); }

@@ -15,9 +15,10 @@
 #include "gdm/test_modules.h"
 #include "media_reader.h"
 #include "platform/display.h"
+#include "platform/frame_watch.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/options.h"
+#include "platform/platform_start.h"
 #include "platform/program_settings.h"
 #include "platform/recorder.h"
 #include "platform/recorder/picture_scaler.h"
@@ -39,7 +40,7 @@ struct Watch {
     std::vector<std::uint64_t> hashes;  // of each frame as the display converts it
 };
 
-void WatchFrame(const std::uint8_t*, const std::uint8_t*, void* context)
+void WatchFrame(const PresentedFrame&, void* context)
 {
     Watch& watch = *static_cast<Watch*>(context);
     std::vector<std::uint32_t> pixels(ScreenBytes);
@@ -59,7 +60,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPresentObserver(nullptr, nullptr);
         while (KeyHit()) GetKey();
         std::filesystem::remove_all(dir_);
     }
@@ -88,17 +88,21 @@ protected:
     // playing: frames of changing pixels and palette (components above 63
     // too), a key after keyAt frames, then as many more as the show's later
     // effects would still show. Returns what the display showed.
-    Watch Record(const std::string& name, const std::string& size, int fps, int keyAt, int framesAfterKey)
+    Watch Record(const std::string& name, std::uint32_t width, std::uint32_t height, int fps, int keyAt,
+                 int framesAfterKey)
     {
         file_ = dir_ + "/" + name;
-        std::vector<std::string> args = {"demo", "--video=none", "--record=" + file_, "--record-size=" + size};
-        if (fps != 60) args.push_back("--clock=virtual:" + std::to_string(fps));
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        StartPlatform(ParsePlatformOptions(static_cast<int>(argv.size()), argv.data()));
+        // As --video=none --record=FILE --record-size=WxH, and
+        // --clock=virtual:FPS for a rate other than the recording's own.
+        StartPlatform({.video = "none",
+                       .framesPerSecond = static_cast<std::uint32_t>(fps),
+                       .framesPerSecondGiven = fps != 60,
+                       .recordFile = file_,
+                       .recordWidth = width,
+                       .recordHeight = height});
         Watch watch;
         watch.keyAt = keyAt;
-        SetPresentObserver(WatchFrame, &watch);
+        const FrameWatch watching(WatchFrame, &watch);
         StartMusic();
         SetGraphicsMode();
         std::uint32_t seed = 12345;
@@ -149,7 +153,7 @@ TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToThe
     // 70 and 59 leave a fraction of a sample a frame, which must carry.
     for (const Case c : {Case{60, 45}, Case{70, 41}, Case{59, 37}}) {
         SCOPED_TRACE(c.fps);
-        const Watch shown = Record("show-" + std::to_string(c.fps) + ".mkv", "320x200", c.fps, c.keyAt, 5);
+        const Watch shown = Record("show-" + std::to_string(c.fps) + ".mkv", 320, 200, c.fps, c.keyAt, 5);
         ASSERT_TRUE(std::filesystem::exists(file_));
         const MediaFile media = ReadMedia(file_);
         ASSERT_TRUE(media.ok) << media.error;
@@ -193,7 +197,7 @@ TEST_F(RecordingTest, SharedFormatsCarryTheirCodecsTaggedBt709AtVideoRange)
     for (const FormatCase c : {FormatCase{"small.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
                                FormatCase{"small.webm", "matroska,webm", "vp9", "opus"}}) {
         SCOPED_TRACE(c.name);
-        Record(c.name, "160x120", 60, Frames, 0);
+        Record(c.name, 160, 120, 60, Frames, 0);
         const MediaFile media = ReadMedia(file_);
         ASSERT_TRUE(media.ok) << media.error;
         EXPECT_EQ(media.container, c.container);
@@ -225,7 +229,7 @@ TEST_F(RecordingTest, SharedFormatsCarryTheirCodecsTaggedBt709AtVideoRange)
 TEST_F(RecordingTest, AnotherShapeGetsTheFourThreePictureCentredInBlack)
 {
     white_ = true;
-    Record("wide.mp4", "200x100", 60, 3, 0);
+    Record("wide.mp4", 200, 100, 60, 3, 0);
     const MediaFile media = ReadMedia(file_);
     ASSERT_TRUE(media.ok) << media.error;
     ASSERT_EQ(media.video.pictures.size(), 3u);

@@ -17,8 +17,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/pause.h"
+#include "platform/platform_start.h"
 #include "platform/timer.h"
 #include "sound/sound_test_support.h"
 
@@ -139,8 +139,7 @@ void StartOnDiskAudio(const std::string& raw)
 {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
-    StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+    StartPlatform({.video = "none", .audio = AudioBackend::Device, .virtualClock = false});
 }
 
 // The interleaved 16-bit samples that the disk driver wrote.
@@ -185,9 +184,10 @@ TEST(KitOutput, TheCallbacksMixIsTheSongsNote)
 // The silent platform of this folder with --volume=V.
 void StartWithVolume(int volume)
 {
-    const std::string option = "--volume=" + std::to_string(volume);
-    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=virtual", option.c_str()};
-    StartPlatform(ParsePlatformOptions(5, const_cast<char**>(args)));
+    StartPlatform({.video = "none",
+                   .audio = AudioBackend::None,
+                   .virtualClock = true,
+                   .volume = static_cast<std::uint32_t>(volume)});
     SetConsoleMirror(ConsoleMirror::None, -1);
 }
 
@@ -278,8 +278,7 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
 TEST(KitOutput, PausedShowHoldsTheSongWhereItIs)
 {
     std::string dir = MakeTestDirectory();
-    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=real"};
-    StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+    StartPlatform({.video = "none", .audio = AudioBackend::None, .virtualClock = false});
     SetConsoleMirror(ConsoleMirror::None, -1);
     ASSERT_EQ(StartKitFromDriverFile(dir), 0);
     LoadHeldNote(dir);

@@ -11,7 +11,6 @@
 #include "gdm/test_modules.h"
 #include "platform/files.h"
 #include "platform/kit.h"
-#include "platform/options.h"
 #include "platform/timer.h"
 #include "sound/sound_test_support.h"
 

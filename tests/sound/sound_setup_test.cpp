@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/kit.h"
-#include "platform/options.h"
+#include "platform/platform_start.h"
 #include "platform/program_settings.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
@@ -215,11 +215,11 @@ TEST_F(SoundSetupTest, KeySequencesChooseTheSettingsAndTheMenus)
     }
 }
 
-// The silent platform of this folder, with --card=N added.
-void StartWithCard(const char* card)
+// The silent platform of this folder, with --card=N (1 to 7) or without.
+void StartWithCard(std::optional<std::uint8_t> card)
 {
-    const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=virtual", card};
-    StartPlatform(ParsePlatformOptions(card ? 5 : 4, const_cast<char**>(args)));
+    StartPlatform({.video = "none", .audio = AudioBackend::None, .virtualClock = true});
+    CardChoice = card;
     SetConsoleMirror(ConsoleMirror::None, -1);
 }
 
@@ -229,21 +229,21 @@ TEST_F(SoundSetupTest, CardOptionAnswersTheMenusAndLeavesTypedKeysWaiting)
     const std::vector<std::string> byHand = {
         card, " Select Base I/O Address: ", " Select your 32VaRe IRQ: ", " Select the 32VoR DMA Channel: "};
     struct Case {
-        const char* option;
+        std::uint8_t card;
         bool autoDetect;
         bool noSound;
         const char* driver;  // after TempDir for card 1
         std::vector<std::string> titles;
     };
     const Case cases[] = {
-        {"--card=1", true, false, "GUS.MSE", {card}},
-        {"--card=1", false, false, "GUS.MSE", byHand},
-        {"--card=7", true, true, "", {card}},
-        {"--card=7", false, true, "", {card}},
+        {1, true, false, "GUS.MSE", {card}},
+        {1, false, false, "GUS.MSE", byHand},
+        {7, true, true, "", {card}},
+        {7, false, true, "", {card}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.option) + (c.autoDetect ? ", auto-detect" : ", by hand"));
-        StartWithCard(c.option);
+        SCOPED_TRACE("--card=" + std::to_string(c.card) + (c.autoDetect ? ", auto-detect" : ", by hand"));
+        StartWithCard(c.card);
         NoSound = false;
         AutoDetect = c.autoDetect;
         // Typed during the precalculation; with --card it answers nothing.
@@ -262,7 +262,7 @@ TEST_F(SoundSetupTest, CardOptionAnswersTheMenusAndLeavesTypedKeysWaiting)
         EXPECT_EQ(DrainKeys(), 1);
         KitRelease();
     }
-    StartWithCard(nullptr);
+    StartWithCard(std::nullopt);
 }
 
 TEST_F(SoundSetupTest, CardOptionNamesEachCardOfTheMenu)
@@ -271,14 +271,14 @@ TEST_F(SoundSetupTest, CardOptionNamesEachCardOfTheMenu)
     for (int n = 1; n <= 6; ++n) {
         const std::string option = "--card=" + std::to_string(n);
         SCOPED_TRACE(option);
-        StartWithCard(option.c_str());
+        StartWithCard(static_cast<std::uint8_t>(n));
         NoSound = false;
         CaptureConsole([] { DriverFile = CardMenu(); });
         EXPECT_EQ(DriverFile.str(), (n == 1 ? dir_ : std::string()) + drivers[n - 1]);
         EXPECT_FALSE(NoSound);
         EXPECT_EQ(DrainKeys(), 0) << "no key read";
     }
-    StartWithCard(nullptr);
+    StartWithCard(std::nullopt);
 }
 
 TEST_F(SoundSetupTest, NoSoundMakesThePositionQueriesLeaveTheKitAlone)
@@ -425,8 +425,7 @@ TEST_F(SoundSetupDeathTest, NoSoundDeviceNamesTheSilentOption)
     auto chooseGravisWithoutDevice = [] {
         // A device that cannot be opened: the usual case without a sound server.
         setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
-        const char* args[] = {"test_sound", "--video=none", "--audio=sdl", "--clock=real"};
-        StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+        StartPlatform({.video = "none", .audio = AudioBackend::Device, .virtualClock = false});
         ConsoleToStandardError();
         QueueKeys("1");
         SoundSetup();

@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/driver_file_format.h"
 #include "platform/keyboard.h"
-#include "platform/options.h"
+#include "platform/platform_start.h"
 #include "platform/program_settings.h"
 #include "platform/timer.h"
 
@@ -22,8 +22,7 @@ class SilentPlatform : public testing::Environment {
 public:
     void SetUp() override
     {
-        const char* args[] = {"test_sound", "--video=none", "--audio=none", "--clock=virtual"};
-        StartPlatform(ParsePlatformOptions(4, const_cast<char**>(args)));
+        StartPlatform({.video = "none", .audio = AudioBackend::None, .virtualClock = true});
         SetConsoleMirror(ConsoleMirror::None, -1);
     }
 };

@@ -11,8 +11,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
-#include "platform/options.h"
-#include "platform/terminal_video.h"
+#include "platform/platform_start.h"
 
 namespace {
 
@@ -26,13 +25,11 @@ TEST(TerminalVideoFatalEnd, TheMessageComesAfterTheTerminalIsGivenBack)
         close(out[0]);
         close(out[1]);
         setenv("COLORTERM", "truecolor", 1);
-        char program[] = "demo", video[] = "--video=term", audio[] = "--audio=none";
-        char* argv[] = {program, video, audio, nullptr};
-        StartPlatform(ParsePlatformOptions(3, argv));
+        StartPlatform({.video = "term", .audio = AudioBackend::None});
         SetGraphicsMode();
         // Frames until the terminal has drawn some, the show going on.
         SetColour(1, 63, 20, 0);
-        for (int frame = 0; TerminalFramesDrawn() < 2 && frame < 5000; ++frame) {
+        for (int frame = 0; VideoFramesDrawn().value_or(0) < 2 && frame < 5000; ++frame) {
             Screen[frame] = 1;
             Present();
             usleep(2000);

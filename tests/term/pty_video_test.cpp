@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "driver/builtin_data.h"
-#include "platform/options.h"
+#include "platform/platform_start.h"
 #include "terminal_run.h"
 
 namespace {

@@ -1,30 +1,13 @@
-// The long options of the Linux build and the start of the services they
-// choose.
-#include "platform/options.h"
+#include "driver/long_options.h"
 
-#include <unistd.h>
 #include <charconv>
 #include <string_view>
-
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/recorder.h"
-#include "platform/terminal.h"
-#include "platform/timer.h"
-#include "platform/video_driver.h"
-#include "platform/xms_manager.h"
 
 namespace {
 
 constexpr std::uint32_t MaxFramesPerSecond = 1000;
 constexpr std::uint32_t MaxXmsKb = 4u * 1024 * 1024;  // 4 GB, what XMS 3 could address
 constexpr std::uint32_t MaxRecordSide = 7680;
-
-PlatformOptions& Current()
-{
-    static PlatformOptions options;
-    return options;
-}
 
 // A whole decimal number in 0 .. max, nothing else.
 bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value)
@@ -59,7 +42,7 @@ bool IsDirectoryOption(std::string_view arg)
 }
 
 // One long option into options; the reason when it is not one.
-std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
+std::string ParseLongOption(std::string_view arg, RunSettings& options)
 {
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
@@ -71,27 +54,24 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
     if (name == "--video") {
         struct VideoChoice {
             std::string_view value;
-            VideoBackend video;
+            std::string_view output;
             TerminalGraphics graphics;
         };
         static constexpr VideoChoice Choices[] = {
-            {"sdl", VideoBackend::Sdl, TerminalGraphics::Detect},
-            {"none", VideoBackend::None, TerminalGraphics::Detect},
-            {"term", VideoBackend::Terminal, TerminalGraphics::Detect},
-            {"term:symbols", VideoBackend::Terminal, TerminalGraphics::Symbols},
-            {"term:sixel", VideoBackend::Terminal, TerminalGraphics::Sixel},
-            {"term:kitty", VideoBackend::Terminal, TerminalGraphics::Kitty},
+            {"sdl", "sdl", TerminalGraphics::Detect},        {"none", "none", TerminalGraphics::Detect},
+            {"term", "term", TerminalGraphics::Detect},      {"term:symbols", "term", TerminalGraphics::Symbols},
+            {"term:sixel", "term", TerminalGraphics::Sixel}, {"term:kitty", "term", TerminalGraphics::Kitty},
         };
         const VideoChoice* chosen = nullptr;
         for (const VideoChoice& choice : Choices) {
             if (choice.value == value) chosen = &choice;
         }
         if (chosen == nullptr) return quoted + ": use --video=sdl, --video=none or --video=term[:symbols|sixel|kitty]";
-        options.video = chosen->video;
+        options.video = std::string(chosen->output);
         options.terminalGraphics = chosen->graphics;
     } else if (name == "--audio") {
         if (value == "sdl")
-            options.audio = AudioBackend::Sdl;
+            options.audio = AudioBackend::Device;
         else if (value == "none")
             options.audio = AudioBackend::None;
         else
@@ -155,9 +135,9 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
 
 }  // namespace
 
-PlatformOptions ParsePlatformOptions(int argc, char** argv)
+RunSettings ParseLongOptions(int argc, char** argv)
 {
-    PlatformOptions options;
+    RunSettings options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (IsDirectoryOption(arg)) {
@@ -171,49 +151,7 @@ PlatformOptions ParsePlatformOptions(int argc, char** argv)
     return options;
 }
 
-const PlatformOptions& Options()
-{
-    return Current();
-}
-
-void StartPlatform(const PlatformOptions& options)
-{
-    Current() = options;
-    // A recording is made frame by frame: on the virtual clock, at 60
-    // frames a second unless --clock=virtual:FPS says otherwise.
-    if (!options.recordFile.empty()) {
-        Current().virtualClock = true;
-        if (!options.framesPerSecondGiven) Current().framesPerSecond = 60;
-        StartRecording({options.recordFile, options.recordWidth, options.recordHeight, Current().framesPerSecond});
-    }
-    SelectVideoDriver(options.video == VideoBackend::Sdl            ? SdlVideo
-                          : options.video == VideoBackend::Terminal ? TerminalVideo
-                                                                    : NoVideo);
-    if (Current().virtualClock) {
-        UseVirtualClock(Current().framesPerSecond);
-    } else {
-        UseRealClock();
-    }
-    SetXmsPoolKb(options.xmsKb);
-    SetConsoleMirror(isatty(STDOUT_FILENO) ? ConsoleMirror::Terminal : ConsoleMirror::Stream, STDOUT_FILENO);
-    InstallTerminalGuards();
-    // Raw input from the start keeps keys typed early, unechoed, for the menus.
-    EnterRawInput();
-}
-
-void RequireDisplayOrHalt()
-{
-    if (Options().video != VideoBackend::Sdl || StartSdlVideo()) return;
-    if (!isatty(STDOUT_FILENO)) {
-        WriteLine(NoDisplayMessage);
-        Halt(1);
-    }
-    WriteLine(PlayInTerminalMessage);
-    Current().video = VideoBackend::Terminal;
-    SelectVideoDriver(TerminalVideo);
-}
-
-std::string_view PlatformUsageText()
+std::string_view LongOptionsUsage()
 {
     return "  --video=sdl|none        a window (the default), or no picture at all\n"
            "  --video=term[:MODE]     the effects in this terminal: MODE symbols, sixel or\n"

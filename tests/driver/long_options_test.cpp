@@ -1,5 +1,5 @@
 // The long options: a table of command lines and what they give.
-#include "platform/options.h"
+#include "driver/long_options.h"
 
 #include <gtest/gtest.h>
 
@@ -8,31 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/platform_start.h"
 #include "platform/timer.h"
-#include "platform/xms_manager.h"
 
 namespace {
 
-PlatformOptions Parse(std::initializer_list<const char*> args)
+RunSettings Parse(std::initializer_list<const char*> args)
 {
     std::vector<std::string> words{"demo"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
-    return ParsePlatformOptions(static_cast<int>(argv.size()), argv.data());
+    return ParseLongOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 struct OptionCase {
     std::initializer_list<const char*> args;
-    void (*check)(const PlatformOptions&);
+    void (*check)(const RunSettings&);
 };
 
 const OptionCase Accepted[] = {
     {{},
-     [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::Sdl);
-         EXPECT_EQ(o.audio, AudioBackend::Sdl);
+     [](const RunSettings& o) {
+         EXPECT_EQ(o.video, "sdl");
+         EXPECT_EQ(o.audio, AudioBackend::Device);
          EXPECT_FALSE(o.virtualClock);
          EXPECT_FALSE(o.seed.has_value());
          EXPECT_EQ(o.xmsKb, 16384u);
@@ -45,61 +44,61 @@ const OptionCase Accepted[] = {
          EXPECT_FALSE(o.card.has_value());
      }},
     {{"--video=none", "--audio=none"},
-     [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::None);
+     [](const RunSettings& o) {
+         EXPECT_EQ(o.video, "none");
          EXPECT_EQ(o.audio, AudioBackend::None);
      }},
-    {{"--video=none", "--video=sdl"}, [](const PlatformOptions& o) { EXPECT_EQ(o.video, VideoBackend::Sdl); }},
+    {{"--video=none", "--video=sdl"}, [](const RunSettings& o) { EXPECT_EQ(o.video, "sdl"); }},
     {{"--clock=virtual"},
-     [](const PlatformOptions& o) {
+     [](const RunSettings& o) {
          EXPECT_TRUE(o.virtualClock);
          EXPECT_EQ(o.framesPerSecond, 70u);
      }},
     {{"--clock=virtual:1000"},
-     [](const PlatformOptions& o) {
+     [](const RunSettings& o) {
          EXPECT_EQ(o.framesPerSecond, 1000u);
          EXPECT_TRUE(o.framesPerSecondGiven);
      }},
     {{"--clock=virtual:50", "--clock=virtual"},
-     [](const PlatformOptions& o) {
+     [](const RunSettings& o) {
          EXPECT_EQ(o.framesPerSecond, 70u);
          EXPECT_FALSE(o.framesPerSecondGiven);
      }},
     {{"--video=term"},
-     [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::Terminal);
+     [](const RunSettings& o) {
+         EXPECT_EQ(o.video, "term");
          EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
      }},
-    {{"--video=term:sixel"}, [](const PlatformOptions& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Sixel); }},
+    {{"--video=term:sixel"}, [](const RunSettings& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Sixel); }},
     {{"--video=term:kitty", "--video=term:symbols"},
-     [](const PlatformOptions& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Symbols); }},
+     [](const RunSettings& o) { EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Symbols); }},
     {{"--video=term:kitty", "--video=none"},
-     [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::None);
+     [](const RunSettings& o) {
+         EXPECT_EQ(o.video, "none");
          EXPECT_EQ(o.terminalGraphics, TerminalGraphics::Detect);
      }},
     {{"--record=show.mkv", "--record-size=320x200"},
-     [](const PlatformOptions& o) {
+     [](const RunSettings& o) {
          EXPECT_EQ(o.recordFile, "show.mkv");
          EXPECT_EQ(o.recordWidth, 320u);
          EXPECT_EQ(o.recordHeight, 200u);
      }},
-    {{"--record=a=b.mp4"}, [](const PlatformOptions& o) { EXPECT_EQ(o.recordFile, "a=b.mp4"); }},
+    {{"--record=a=b.mp4"}, [](const RunSettings& o) { EXPECT_EQ(o.recordFile, "a=b.mp4"); }},
     {{"--part=voxel-landscape", "--loop", "--volume=0", "--card=7"},
-     [](const PlatformOptions& o) {
+     [](const RunSettings& o) {
          EXPECT_EQ(o.part, "voxel-landscape");
          EXPECT_TRUE(o.loop);
          EXPECT_EQ(o.volume, 0u);
          EXPECT_EQ(o.card, 7u);
      }},
-    {{"--clock=virtual:1"}, [](const PlatformOptions& o) { EXPECT_EQ(o.framesPerSecond, 1u); }},
-    {{"--clock=virtual:30", "--clock=real"}, [](const PlatformOptions& o) { EXPECT_FALSE(o.virtualClock); }},
-    {{"--seed=0"}, [](const PlatformOptions& o) { EXPECT_EQ(o.seed, 0u); }},
-    {{"--seed=4294967295"}, [](const PlatformOptions& o) { EXPECT_EQ(o.seed, 4294967295u); }},
-    {{"--xms=0"}, [](const PlatformOptions& o) { EXPECT_EQ(o.xmsKb, 0u); }},
-    {{"--xms=780"}, [](const PlatformOptions& o) { EXPECT_EQ(o.xmsKb, 780u); }},
+    {{"--clock=virtual:1"}, [](const RunSettings& o) { EXPECT_EQ(o.framesPerSecond, 1u); }},
+    {{"--clock=virtual:30", "--clock=real"}, [](const RunSettings& o) { EXPECT_FALSE(o.virtualClock); }},
+    {{"--seed=0"}, [](const RunSettings& o) { EXPECT_EQ(o.seed, 0u); }},
+    {{"--seed=4294967295"}, [](const RunSettings& o) { EXPECT_EQ(o.seed, 4294967295u); }},
+    {{"--xms=0"}, [](const RunSettings& o) { EXPECT_EQ(o.xmsKb, 0u); }},
+    {{"--xms=780"}, [](const RunSettings& o) { EXPECT_EQ(o.xmsKb, 780u); }},
     {{"--stats", "--help", "--version"},
-     [](const PlatformOptions& o) {
+     [](const RunSettings& o) {
          EXPECT_TRUE(o.stats);
          EXPECT_TRUE(o.help);
          EXPECT_TRUE(o.version);
@@ -107,16 +106,16 @@ const OptionCase Accepted[] = {
     // The original's arguments are left to its own loop, and so is the
     // directory after -D, whatever it looks like.
     {{"-s", "/TxVo", "-H", "?", "-D", "--video=none", "/d", "--xms=0", "-video=none"},
-     [](const PlatformOptions& o) {
-         EXPECT_EQ(o.video, VideoBackend::Sdl);
+     [](const RunSettings& o) {
+         EXPECT_EQ(o.video, "sdl");
          EXPECT_EQ(o.xmsKb, 16384u);
      }},
 };
 
-TEST(OptionsTest, AcceptedCommandLines)
+TEST(LongOptionsTest, AcceptedCommandLines)
 {
     for (const OptionCase& c : Accepted) {
-        const PlatformOptions options = Parse(c.args);
+        const RunSettings options = Parse(c.args);
         std::string line;
         for (const char* arg : c.args) line += std::string(arg) + " ";
         SCOPED_TRACE(line);
@@ -130,7 +129,7 @@ struct RejectedCase {
     const char* reason;  // part of the message
 };
 
-TEST(OptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
+TEST(LongOptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
 {
     const RejectedCase cases[] = {
         {"--video=vga", "--video=term[:symbols|sixel|kitty]"},
@@ -166,7 +165,7 @@ TEST(OptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
         {"--", "unknown option"},
     };
     for (const RejectedCase& c : cases) {
-        const PlatformOptions options = Parse({"-s", c.arg});
+        const RunSettings options = Parse({"-s", c.arg});
         EXPECT_NE(options.error.find(std::string("\"") + c.arg + "\""), std::string::npos) << options.error;
         EXPECT_NE(options.error.find(c.reason), std::string::npos) << c.arg << ": " << options.error;
     }
@@ -174,9 +173,9 @@ TEST(OptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
         << "the first malformed option is the one reported";
 }
 
-TEST(OptionsTest, UsageNamesEveryOption)
+TEST(LongOptionsTest, UsageNamesEveryOption)
 {
-    const std::string usage(PlatformUsageText());
+    const std::string usage(LongOptionsUsage());
     for (const char* option : {"--video=sdl|none",
                                "--video=term[:MODE]",
                                "symbols, sixel or",
@@ -202,21 +201,7 @@ TEST(OptionsTest, UsageNamesEveryOption)
     }
 }
 
-TEST(OptionsTest, StartPlatformAppliesTheOptionsWithoutAWindow)
-{
-    EXPECT_EXIT(
-        {
-            const PlatformOptions options = Parse({"--video=none", "--clock=virtual:50", "--xms=0", "--seed=3"});
-            StartPlatform(options);
-            RequireDisplayOrHalt();  // --video=none needs no display
-            const bool applied = Options().seed == 3u && Options().video == VideoBackend::None && ClockIsVirtual() &&
-                !XmsManagerPresent();
-            std::exit(applied ? 42 : 1);
-        },
-        ::testing::ExitedWithCode(42), "");
-}
-
-TEST(OptionsTest, RecordingRunsTheVirtualClockAtSixtyFramesUnlessGivenARate)
+TEST(LongOptionsTest, RecordingRunsTheVirtualClockAtSixtyFramesUnlessGivenARate)
 {
     struct Case {
         std::initializer_list<const char*> args;
@@ -239,19 +224,6 @@ TEST(OptionsTest, RecordingRunsTheVirtualClockAtSixtyFramesUnlessGivenARate)
             ::testing::ExitedWithCode(42), "")
             << c.framesPerSecond;
     }
-}
-
-TEST(OptionsTest, NoDisplayEndsWithCode1AndNamesVideoNone)
-{
-    // SDL's offscreen driver is what SDL falls back to without a display.
-    EXPECT_EXIT(
-        {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            SetConsoleMirror(ConsoleMirror::Stream, 2);
-            RequireDisplayOrHalt();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "^No display found: run with --video=none to play without a window\\.\n$");
 }
 
 }  // namespace

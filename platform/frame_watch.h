@@ -1,0 +1,28 @@
+// Watching the presented frames: every present hands one frame, already
+// converted through the palette, to each watcher in the order they began.
+#pragma once
+
+#include <cstdint>
+
+// One presented frame: the 320 x 200 indices, the 768 palette components as
+// they were set (of which only the low 6 bits show), and the same frame as
+// 0x00RRGGBB pixels, converted once for every output and watcher.
+struct PresentedFrame {
+    const std::uint8_t* screen;
+    const std::uint8_t* palette;
+    const std::uint32_t* pixels;
+};
+
+using PresentObserver = void (*)(const PresentedFrame& frame, void* context);
+
+// Calls observer with context on every present from its making to its end
+// (frame checksums, tests, benchmarks). Watchers are called after the video
+// output has shown the frame and before the recording takes it, so that a
+// key one of them gives ends the recording on that frame.
+class FrameWatch {
+public:
+    FrameWatch(PresentObserver observer, void* context);
+    ~FrameWatch();
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+};
