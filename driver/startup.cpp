@@ -16,6 +16,7 @@
 #include "platform/halt.h"
 #include "platform/options.h"
 #include "platform/recorder.h"
+#include "platform/run_end.h"
 #include "platform/system.h"
 #include "sound/sound_setup.h"
 
@@ -103,5 +104,8 @@ void RunDemo(int argc, char** argv)
     Precalculate();
     RunPartSequence();
     FinishRecording();
+    // An output that failed has said so and asked the run to end: no end
+    // screen then.
+    if (RunEndRequested()) Halt(RunExitCode(0));
     EndScreen();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/run_end.h"
 #include "platform/sdl_lifetime.h"
 #include "platform/terminal.h"
 #include "platform/video_driver.h"
@@ -47,7 +48,7 @@ void Halt(int code)
     RestoreTerminal();
     ShutDownVideo();
     QuitSdl();
-    std::exit(code);
+    std::exit(RunExitCode(code));
 }
 
 void RuntimeError(int code, std::string_view path)
