@@ -29,6 +29,7 @@ constexpr int RecordingSampleRate = 48000;
 // next start.
 void StartRecording(const RecordingSettings& settings);
 // Ends the recording: the last frames encoded, the file completed and
-// renamed to FILE, one summary line on standard error. A recording that
-// failed ends the program with one line and exit code 1, leaving no file.
+// renamed to FILE, one summary line on standard error at the program's
+// end. A recording that fails, here or at a frame, says so in one line,
+// leaves no file and asks the run to end with exit code 1.
 void FinishRecording();
