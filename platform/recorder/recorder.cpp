@@ -79,14 +79,16 @@ void Fail(Recorder& r, const std::string& reason)
     RequestRunEnd(1);
 }
 
-// The program ends with the recording under way: no file.
+// The program ends with the recording asked for and not finished: one
+// line, no file, and never the exit code of a success.
 void EndUnfinished(Recorder& r)
 {
-    if (!r.started || r.reported || !r.opened) return;
+    if (!r.started || r.reported) return;
     Stop(r);
-    std::fprintf(stderr, "demo: nothing recorded to \"%s\": the program ended before the show did\n",
-                 r.settings.file.c_str());
+    std::fprintf(stderr, "demo: nothing recorded to \"%s\": the program ended before the show %s\n",
+                 r.settings.file.c_str(), r.opened ? "did" : "began");
     r.reported = true;
+    RequestRunEnd(1);
 }
 
 bool Open(Recorder& r, std::string& error)
@@ -198,6 +200,7 @@ void FinishRecording()
         std::fprintf(stderr, "demo: nothing recorded to \"%s\": no frame was shown\n", r.settings.file.c_str());
         r.reported = true;
         r.started = false;
+        RequestRunEnd(1);
         return;
     }
     r.taking = false;

@@ -70,6 +70,7 @@ protected:
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (nullInput_) dup2(open("/dev/null", O_RDONLY), 0);
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
             args.insert(args.begin(), {DEMO_BINARY, "--video=none", "--seed=1"});
             std::vector<char*> argv;
@@ -130,6 +131,7 @@ protected:
     }
 
     std::string dir_;
+    bool nullInput_ = false;  // standard input /dev/null in place of the keys' pipe
     int terminal_ = -1;
     std::string shown_;
     pid_t child_ = -1;
@@ -287,6 +289,44 @@ TEST_F(RecordingRun, AFailedWriteEndsWithOneLineExitOneAndNoFile)
     EXPECT_NE(err_.find("File too large"), std::string::npos) << err_;
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
     EXPECT_TRUE(Files(dir_ + "/out").empty());
+}
+
+TEST_F(RecordingRun, ARunThatEndsBeforeTheShowSaysNothingWasRecordedAndNeverSucceeds)
+{
+    const std::string file = dir_ + "/out/never.mkv";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string keys;
+        bool nullInput;
+        int exitCode;  // the original's own end code when it is not 0
+    };
+    const Case cases[] = {
+        {"the end of the keys at the card menu", {}, "", false, 1},
+        {"standard input /dev/null", {"--audio=none"}, "", true, 1},
+        {"Escape at the card menu", {}, "\x1b", false, 1},
+        {"a card the program does not carry", {}, "2", false, 1},
+        {"no extended-memory manager", {"--xms=0"}, "1", false, 1},
+        {"a -D directory that is not there", {"-D", dir_ + "/absent"}, "1", false, 200},
+    };
+    for (const Case& c : cases) {
+        nullInput_ = c.nullInput;
+        // The same run unrecorded, with as many arguments (the program
+        // shows their count): what the original shows, and its code.
+        std::vector<std::string> unrecorded = c.args;
+        unrecorded.insert(unrecorded.end(), {"--seed=1", "--seed=1"});
+        const int unrecordedCode = Run(unrecorded, c.keys);
+        const std::string unrecordedOut = out_;
+        EXPECT_EQ(unrecordedCode, c.exitCode == 1 ? 0 : c.exitCode) << c.what;
+        std::vector<std::string> args = c.args;
+        args.push_back("--record=" + file);
+        args.push_back("--record-size=320x200");
+        EXPECT_EQ(Run(args, c.keys), c.exitCode) << c.what << "\n" << err_;
+        EXPECT_EQ(out_, unrecordedOut) << c.what;
+        EXPECT_EQ(err_, "demo: nothing recorded to \"" + file + "\": the program ended before the show began\n")
+            << c.what;
+        EXPECT_TRUE(Files(dir_ + "/out").empty()) << c.what;
+    }
 }
 
 }  // namespace
