@@ -33,6 +33,11 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 struct Recorder {
+    // A recording still under way when the program ends without Halt (an
+    // exit() from a library's handler, as Xlib's for a lost display) ends
+    // here: its line, no file, the threads joined.
+    ~Recorder();
+
     RecordingSettings settings;
     const RecordingFormat* format = nullptr;
     bool started = false;  // asked for and not yet finished
@@ -89,6 +94,11 @@ void EndUnfinished(Recorder& r)
                  r.settings.file.c_str(), r.opened ? "did" : "began");
     r.reported = true;
     RequestRunEnd(1);
+}
+
+Recorder::~Recorder()
+{
+    EndUnfinished(*this);
 }
 
 bool Open(Recorder& r, std::string& error)

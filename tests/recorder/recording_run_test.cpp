@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/virtual_display.h"
 #include "media_reader.h"
 
 namespace {
@@ -72,6 +73,7 @@ protected:
             }
             if (nullInput_) dup2(open("/dev/null", O_RDONLY), 0);
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            for (const std::string& variable : environment_) putenv(const_cast<char*>(variable.c_str()));
             args.insert(args.begin(), {DEMO_BINARY, "--video=none", "--seed=1"});
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
@@ -131,6 +133,7 @@ protected:
     }
 
     std::string dir_;
+    std::vector<std::string> environment_;  // "NAME=value", for the child
     bool nullInput_ = false;  // standard input /dev/null in place of the keys' pipe
     int terminal_ = -1;
     std::string shown_;
@@ -327,6 +330,31 @@ TEST_F(RecordingRun, ARunThatEndsBeforeTheShowSaysNothingWasRecordedAndNeverSucc
             << c.what;
         EXPECT_TRUE(Files(dir_ + "/out").empty()) << c.what;
     }
+}
+
+TEST_F(RecordingRun, LosingTheDisplayWhileRecordingWithAWindowEndsWithOneLineExitOneAndNoFile)
+{
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb (scripts/install-deps --test installs it)";
+    // SDL's X and OpenGL libraries leave allocations that LeakSanitizer
+    // cannot place once they are unloaded; this is about the threads.
+    environment_ = {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string file = dir_ + "/out/lost.mkv";
+    Start({"--video=sdl", "--audio=none", "--record=" + file, "--record-size=320x200"}, "1");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::uintmax_t written = 0;
+    while (written < 200'000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+    }
+    ASSERT_GE(written, 200'000u) << "the recording was under way";
+    display.Kill();
+    EXPECT_EQ(Finish(), 1) << err_;
+    EXPECT_EQ(err_.find("terminate called"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("demo: nothing recorded to \"" + file + "\": the program ended before the show did\n"),
+              std::string::npos)
+        << err_;
+    EXPECT_TRUE(Files(dir_ + "/out").empty());
 }
 
 }  // namespace
