@@ -332,6 +332,20 @@ TEST_F(RecordingRun, ARunThatEndsBeforeTheShowSaysNothingWasRecordedAndNeverSucc
     }
 }
 
+TEST_F(RecordingRun, ANameAsLongAsTheDirectoryTakesIsRecordedUnderThatName)
+{
+    const long nameMax = pathconf((dir_ + "/out").c_str(), _PC_NAME_MAX);
+    ASSERT_GE(nameMax, 255);
+    for (const std::size_t length : {238u, 239u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".mkv";
+        const std::string file = dir_ + "/out/" + name;
+        EXPECT_EQ(Run({"--record=" + file, "--record-size=320x200"}, "1x"), 0) << length << ": " << err_;
+        EXPECT_EQ(SummaryFrames(), 1) << length << ": " << err_;
+        EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{name}) << length;
+        fs::remove(file);
+    }
+}
+
 TEST_F(RecordingRun, LosingTheDisplayWhileRecordingWithAWindowEndsWithOneLineExitOneAndNoFile)
 {
     VirtualDisplay display;
