@@ -21,6 +21,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
+#include "platform/run_end.h"
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
@@ -93,7 +94,7 @@ void PlayShow(std::size_t first, bool firstPass)
         }
     }
     RampBlue(0);
-    for (std::size_t i = 0; i < Effects.size(); ++i) {
+    for (std::size_t i = 0; i < Effects.size() && !RunEndRequested(); ++i) {
         if (i == first && first > 0) EndFastForward();
         Effects[i].play();
     }
@@ -133,7 +134,7 @@ void RunPartSequence()
     PlayShow(first, true);
     // --loop: a show that ended by itself, the song having wrapped, plays
     // again; a key ends it as always.
-    while (DriverSettings().loop && !NoSound && !KeyHit()) {
+    while (DriverSettings().loop && !NoSound && !KeyHit() && !RunEndRequested()) {
         LoadPcx(TempDir + "font2.pcx", *PageD);
         PrepareBall();
         PlayShow(first, false);

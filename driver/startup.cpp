@@ -14,6 +14,7 @@
 #include "platform/halt.h"
 #include "platform/platform_start.h"
 #include "platform/program_settings.h"
+#include "platform/run_end.h"
 #include "platform/system.h"
 #include "sound/sound_setup.h"
 
@@ -51,5 +52,8 @@ void RunDemo(int argc, char** argv)
     Precalculate();
     RunPartSequence();
     FinishOutputs();
+    // An output that failed has said so and asked the run to end: no end
+    // screen then.
+    if (RunEndRequested()) Halt(RunExitCode(0));
     EndScreen();
 }

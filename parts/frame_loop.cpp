@@ -2,6 +2,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/kit.h"
+#include "platform/run_end.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
 
@@ -23,7 +24,7 @@ bool FramesUnseen()
 
 bool PartShouldEnd(std::int16_t endPosition, EndRule rule)
 {
-    if (KeyHit()) return true;
+    if (KeyHit() || RunEndRequested()) return true;
     if (!NoSound) {
         if (rule == EndRule::OrderPassed) {
             if (static_cast<int>(MusicOrder()) > endPosition) return true;

@@ -7,14 +7,15 @@
 
 #include "parts/part_stats.h"
 #include "platform/display.h"
+#include "platform/run_end.h"
 #include "platform/timer.h"
 
 // What ends an effect besides a key and the lack of music: the music's
 // order position passing the end position, or the song wrapping.
 enum class EndRule { OrderPassed, SongWrapped };
 
-// The end test after a frame: a key waits; the music is past the end
-// (asked only while there is music); there is no music.
+// The end test after a frame: a key waits or the run is to end; the music
+// is past the end (asked only while there is music); there is no music.
 bool PartShouldEnd(std::int16_t endPosition, EndRule rule = EndRule::OrderPassed);
 
 // While set, effects run unseen: each frame is made, so that whatever an
@@ -23,11 +24,13 @@ bool PartShouldEnd(std::int16_t endPosition, EndRule rule = EndRule::OrderPassed
 void SetFramesUnseen(bool unseen);
 bool FramesUnseen();
 
-// Runs frame() until the end test says stop; at least one frame. Frame
-// costs and seconds go to the report under the effect's name.
+// Runs frame() until the end test says stop; at least one frame, none
+// once the run is to end. Frame costs and seconds go to the report under
+// the effect's name.
 template <class Frame>
 void RunFrames(std::string_view effect, std::int16_t endPosition, Frame&& frame, EndRule rule = EndRule::OrderPassed)
 {
+    if (RunEndRequested()) return;
     if (FramesUnseen()) {
         do {
             frame();

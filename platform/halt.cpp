@@ -8,6 +8,7 @@
 #include "platform/backend_libraries.h"
 #include "platform/console.h"
 #include "platform/output.h"
+#include "platform/run_end.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -47,7 +48,7 @@ void Halt(int code)
     RestoreTerminal();
     ShutDownVideo();
     QuitLibraries();
-    std::exit(code);
+    std::exit(RunExitCode(code));
 }
 
 void RuntimeError(int code, std::string_view path)

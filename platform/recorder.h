@@ -34,6 +34,9 @@ void StartRecording(const RecordingSettings& settings);
 // recording is under way.
 void RecordFrame(const PresentedFrame& frame);
 // Ends the recording: the last frames encoded, the file completed and
-// renamed to FILE, one summary line on standard error. A recording that
-// failed ends the program with one line and exit code 1, leaving no file.
+// renamed to FILE, one summary line on standard error at the program's
+// end. A recording that fails, here or at a frame, says so in one line,
+// leaves no file and asks the run to end with exit code 1. So does a
+// program that ends before the recording is finished, started or not
+// (an end code of its own other than 0 stays as it is).
 void FinishRecording();

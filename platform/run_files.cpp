@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t PathRoom = 4096;
 constexpr int FileSlots = 8;
+// A recording and a screenshot's two pictures can be written at once.
+constexpr int InProgressSlots = 4;
 
 struct NotedPath {
     char path[PathRoom];
@@ -22,7 +24,7 @@ struct NotedPath {
 };
 
 NotedPath Files[FileSlots];
-NotedPath InProgress;
+NotedPath InProgress[InProgressSlots];
 NotedPath Directory;
 // A forked child inherits the notes; only the process that made them
 // removes the files.
@@ -95,24 +97,33 @@ void EndingSignalsHeld::Release()
 
 FileInProgress::~FileInProgress()
 {
-    InProgress.noted = 0;
+    FileWritten();
 }
 
 void FileInProgress::Made(std::string_view path)
 {
-    Note(InProgress, path);
+    for (int i = 0; i < InProgressSlots && slot_ < 0; ++i) {
+        if (!InProgress[i].noted) {
+            slot_ = i;
+            Note(InProgress[i], path);
+        }
+    }
     held_.Release();
 }
 
 void FileInProgress::FileWritten()
 {
-    InProgress.noted = 0;
+    if (slot_ < 0) return;
+    InProgress[slot_].noted = 0;
+    slot_ = -1;
 }
 
 void RemoveRunFilesNow()
 {
     if (NotingProcess != getpid()) return;
-    if (InProgress.noted) unlink(InProgress.path);
+    for (NotedPath& slot : InProgress) {
+        if (slot.noted) unlink(slot.path);
+    }
     for (NotedPath& slot : Files) {
         if (slot.noted) unlink(slot.path);
     }

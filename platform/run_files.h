@@ -25,8 +25,9 @@ private:
     bool held_;
 };
 
-// A file being written: it goes if the program ends before FileWritten.
-// The ending signals are held from the start until its name is noted.
+// A file being written: it goes if the program ends before FileWritten
+// (up to four at a time). The ending signals are held from the start until
+// its name is noted.
 class FileInProgress {
 public:
     ~FileInProgress();
@@ -37,6 +38,7 @@ public:
 
 private:
     EndingSignalsHeld held_;
+    int slot_ = -1;
 };
 
 // Removes what was noted, only in the process that noted it. Only

@@ -1,11 +1,12 @@
 #include "platform/screenshot.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/complete_file.h"
 #include "platform/display.h"
 #include "platform/png_file.h"
 
@@ -13,9 +14,10 @@ namespace {
 
 constexpr int MostShots = 9999;
 
-int CreateNew(const std::string& name)
+bool Exists(const std::string& name)
 {
-    return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    struct stat status {};
+    return lstat(name.c_str(), &status) == 0;
 }
 
 }  // namespace
@@ -28,25 +30,35 @@ std::vector<std::string> SaveScreenshot(const std::uint32_t* frame, const std::u
         const std::string small = std::string(base) + ".png";
         const std::string large =
             std::string(base) + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-        const int smallFd = CreateNew(small);
-        if (smallFd < 0 && errno == EEXIST) continue;
-        const int largeFd = smallFd < 0 ? -1 : CreateNew(large);
+        if (Exists(small) || Exists(large)) continue;
+        CompleteFile smallFile;
+        CompleteFile largeFile;
+        const int smallFd = smallFile.Create(small, "partial");
+        const int largeFd = smallFd < 0 ? -1 : largeFile.Create(large, "partial");
         if (largeFd < 0) {
             const int error = errno;
-            if (smallFd >= 0) {
-                close(smallFd);
-                unlink(small.c_str());
-            }
-            if (error == EEXIST) continue;
+            if (smallFd >= 0) close(smallFd);
             std::fprintf(stderr, "demo: no screenshot: %s\n", std::strerror(error));
             return {};
         }
         const bool smallSaved = WritePngFile(smallFd, frame, ScreenWidth, ScreenHeight);
         const bool largeSaved = WritePngFile(largeFd, scaled, width, height);
         if (!smallSaved || !largeSaved) {
-            unlink(small.c_str());
-            unlink(large.c_str());
             std::fprintf(stderr, "demo: no screenshot: the files could not be written\n");
+            return {};
+        }
+        // Neither name is taken over: one that appeared meanwhile moves the
+        // pair on to the next number.
+        if (!smallFile.Complete(false)) {
+            if (errno == EEXIST) continue;
+            std::fprintf(stderr, "demo: no screenshot: %s\n", std::strerror(errno));
+            return {};
+        }
+        if (!largeFile.Complete(false)) {
+            const int error = errno;
+            unlink(small.c_str());
+            if (error == EEXIST) continue;
+            std::fprintf(stderr, "demo: no screenshot: %s\n", std::strerror(error));
             return {};
         }
         std::fprintf(stderr, "demo: saved %s and %s\n", small.c_str(), large.c_str());

@@ -1,5 +1,6 @@
 #include "platform/recorder/progress_line.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 namespace {
 
 constexpr int BarWidth = 20;
+constexpr double ProgressInterval = 0.25;
 
 std::string Format(const char* format, auto... values)
 {
@@ -48,4 +50,33 @@ std::string SummaryLine(std::int64_t frames, double seconds, const std::string& 
     return Format("Recorded %lld frame%s (%ld:%04.1f) to ", static_cast<long long>(frames), frames == 1 ? "" : "s",
                   minutes, tenths - 60.0 * static_cast<double>(minutes)) +
         file + Format(": %.1f MB, %.1fx real time", static_cast<double>(bytes) / 1e6, speed);
+}
+
+void ProgressDisplay::Start()
+{
+    terminal_ = isatty(STDERR_FILENO) != 0;
+    shown_ = false;
+    last_ = std::chrono::steady_clock::now();
+}
+
+bool ProgressDisplay::Due() const
+{
+    return terminal_ &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - last_).count() >= ProgressInterval;
+}
+
+void ProgressDisplay::Show(const RecordingProgress& progress)
+{
+    last_ = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "\r%s\x1b[K", ProgressLine(progress).c_str());
+    std::fflush(stderr);
+    shown_ = true;
+}
+
+void ProgressDisplay::Clear()
+{
+    if (!shown_) return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
 }

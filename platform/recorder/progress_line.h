@@ -7,6 +7,7 @@
 #error "platform/recorder/ is the recorder's own: other code includes platform/recorder.h"
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -23,3 +24,21 @@ std::string ProgressLine(const RecordingProgress& progress);
 // "Recorded 13800 frames (3:50.0) to FILE: 450.3 MB, 2.5x real time"
 std::string SummaryLine(std::int64_t frames, double seconds, const std::string& file, std::uint64_t bytes,
                         double speed);
+
+// The progress line on standard error while the recording runs, when that
+// is a terminal: drawn over itself at most four times a second, and
+// cleared before any other line goes there.
+class ProgressDisplay {
+public:
+    // From now on; shown only when standard error is a terminal.
+    void Start();
+    // A new line is due.
+    bool Due() const;
+    void Show(const RecordingProgress& progress);
+    void Clear();
+
+private:
+    bool terminal_ = false;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_;
+};

@@ -1,90 +1,57 @@
 // The recording: each presented frame, converted once by the display, and
-// the song's samples for it are taken on the main thread; one thread scales the
-// pictures, another encodes and writes them, so the effects go on
-// rendering meanwhile. The file is made beside FILE and renamed over it
-// only when it is complete.
+// the song's samples for it are taken on the main thread and handed to the
+// pipeline's threads; the file appears under its name only when it is
+// complete. A failure is told in one line and asks the run to end, which
+// the frame loop then does.
 #include "platform/recorder.h"
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
 
+#include "platform/complete_file.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/kit.h"
-#include "platform/recorder/media_writer.h"
-#include "platform/recorder/picture_scaler.h"
+#include "platform/recorder/frame_pipeline.h"
 #include "platform/recorder/progress_line.h"
 #include "platform/recorder/recording_format.h"
-#include "platform/recorder/slot_queue.h"
-#include "platform/run_files.h"
+#include "platform/run_end.h"
 #include "platform/terminal.h"
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Frames in flight between the threads: enough to ride out an encoder's
-// uneven pace, few enough to hold the renderer close behind; fewer for
-// the largest pictures, so that they do not take gigabytes.
-constexpr int MostSlots = 8;
-constexpr int FewestSlots = 3;
-constexpr std::size_t SlotPictureBytes = 256u << 20;
-constexpr int EndOfFrames = -1;
-constexpr double ProgressInterval = 0.25;
-
-struct Slot {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(ScreenBytes);
-    std::vector<std::int16_t> samples;
-    AVFrame* picture = nullptr;
-};
-
 struct Recorder {
+    // A recording still under way when the program ends without Halt (an
+    // exit() from a library's handler, as Xlib's for a lost display) ends
+    // here: its line, no file, the threads joined.
+    ~Recorder();
+
     RecordingSettings settings;
     const RecordingFormat* format = nullptr;
-    bool started = false;  // frames are wanted
-    bool opened = false;  // the encoders and the threads are there
-    bool taking = false;
-    bool finished = false;
-    bool reported = false;  // a failure's line is out
-    std::string tempPath;  // the file being written; empty when there is none
-    // Removed on every end of the program until it has its name.
-    std::optional<FileInProgress> inProgress;
-    std::unique_ptr<MediaWriter> writer;
-    std::unique_ptr<PictureScaler> scaler;
-    std::vector<Slot> slots;
-    SlotQueue freeSlots, toScale, toEncode;
-    std::thread scaleThread, encodeThread;
-    std::atomic<bool> failed{false};
-    std::atomic<bool> abandon{false};
-    std::mutex errorMutex;
-    std::string error;
-    std::atomic<std::int64_t> framesWritten{0};
+    bool started = false;  // asked for and not yet finished
+    bool taking = false;  // frames are wanted
+    bool opened = false;  // the first frame came: the file and the threads were made
+    bool finished = false;  // the file has its name; the summary waits for the end
+    bool reported = false;  // a line about this recording is out
+    CompleteFile file;
+    FramePipeline pipeline;
+    ProgressDisplay progress;
     std::int64_t framesTaken = 0;
     std::int64_t samplesTaken = 0;
     SteadyClock::time_point firstFrame;
-    SteadyClock::time_point lastProgress;
-    bool progressShown = false;
-    bool terminal = false;  // standard error shows the progress
     double songSeconds = 0;
     std::string summary;
 };
@@ -95,229 +62,97 @@ Recorder& State()
     return recorder;
 }
 
-void SetFailure(Recorder& r, const std::string& reason)
-{
-    std::lock_guard lock(r.errorMutex);
-    if (r.error.empty()) r.error = reason;
-    r.failed = true;
-}
-
 double SecondsSince(SteadyClock::time_point start)
 {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
-void ClearProgress(Recorder& r)
-{
-    if (!r.progressShown) return;
-    std::fputs("\r\x1b[K", stderr);
-    std::fflush(stderr);
-    r.progressShown = false;
-}
-
-// Stops the threads; with abandon set they throw the rest away.
-void StopThreads(Recorder& r)
-{
-    r.toScale.Push(EndOfFrames);
-    if (r.scaleThread.joinable()) r.scaleThread.join();
-    if (r.encodeThread.joinable()) r.encodeThread.join();
-}
-
-void Release(Recorder& r)
-{
-    for (Slot& slot : r.slots) av_frame_free(&slot.picture);
-    r.slots.clear();
-    r.writer.reset();
-    r.scaler.reset();
-    r.toScale.Clear();
-    r.toEncode.Clear();
-    r.freeSlots.Clear();
-    r.opened = false;
-}
-
-void Abandon(Recorder& r)
+void Stop(Recorder& r)
 {
     r.taking = false;
-    if (r.opened) {
-        r.abandon = true;
-        StopThreads(r);
-        Release(r);
-    }
-    if (!r.tempPath.empty()) unlink(r.tempPath.c_str());
-    r.tempPath.clear();
+    r.progress.Clear();
+    r.pipeline.Abandon();
+    r.file.Discard();
     CatchInterrupts(false);
 }
 
-[[noreturn]] void Fail(Recorder& r, const std::string& reason)
+// One line, no file, and the run ends with exit code 1.
+void Fail(Recorder& r, const std::string& reason)
 {
-    ClearProgress(r);
+    Stop(r);
     std::fprintf(stderr, "demo: recording to \"%s\" failed: %s\n", r.settings.file.c_str(), reason.c_str());
     r.reported = true;
-    Halt(1);
+    RequestRunEnd(1);
 }
 
-[[noreturn]] void FailWithError(Recorder& r)
+// The program ends with the recording asked for and not finished: one
+// line, no file, and never the exit code of a success.
+void EndUnfinished(Recorder& r)
 {
-    std::string reason;
-    {
-        std::lock_guard lock(r.errorMutex);
-        reason = r.error;
-    }
-    Fail(r, reason);
+    if (!r.started || r.reported) return;
+    Stop(r);
+    std::fprintf(stderr, "demo: nothing recorded to \"%s\": the program ended before the show %s\n",
+                 r.settings.file.c_str(), r.opened ? "did" : "began");
+    r.reported = true;
+    RequestRunEnd(1);
 }
 
-void ScaleFrames(Recorder& r)
+Recorder::~Recorder()
 {
-    for (;;) {
-        const int index = r.toScale.Pop();
-        if (index == EndOfFrames) break;
-        Slot& slot = r.slots[static_cast<std::size_t>(index)];
-        if (!r.failed && !r.abandon) {
-            // An encoder may still hold the last picture in this slot.
-            if (av_frame_make_writable(slot.picture) < 0) {
-                SetFailure(r, "out of memory");
-            } else {
-                r.scaler->Scale(slot.pixels.data(), slot.picture);
-            }
-        }
-        r.toEncode.Push(index);
-    }
-    r.toEncode.Push(EndOfFrames);
-}
-
-void EncodeFrames(Recorder& r)
-{
-    std::string error;
-    for (;;) {
-        const int index = r.toEncode.Pop();
-        if (index == EndOfFrames) break;
-        Slot& slot = r.slots[static_cast<std::size_t>(index)];
-        if (!r.failed && !r.abandon) {
-            const int frames = static_cast<int>(slot.samples.size() / 2);
-            if (r.writer->WriteFrame(slot.picture, slot.samples.data(), frames, error)) {
-                ++r.framesWritten;
-            } else {
-                SetFailure(r, error);
-            }
-        }
-        r.freeSlots.Push(index);
-    }
-    if (!r.failed && !r.abandon && !r.writer->Finish(error)) SetFailure(r, error);
-}
-
-// The threads leave the signals to the main thread, whose handlers know
-// the terminal; the encoder's own threads inherit that.
-template <class Body>
-std::thread ThreadWithoutSignals(Body body)
-{
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&blocked, signal);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    std::thread thread(body);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return thread;
+    EndUnfinished(*this);
 }
 
 bool Open(Recorder& r, std::string& error)
 {
-    std::string pattern = r.settings.file + ".recording-XXXXXX";
-    r.inProgress.emplace();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        error = pattern + ": " + std::strerror(errno);
-        r.inProgress.reset();
-        return false;
-    }
-    r.inProgress->Made(pattern);
-    // mkstemp makes the file private; the finished video is an ordinary one.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    r.tempPath = pattern;
     r.opened = true;
-    r.writer = std::make_unique<MediaWriter>();
-    r.scaler = std::make_unique<PictureScaler>();
-    const int width = static_cast<int>(r.settings.width);
-    const int height = static_cast<int>(r.settings.height);
-    if (!r.writer->Open(*r.format, r.tempPath, width, height, static_cast<int>(r.settings.framesPerSecond),
-                        RecordingSampleRate, error)) {
+    const int fd = r.file.Create(r.settings.file, "recording");
+    if (fd < 0) {
+        error = r.file.TemporaryPath() + ": " + std::strerror(errno);
         return false;
     }
-    if (!r.scaler->Open(width, height, r.writer->PictureFormat())) {
-        error = "libswscale cannot scale to " + std::to_string(width) + "x" + std::to_string(height);
+    close(fd);
+    if (!r.pipeline.Open(*r.format, r.file.TemporaryPath(), static_cast<int>(r.settings.width),
+                         static_cast<int>(r.settings.height), static_cast<int>(r.settings.framesPerSecond),
+                         RecordingSampleRate, error)) {
         return false;
     }
-    const std::size_t pictureBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    const int slotCount =
-        static_cast<int>(std::clamp<std::size_t>(SlotPictureBytes / pictureBytes, FewestSlots, MostSlots));
-    r.slots.resize(static_cast<std::size_t>(slotCount));
-    for (int i = 0; i < slotCount; ++i) {
-        Slot& slot = r.slots[static_cast<std::size_t>(i)];
-        slot.picture = av_frame_alloc();
-        if (slot.picture == nullptr) {
-            error = "out of memory";
-            return false;
-        }
-        slot.picture->format = r.writer->PictureFormat();
-        slot.picture->width = width;
-        slot.picture->height = height;
-        if (av_frame_get_buffer(slot.picture, 0) < 0) {
-            error = "out of memory";
-            return false;
-        }
-        r.freeSlots.Push(i);
-    }
-    r.failed = false;
-    r.abandon = false;
-    r.framesWritten = 0;
-    r.scaleThread = ThreadWithoutSignals([&r] { ScaleFrames(r); });
-    r.encodeThread = ThreadWithoutSignals([&r] { EncodeFrames(r); });
     CatchInterrupts(true);
     r.firstFrame = SteadyClock::now();
-    r.lastProgress = r.firstFrame;
-    r.terminal = isatty(STDERR_FILENO) != 0;
+    r.progress.Start();
     return true;
 }
 
 void ShowProgress(Recorder& r)
 {
     if (r.songSeconds == 0) r.songSeconds = KitSongMilliseconds() / 1000.0;
-    const SteadyClock::time_point now = SteadyClock::now();
-    if (std::chrono::duration<double>(now - r.lastProgress).count() < ProgressInterval) return;
-    r.lastProgress = now;
     RecordingProgress progress;
     progress.recordedSeconds = static_cast<double>(r.framesTaken) / r.settings.framesPerSecond;
     progress.songSeconds = r.songSeconds;
-    progress.framesWritten = r.framesWritten;
+    progress.framesWritten = r.pipeline.FramesWritten();
     progress.wallSeconds = SecondsSince(r.firstFrame);
-    std::fprintf(stderr, "\r%s\x1b[K", ProgressLine(progress).c_str());
-    std::fflush(stderr);
-    r.progressShown = true;
+    r.progress.Show(progress);
 }
 
 void TakeFrame(Recorder& r, const PresentedFrame& frame)
 {
     if (!r.taking) return;
     std::string error;
-    if (!r.opened && !Open(r, error)) Fail(r, error);
-    if (r.failed) FailWithError(r);
+    if (!r.opened && !Open(r, error)) return Fail(r, error);
+    if (r.pipeline.Failed()) return Fail(r, r.pipeline.Error());
 
-    Slot& slot = r.slots[static_cast<std::size_t>(r.freeSlots.Pop())];
-    std::copy_n(frame.pixels, ScreenBytes, slot.pixels.data());
+    PipelineFrame& taken = r.pipeline.FreeFrame();
+    std::copy_n(frame.pixels, ScreenBytes, taken.pixels.data());
     // The samples that end with this frame, counted from the first: the
     // fraction of a sample carries on, so sound and picture never part.
     const std::int64_t due = (r.framesTaken + 1) * RecordingSampleRate / r.settings.framesPerSecond;
-    const int frames = static_cast<int>(due - r.samplesTaken);
-    slot.samples.resize(static_cast<std::size_t>(frames) * 2);
-    KitMix(slot.samples.data(), frames);
+    const int samples = static_cast<int>(due - r.samplesTaken);
+    taken.samples.resize(static_cast<std::size_t>(samples) * 2);
+    KitMix(taken.samples.data(), samples);
     r.samplesTaken = due;
     ++r.framesTaken;
-    r.toScale.Push(static_cast<int>(&slot - r.slots.data()));
+    r.pipeline.Send(taken);
 
-    if (r.terminal) ShowProgress(r);
+    if (r.progress.Due()) ShowProgress(r);
     // Ctrl-C is a key to the show, which then ends as the user asked.
     if (TakeInterrupt()) PushKey(KeyEscape);
     // The show ends on the frame that saw the key; so does the recording.
@@ -332,13 +167,7 @@ void AtExit()
         std::fprintf(stderr, "%s\n", r.summary.c_str());
         return;
     }
-    if (r.tempPath.empty()) return;
-    ClearProgress(r);
-    Abandon(r);
-    if (!r.reported) {
-        std::fprintf(stderr, "demo: nothing recorded to \"%s\": the program ended before the show did\n",
-                     r.settings.file.c_str());
-    }
+    EndUnfinished(r);
 }
 
 }  // namespace
@@ -358,12 +187,12 @@ void StartRecording(const RecordingSettings& settings)
     r.format = FindRecordingFormat(settings.file);
     r.started = true;
     r.taking = r.format != nullptr;
+    r.opened = false;
     r.finished = false;
     r.reported = false;
     r.framesTaken = 0;
     r.samplesTaken = 0;
     r.songSeconds = 0;
-    r.error.clear();
     KitMixForRecording(RecordingSampleRate);
 }
 
@@ -376,30 +205,26 @@ void FinishRecording()
 {
     Recorder& r = State();
     if (!r.started) return;
-    r.started = false;
-    r.taking = false;
     KitMixForRecording(0);
+    if (r.reported) {
+        r.started = false;
+        return;
+    }
     if (!r.opened) {
         std::fprintf(stderr, "demo: nothing recorded to \"%s\": no frame was shown\n", r.settings.file.c_str());
         r.reported = true;
+        r.started = false;
+        RequestRunEnd(1);
         return;
     }
-    StopThreads(r);
-    ClearProgress(r);
-    if (r.failed) FailWithError(r);
-    Release(r);
+    r.taking = false;
+    std::string error;
+    const bool written = r.pipeline.Finish(error);
+    r.progress.Clear();
+    if (!written) return Fail(r, error);
     // On the disk before the name points at it.
-    const int fd = open(r.tempPath.c_str(), O_WRONLY);
-    if (fd < 0 || fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0) close(fd);
-        Fail(r, std::strerror(error));
-    }
-    close(fd);
-    if (rename(r.tempPath.c_str(), r.settings.file.c_str()) != 0) Fail(r, std::strerror(errno));
-    r.inProgress->FileWritten();
-    r.inProgress.reset();
-    r.tempPath.clear();
+    if (!r.file.Complete()) return Fail(r, std::strerror(errno));
+    r.started = false;
     struct stat status {};
     stat(r.settings.file.c_str(), &status);
     const double wall = SecondsSince(r.firstFrame);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/complete_file.h"
 #include "platform/recorder.h"
 #include "platform/recorder/recording_format.h"
 
@@ -50,11 +51,11 @@ std::string RecordingRefusal(std::string_view file)
     if (stat(std::string(file).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         return refused + "it is a directory";
     }
-    // The directory must take a new file: one is made beside FILE and gone again.
-    std::string probe = std::string(file) + ".recording-XXXXXX";
-    const int fd = mkstemp(probe.data());
+    // The directory must take a new file: the recording's own temporary
+    // file is made beside FILE and gone again.
+    CompleteFile probe;
+    const int fd = probe.Create(file, "recording");
     if (fd < 0) return refused + std::strerror(errno);
     close(fd);
-    unlink(probe.c_str());
     return {};
 }

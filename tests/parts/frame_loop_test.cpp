@@ -1,6 +1,7 @@
-// The frame loop's end test: a waiting key first, then the music's order
-// position against the end position (or the song's wrap), then the lack of
-// music; never before the first frame.
+// The frame loop's end test: a waiting key or a requested end first, then
+// the music's order position against the end position (or the song's
+// wrap), then the lack of music; never before the first frame, and no
+// frame at all once the run is to end.
 #include "parts/frame_loop.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/kit.h"
 #include "platform/program_settings.h"
+#include "platform/run_end.h"
 #include "platform/timer.h"
 #include "sound/music.h"
 #include "sound/sound_setup.h"
@@ -163,6 +165,24 @@ TEST_F(FrameLoopTest, TheLastEffectEndsWhenTheSongWrapsWhateverTheOrder)
     for (std::size_t i = 0; i < loops.size(); ++i) ASSERT_EQ(loops[i], 0) << "frame " << i;
     EXPECT_EQ(lastOrder, static_cast<int>(FixtureOrders.size()) - 1);
     EXPECT_EQ(MusicLoops(255), 1);
+}
+
+TEST_F(FrameLoopTest, ARequestedRunEndEndsTheLoopAfterThatFrameAndTheLaterLoopsShowNone)
+{
+    StartSong(FourteenChannelModule());
+    // The request stays for the rest of the process: a child makes it.
+    EXPECT_EXIT(
+        {
+            int frames = 0;
+            RunFrames("test", 30, [&] {
+                if (++frames == 3) RequestRunEnd(1);
+            });
+            int later = 0;
+            RunFrames("test", 30, [&] { ++later; });
+            const bool keyLeft = KeyHit();
+            std::exit(frames == 3 && later == 0 && PartShouldEnd(30) && !keyLeft ? 0 : 10 + frames + 5 * later);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/run_end.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -33,6 +34,39 @@ TEST_F(HaltTest, ExitHandlersRunLastFirstAndOnce)
             Halt(7);
         },
         ::testing::ExitedWithCode(9), "^second first $");
+}
+
+TEST_F(HaltTest, ARequestedRunEndTakesThePlaceOfASuccessOnlyAndTheFirstCodeHolds)
+{
+    struct Case {
+        const char* what;
+        int requested;  // 0: none
+        int second;  // a later request, 0: none
+        bool fromHandler;  // asked by an exit handler, as the recorder does
+        int halt;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"nothing requested", 0, 0, false, 0, 0},
+        {"a request and a success", 1, 0, false, 0, 1},
+        {"a request from an exit handler", 1, 0, true, 0, 1},
+        {"a request and a code of the program's own", 1, 0, false, 22, 22},
+        {"two requests", 4, 5, false, 0, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                if (c.fromHandler) {
+                    AddExitHandler([] { RequestRunEnd(1); });
+                } else if (c.requested != 0) {
+                    RequestRunEnd(c.requested);
+                }
+                if (c.second != 0) RequestRunEnd(c.second);
+                Halt(c.halt);
+            },
+            ::testing::ExitedWithCode(c.exitCode), "")
+            << c.what;
+    }
 }
 
 TEST_F(HaltTest, HaltWritesWhatTheConsoleHeld)

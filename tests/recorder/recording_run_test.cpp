@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/virtual_display.h"
 #include "media_reader.h"
 
 namespace {
@@ -70,7 +71,9 @@ protected:
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (nullInput_) dup2(open("/dev/null", O_RDONLY), 0);
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            for (const std::string& variable : environment_) putenv(const_cast<char*>(variable.c_str()));
             args.insert(args.begin(), {DEMO_BINARY, "--video=none", "--seed=1"});
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
@@ -130,6 +133,8 @@ protected:
     }
 
     std::string dir_;
+    std::vector<std::string> environment_;  // "NAME=value", for the child
+    bool nullInput_ = false;  // standard input /dev/null in place of the keys' pipe
     int terminal_ = -1;
     std::string shown_;
     pid_t child_ = -1;
@@ -286,6 +291,83 @@ TEST_F(RecordingRun, AFailedWriteEndsWithOneLineExitOneAndNoFile)
     EXPECT_NE(err_.find("demo: recording to \"" + file + "\" failed: "), std::string::npos) << err_;
     EXPECT_NE(err_.find("File too large"), std::string::npos) << err_;
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_TRUE(Files(dir_ + "/out").empty());
+}
+
+TEST_F(RecordingRun, ARunThatEndsBeforeTheShowSaysNothingWasRecordedAndNeverSucceeds)
+{
+    const std::string file = dir_ + "/out/never.mkv";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string keys;
+        bool nullInput;
+        int exitCode;  // the original's own end code when it is not 0
+    };
+    const Case cases[] = {
+        {"the end of the keys at the card menu", {}, "", false, 1},
+        {"standard input /dev/null", {"--audio=none"}, "", true, 1},
+        {"Escape at the card menu", {}, "\x1b", false, 1},
+        {"a card the program does not carry", {}, "2", false, 1},
+        {"no extended-memory manager", {"--xms=0"}, "1", false, 1},
+        {"a -D directory that is not there", {"-D", dir_ + "/absent"}, "1", false, 200},
+    };
+    for (const Case& c : cases) {
+        nullInput_ = c.nullInput;
+        // The same run unrecorded, with as many arguments (the program
+        // shows their count): what the original shows, and its code.
+        std::vector<std::string> unrecorded = c.args;
+        unrecorded.insert(unrecorded.end(), {"--seed=1", "--seed=1"});
+        const int unrecordedCode = Run(unrecorded, c.keys);
+        const std::string unrecordedOut = out_;
+        EXPECT_EQ(unrecordedCode, c.exitCode == 1 ? 0 : c.exitCode) << c.what;
+        std::vector<std::string> args = c.args;
+        args.push_back("--record=" + file);
+        args.push_back("--record-size=320x200");
+        EXPECT_EQ(Run(args, c.keys), c.exitCode) << c.what << "\n" << err_;
+        EXPECT_EQ(out_, unrecordedOut) << c.what;
+        EXPECT_EQ(err_, "demo: nothing recorded to \"" + file + "\": the program ended before the show began\n")
+            << c.what;
+        EXPECT_TRUE(Files(dir_ + "/out").empty()) << c.what;
+    }
+}
+
+TEST_F(RecordingRun, ANameAsLongAsTheDirectoryTakesIsRecordedUnderThatName)
+{
+    const long nameMax = pathconf((dir_ + "/out").c_str(), _PC_NAME_MAX);
+    ASSERT_GE(nameMax, 255);
+    for (const std::size_t length : {238u, 239u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".mkv";
+        const std::string file = dir_ + "/out/" + name;
+        EXPECT_EQ(Run({"--record=" + file, "--record-size=320x200"}, "1x"), 0) << length << ": " << err_;
+        EXPECT_EQ(SummaryFrames(), 1) << length << ": " << err_;
+        EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{name}) << length;
+        fs::remove(file);
+    }
+}
+
+TEST_F(RecordingRun, LosingTheDisplayWhileRecordingWithAWindowEndsWithOneLineExitOneAndNoFile)
+{
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb (scripts/install-deps --test installs it)";
+    // SDL's X and OpenGL libraries leave allocations that LeakSanitizer
+    // cannot place once they are unloaded; this is about the threads.
+    environment_ = {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string file = dir_ + "/out/lost.mkv";
+    Start({"--video=sdl", "--audio=none", "--record=" + file, "--record-size=320x200"}, "1");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::uintmax_t written = 0;
+    while (written < 200'000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+    }
+    ASSERT_GE(written, 200'000u) << "the recording was under way";
+    display.Kill();
+    EXPECT_EQ(Finish(), 1) << err_;
+    EXPECT_EQ(err_.find("terminate called"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("demo: nothing recorded to \"" + file + "\": the program ended before the show did\n"),
+              std::string::npos)
+        << err_;
     EXPECT_TRUE(Files(dir_ + "/out").empty());
 }
 
