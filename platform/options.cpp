@@ -205,10 +205,10 @@ void RequireDisplayOrHalt()
 {
     if (Options().video != VideoBackend::Sdl || StartSdlVideo()) return;
     if (!isatty(STDOUT_FILENO)) {
-        WriteLine(NoDisplayMessage);
+        WriteNotice(NoDisplayMessage);
         Halt(1);
     }
-    WriteLine(PlayInTerminalMessage);
+    WriteNotice(PlayInTerminalMessage);
     Current().video = VideoBackend::Terminal;
     SelectVideoDriver(TerminalVideo);
 }

@@ -158,7 +158,7 @@ bool OpenSdlWindow()
 {
     SdlWindowState& s = Sdl();
     if (!StartSdlVideo()) {
-        WriteLine(NoDisplayMessage);
+        WriteNotice(NoDisplayMessage);
         return false;
     }
     int width = s.startWidth;
@@ -187,7 +187,7 @@ bool OpenSdlWindow()
         if (s.window != nullptr) SDL_DestroyWindow(s.window);
         s.renderer = nullptr;
         s.window = nullptr;
-        WriteLine("The window could not be opened (" + reason + "): run with --video=none to play without one.");
+        WriteNotice("The window could not be opened (" + reason + "): run with --video=none to play without one.");
         return false;
     }
     SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeNearest);
