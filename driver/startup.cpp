@@ -9,6 +9,7 @@
 #include "driver/end_screen.h"
 #include "driver/part_sequence.h"
 #include "driver/precalculate.h"
+#include "driver/program_icon.h"
 #include "driver/run_setup.h"
 #include "engine/engine_settings.h"
 #include "gfx/block_store.h"
@@ -17,6 +18,7 @@
 #include "platform/options.h"
 #include "platform/recorder.h"
 #include "platform/system.h"
+#include "platform/window_icon.h"
 #include "sound/sound_setup.h"
 
 namespace {
@@ -85,6 +87,7 @@ void RunDemo(int argc, char** argv)
 {
     ReopenClosedStandardHandles();
     StartPlatform(ReadLongOptions(argc, argv));
+    SetWindowIcon(ProgramIconPixels, ProgramIconSide);
     NoSound = false;
     InitEngine();
     ForgetXmsManager();
