@@ -89,8 +89,8 @@ RunSettings ReadLongOptions(int argc, char** argv)
         std::exit(2);
     }
     if (!options.part.empty() && !EffectIndex(options.part)) {
-        std::fprintf(stderr, "demo: \"--part=%s\": the effects are %s, or 1 to 9\n", options.part.c_str(),
-                     EffectNames().c_str());
+        std::fprintf(stderr, "demo: \"--part=%s\": the effects are %s, or 1 to 9\nTry 'demo --help'.\n",
+                     options.part.c_str(), EffectNames().c_str());
         std::exit(2);
     }
     if (options.help) {

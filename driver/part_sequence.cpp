@@ -1,6 +1,8 @@
 #include "driver/part_sequence.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 #include "driver/command_line.h"
@@ -109,8 +111,14 @@ std::optional<std::size_t> EffectIndex(std::string_view name)
     if (error == std::errc() && end == name.data() + name.size() && number >= 1 && number <= Effects.size()) {
         return number - 1;
     }
+    // Names are matched without regard to case: "Credits" is credits.
+    const auto sameLetters = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
+    };
     for (std::size_t i = 0; i < Effects.size(); ++i) {
-        if (Effects[i].name == name) return i;
+        if (sameLetters(Effects[i].name, name)) return i;
     }
     return std::nullopt;
 }

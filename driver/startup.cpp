@@ -7,6 +7,7 @@
 #include "driver/end_screen.h"
 #include "driver/part_sequence.h"
 #include "driver/precalculate.h"
+#include "driver/program_icon.h"
 #include "driver/run_setup.h"
 #include "engine/engine_settings.h"
 #include "gfx/block_store.h"
@@ -16,6 +17,7 @@
 #include "platform/program_settings.h"
 #include "platform/run_end.h"
 #include "platform/system.h"
+#include "platform/window_icon.h"
 #include "sound/sound_setup.h"
 
 namespace {
@@ -34,6 +36,7 @@ void RunDemo(int argc, char** argv)
     KeepDriverSettings(settings);
     CardChoice = settings.card;
     StartPlatform(settings);
+    SetWindowIcon(ProgramIconPixels, ProgramIconSide);
     NoSound = false;
     InitEngine();
     ForgetXmsManager();

@@ -27,6 +27,7 @@ ConsoleState& Console()
 
 void ScrollUp(ConsoleState& console)
 {
+    MirrorBeforeScroll();
     std::memmove(console.cells[0], console.cells[1], sizeof console.cells - ConsoleColumns);
     std::memset(console.cells[ConsoleRows - 1], ' ', ConsoleColumns);
     MirrorScroll();

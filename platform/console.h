@@ -46,7 +46,13 @@ void FlushConsole();
 void HoldConsoleOutput(bool hold);
 // At the program's own end: the console written out, and the terminal's
 // cursor left at the start of the line below the console's last text, so
-// that the shell goes on below it.
+// that the shell goes on below it. Called again with nothing new written to
+// the console, it leaves the cursor where it is, below whatever came after.
 void FinishConsole();
+// A line of this build's own, beside the original's screens (no display, no
+// sound device, a recording's end): on standard error. Where standard error
+// is the terminal that shows the console, it is written as a console line,
+// so that neither overwrites the other.
+void WriteNotice(std::string_view line);
 // UTF-8 for one code page 437 byte.
 std::string_view Cp437ToUtf8(std::uint8_t c);

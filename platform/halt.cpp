@@ -36,6 +36,9 @@ void AddExitHandler(ExitHandler handler)
 
 void Halt(int code)
 {
+    // The shell's line starts below the console, and so does whatever the
+    // handlers write (the statistics).
+    FinishConsole();
     // Each handler is taken off before it runs, so a Halt from inside one
     // neither repeats it nor loops.
     auto& handlers = Handlers();

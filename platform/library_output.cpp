@@ -13,7 +13,6 @@ LibraryOutputDropped::LibraryOutputDropped()
     if (null < 0) return;
     for (int i = 0; i < 2; ++i) {
         const int fd = STDOUT_FILENO + i;
-        if (!isatty(fd)) continue;
         saved_[i] = fcntl(fd, F_DUPFD_CLOEXEC, 3);
         if (saved_[i] >= 0) dup2(null, fd);
     }

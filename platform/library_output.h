@@ -1,12 +1,13 @@
 // What libraries print while they start a device: ALSA's and Wayland's
 // complaints would land on the terminal under the console and move every
-// line the program writes after them. Only platform/*.cpp use it.
+// line the program writes after them, or fill a log that standard error
+// goes to. Only platform/*.cpp use it.
 #pragma once
 
-// While one lives, standard output and standard error point at /dev/null
-// where they are terminals (a pipe or file keeps what comes); End or the
-// destructor puts them back. A library's reason for a failure still comes
-// through its error call.
+// While one lives, standard output and standard error point at /dev/null,
+// whatever they were; End or the destructor puts them back. A library's
+// reason for a failure still comes through its error call, and the program
+// writes nothing of its own meanwhile.
 class LibraryOutputDropped {
 public:
     LibraryOutputDropped();

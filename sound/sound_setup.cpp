@@ -87,14 +87,15 @@ std::string_view KitStartMessage(std::uint16_t code)
 
 namespace {
 
-// An empty line and the message, then the lines of detail, and the end.
+// An empty line and the message, then the lines of detail (this build's
+// own notes, beside the kit's message), and the end.
 [[noreturn]] void EndWithMessage(std::string_view message, std::string_view detail)
 {
     WriteLine();
     WriteLine(message);
     while (!detail.empty()) {
         std::size_t end = detail.find('\n');
-        WriteLine(detail.substr(0, end));
+        WriteNotice(detail.substr(0, end));
         detail = end == std::string_view::npos ? std::string_view{} : detail.substr(end + 1);
     }
     Halt(0);

@@ -4,7 +4,7 @@
 if(NOT DEMO_HOST_BUILD)
   message(FATAL_ERROR "DEMO_HOST_BUILD: the native build whose tools made the built-in data")
 endif()
-foreach(made builtin_data:embed build_time_values:build_time_values)
+foreach(made builtin_data:embed build_time_values:build_time_values program_icon:icon)
   string(REPLACE ":" ";" pair ${made})
   list(GET pair 0 library)
   list(GET pair 1 folder)

@@ -20,6 +20,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl/display_timing.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/window_icon.h"
 
 namespace {
 
@@ -154,11 +155,24 @@ void OnKeyDown(SdlWindowState& s, const SDL_KeyboardEvent& key)
     if (sym == SDLK_TAB) PushKey('\t');
 }
 
+void SetIcon(SDL_Window* window)
+{
+    int side = 0;
+    const std::uint32_t* pixels = WindowIcon(side);
+    if (pixels == nullptr) return;
+    // The pixels' top byte is not alpha: RGB888 leaves it out, so the icon is opaque.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), side, side, 32, side * 4,
+                                                           SDL_PIXELFORMAT_RGB888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 bool OpenSdlWindow()
 {
     SdlWindowState& s = Sdl();
     if (!StartSdlVideo()) {
-        WriteLine(NoDisplayMessage);
+        WriteNotice(NoDisplayMessage);
         return false;
     }
     int width = s.startWidth;
@@ -172,6 +186,7 @@ bool OpenSdlWindow()
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (s.window != nullptr) {
         SDL_SetWindowMinimumSize(s.window, ScreenWidth, ScreenHeight * 6 / 5);
+        SetIcon(s.window);
         s.renderer = SDL_CreateRenderer(
             s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
         if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
@@ -187,7 +202,7 @@ bool OpenSdlWindow()
         if (s.window != nullptr) SDL_DestroyWindow(s.window);
         s.renderer = nullptr;
         s.window = nullptr;
-        WriteLine("The window could not be opened (" + reason + "): run with --video=none to play without one.");
+        WriteNotice("The window could not be opened (" + reason + "): run with --video=none to play without one.");
         return false;
     }
     SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeNearest);

@@ -78,10 +78,10 @@ void RequireDisplayOrHalt()
     const Output& video = VideoOutput();
     if (video.ready == nullptr || video.ready()) return;
     if (!isatty(STDOUT_FILENO)) {
-        WriteLine(NoDisplayMessage);
+        WriteNotice(NoDisplayMessage);
         Halt(1);
     }
-    WriteLine(PlayInTerminalMessage);
+    WriteNotice(PlayInTerminalMessage);
     StartVideoOutput(ChosenOutput(OutputRole::Video, "term"), Started().settings);
 }
 

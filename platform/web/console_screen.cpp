@@ -31,6 +31,8 @@ void MirrorGlyph(int, int, std::uint8_t)
 
 void MirrorLineEnd(bool, int) {}
 
+void MirrorBeforeScroll() {}
+
 void MirrorScroll()
 {
     State().changed = true;
@@ -77,4 +79,10 @@ void HoldConsoleOutput(bool hold)
 void FinishConsole()
 {
     FlushConsole();
+}
+
+// The page shows no standard error: its own notes go on the console screen.
+void WriteNotice(std::string_view line)
+{
+    WriteLine(line);
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,3 +183,25 @@ TEST_F(ShowStart, LoopWithPartStartsEachPassAtThePart)
 }
 
 }  // namespace
+
+TEST(EffectNames, MatchWithoutRegardToCaseOrByNumber)
+{
+    const struct {
+        const char* name;
+        std::optional<std::size_t> index;
+    } cases[] = {
+        {"credits", 2},
+        {"Credits", 2},
+        {"VOXEL-LANDSCAPE", 5},
+        {"3D-Object", 8},
+        {"1", 0},
+        {"9", 8},
+        {"0", std::nullopt},
+        {"10", std::nullopt},
+        {"credit", std::nullopt},
+        {"creditss", std::nullopt},
+        {"voxel landscape", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EffectIndex(c.name), c.index) << c.name;
+}

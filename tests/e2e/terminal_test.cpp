@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -112,6 +113,32 @@ TEST(Terminal, StopGivesTheShellItsTerminalAndContinueTakesRawKeysBack)
     // One key, no Enter: the menu takes it and the show runs to its end.
     terminal.Type("7");
     EXPECT_TRUE(terminal.WaitForScreen("32 VaRe overflow", 20)) << terminal.Screen();
+}
+
+// The statistics come after the end screen, on standard error; the shell's
+// next line comes below them, not over the last of them.
+TEST(Terminal, StatisticsAfterTheEndScreenStayWholeAndTheShellGoesOnBelowThem)
+{
+    ScratchDirectory dir;
+    TerminalSession terminal("clear; " + Demo() +
+                             " --card=7 --video=none --audio=none --clock=virtual --seed=1 --stats -D " +
+                             ShellQuoted(dir.path()) + "; echo PROMPT");
+    ASSERT_TRUE(terminal.Started());
+    ASSERT_TRUE(terminal.WaitForScreen("PROMPT", 20)) << terminal.Screen();
+    const std::vector<std::string> lines = Lines(terminal.Screen());
+    const std::regex statistics(
+        R"([a-z0-9][a-z0-9 ]*[a-z0-9] +[0-9]+ frames +[0-9.]+ s +[0-9.]+ ms checksum [0-9a-f]{16}.*)");
+    std::size_t statisticsLines = 0;
+    std::size_t lastStatistics = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!std::regex_match(lines[i], statistics)) continue;
+        ++statisticsLines;
+        lastStatistics = i;
+    }
+    EXPECT_EQ(statisticsLines, 9u) << terminal.Screen();
+    const auto prompt = std::find(lines.begin(), lines.end(), "PROMPT");
+    ASSERT_NE(prompt, lines.end()) << terminal.Screen();
+    EXPECT_GT(static_cast<std::size_t>(prompt - lines.begin()), lastStatistics) << terminal.Screen();
 }
 
 // Without a display the show plays in the terminal; the end screen then

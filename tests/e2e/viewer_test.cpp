@@ -99,7 +99,8 @@ TEST(Viewer, UnknownPartNamesTheEffectsInOneLineAndEndsWithCode2)
         EXPECT_TRUE(std::regex_match(run.err,
                                      std::regex("demo: \"--part=[^\n]*\": the effects are glowing-title, logo-zoom, "
                                                 "credits, sector-tunnel, twisting-tube, voxel-landscape, "
-                                                "breathing-tube, diamond-tunnel, 3d-object, or 1 to 9\n")))
+                                                "breathing-tube, diamond-tunnel, 3d-object, or 1 to 9\n"
+                                                "Try 'demo --help'.\n")))
             << run.err;
     }
 }

@@ -174,11 +174,45 @@ const StreamCase StreamCases[] = {
      "abc"},
     {"a wrap goes on in the same line",
      [] {
-         WriteText(std::string(81, 'x') + "\ry");
+         WriteText(std::string(81, 'x') + "y");
          SetCursor(1, 3);
          WriteText("z");
      },
      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy\nz"},
+    {"a bar filled in after its line ended is written again as it then reads",
+     [] {
+         WriteLine("bar [....]");
+         SetCursor(6, 1);
+         WriteText("oo");
+         WriteText("oo");
+         WriteLine();
+         WriteLine("next");
+     },
+     "bar [....]\nbar [oooo]\nnext\n"},
+    {"an open line written over is ended and written again",
+     [] {
+         WriteText("abc");
+         SetCursor(1, 1);
+         WriteText("X");
+         SetCursor(1, 2);
+         WriteText("d");
+     },
+     "abc\nXbc\nd"},
+    {"a row written over goes out before it scrolls away",
+     [] {
+         SetCursor(1, 25);
+         WriteText("ab");
+         SetCursor(1, 25);
+         WriteText("c");
+         WriteLine();
+     },
+     "ab\ncb\n"},
+    {"a row written over goes out at the end",
+     [] {
+         WriteText("ab\rc");
+         FinishConsole();
+     },
+     "ab\ncb"},
     {"a wrap on the bottom row",
      [] {
          SetCursor(75, 25);

@@ -148,10 +148,13 @@ TEST(TerminalVideoFallback, WithoutADisplayATerminalPlaysTheEffects)
     ASSERT_EQ(demo.Finish(), 0);
 
     const std::string& out = demo.Output();
-    const std::size_t said = out.find(PlayInTerminalMessage);
-    ASSERT_NE(said, std::string::npos) << out;
+    // The build's own note goes to standard error, here a pipe apart from the terminal.
+    const std::string errors = demo.Errors();
+    EXPECT_NE(errors.find(PlayInTerminalMessage), std::string::npos) << errors;
+    EXPECT_EQ(out.find(PlayInTerminalMessage), std::string::npos);
     EXPECT_EQ(out.find(NoDisplayMessage), std::string::npos);
-    const std::size_t entered = out.find(AlternateScreenEntry, said);
+    EXPECT_EQ(errors.find(NoDisplayMessage), std::string::npos);
+    const std::size_t entered = out.find(AlternateScreenEntry);
     ASSERT_NE(entered, std::string::npos);
     const std::size_t picture = out.find("38;2;", entered);
     ASSERT_NE(picture, std::string::npos) << "a true-colour picture";

@@ -1,13 +1,16 @@
-// Writes the program's icon, 128 x 128 PNG: "K" over "77" drawn with the
+// Writes the program's icon, 128 x 128: "K" over "77" drawn with the
 // program's own font, glowing as in the title (one smoothing pass over the
-// letters in colour 127, shown through the blue ramp), doubled crisply.
+// letters in colour 127, shown through the blue ramp), doubled crisply. The
+// PNG is the desktop's; the C++ source gives the window the same pixels.
 //
-//   icon_writer FONT.PCX ICON.PNG
+//   icon_writer FONT.PCX ICON.PNG ICON.CPP
 #include <fcntl.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "driver/program_icon.h"
 
 #include "gfx/font.h"
 #include "gfx/page.h"
@@ -24,13 +27,27 @@ constexpr int Left = 128;  // its top left corner in the picture
 constexpr int Top = 68;
 constexpr int Enlarge = 2;  // each picture pixel a 2 x 2 block of the icon
 constexpr int IconSide = Crop * Enlarge;
+static_assert(IconSide == ProgramIconSide);
+
+bool WriteSource(const char* path, const std::vector<std::uint32_t>& icon)
+{
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) return false;
+    std::fprintf(out, "// Made by icon_writer.\n#include \"driver/program_icon.h\"\n\n");
+    std::fprintf(out, "const std::uint32_t ProgramIconPixels[ProgramIconSide * ProgramIconSide] = {\n");
+    for (std::size_t i = 0; i < icon.size(); ++i) {
+        std::fprintf(out, "0x%06x,%s", static_cast<unsigned>(icon[i]), i % 8 == 7 ? "\n" : " ");
+    }
+    std::fprintf(out, "};\n");
+    return std::fclose(out) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: icon_writer FONT.PCX ICON.PNG\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: icon_writer FONT.PCX ICON.PNG ICON.CPP\n");
         return 2;
     }
     static Page font{};
@@ -56,6 +73,10 @@ int main(int argc, char** argv)
     const int fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || !WritePngFile(fd, icon.data(), IconSide, IconSide)) {
         std::perror(argv[2]);
+        return 1;
+    }
+    if (!WriteSource(argv[3], icon)) {
+        std::perror(argv[3]);
         return 1;
     }
     return 0;
