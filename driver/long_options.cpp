@@ -8,6 +8,7 @@ namespace {
 constexpr std::uint32_t MaxFramesPerSecond = 1000;
 constexpr std::uint32_t MaxXmsKb = 4u * 1024 * 1024;  // 4 GB, what XMS 3 could address
 constexpr std::uint32_t MaxRecordSide = 7680;
+constexpr std::uint32_t MaxAudioDelayMs = 1000;
 
 // A whole decimal number in 0 .. max, nothing else.
 bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value)
@@ -17,6 +18,16 @@ bool ParseNumber(std::string_view text, std::uint32_t max, std::uint32_t& value)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (error != std::errc() || end != text.data() + text.size() || parsed > max) return false;
     value = static_cast<std::uint32_t>(parsed);
+    return true;
+}
+
+// A whole decimal number in -limit .. limit, with or without a minus sign.
+bool ParseSignedNumber(std::string_view text, std::uint32_t limit, std::int32_t& value)
+{
+    const bool negative = text.starts_with('-');
+    std::uint32_t magnitude = 0;
+    if (!ParseNumber(negative ? text.substr(1) : text, limit, magnitude)) return false;
+    value = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
     return true;
 }
 
@@ -117,6 +128,9 @@ std::string ParseLongOption(std::string_view arg, RunSettings& options)
     } else if (name == "--volume") {
         if (!ParseNumber(value, 100, options.volume))
             return quoted + ": the volume must be a whole number from 0 to 100";
+    } else if (name == "--audio-delay") {
+        if (!ParseSignedNumber(value, MaxAudioDelayMs, options.audioDelayMs))
+            return quoted + ": the delay must be a whole number of milliseconds from -1000 to 1000";
     } else if (name == "--card") {
         std::uint32_t card = 0;
         if (!ParseNumber(value, 7, card) || card == 0) return quoted + ": the card must be a number from 1 to 7";
@@ -169,6 +183,9 @@ std::string_view LongOptionsUsage()
            "  --card=N                answer the sound card menu with N (1 to 7), and the\n"
            "                          base, IRQ and DMA menus with auto-detect\n"
            "  --volume=0..100         loudness of the music (default 100)\n"
+           "  --audio-delay=MS        show the picture MS milliseconds later than the sound\n"
+           "                          device plays (-1000 to 1000, default 0), for a device\n"
+           "                          with latency of its own; negative shows it earlier\n"
            "  --part=NAME             start the show at one effect, with its music:\n"
            "                          glowing-title, logo-zoom, credits, sector-tunnel,\n"
            "                          twisting-tube, voxel-landscape, breathing-tube,\n"

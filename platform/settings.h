@@ -29,6 +29,7 @@ struct RunSettings {
     std::string part{};  // --part=NAME or a number; checked against the effects by the driver
     bool loop = false;
     std::uint32_t volume = 100;  // --volume=0..100
+    std::int32_t audioDelayMs = 0;  // --audio-delay=-1000..1000: the picture that much later than the sound
     std::optional<std::uint8_t> card{};  // --card=1..7 answers the sound card menu
     bool help = false;
     bool version = false;

@@ -41,6 +41,7 @@ struct KitState {
     bool muted = false;  // every channel muted for a mix that nobody hears
     int mutesBefore[XMP_MAX_CHANNELS] = {};  // the channels' mutes to restore
     double musicStart = 0;
+    double audioDelaySeconds = 0;  // --audio-delay: the picture shows the song this much later
     std::uint64_t framesMixed = 0;  // since the song started, silent only
     std::string errorDetail;
 };
@@ -125,6 +126,19 @@ void CatchUpWithClock()
     }
 }
 
+// Where the effects see the song: heard through the device, the place of
+// the sample leaving it; otherwise the place as mixed, which is the clock's
+// or the recording's.
+KitPlace CurrentPlace()
+{
+    CatchUpWithClock();
+    KitPlace place;
+    if (Kit.silent || Kit.holds > 0 || !PlayedKitPlace(Kit.audioDelaySeconds, place)) {
+        place = PublishedKitPlace();
+    }
+    return place;
+}
+
 void EndPlayer()
 {
     if (Kit.playing) {
@@ -188,6 +202,7 @@ std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, st
     frames = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::max(frames, SmallestBuffer))));
 
     Kit.silent = KitSettingsTaken().silent || ClockIsVirtual() || RecordingRate != 0;
+    Kit.audioDelaySeconds = KitSettingsTaken().audioDelayMs / 1000.0;
     if (!Kit.silent) {
         std::string reason;
         bool opened = OpenKitDevice(Kit.rate, Kit.channels, frames, reason);
@@ -273,28 +288,26 @@ void KitStartMusic()
     Kit.musicStart = ClockSeconds();
     Kit.framesMixed = 0;
     Publish(0, 0, 0);
+    ForgetPlayedKitPlaces();
     UnlockKitDevice();
 }
 
 std::uint8_t KitOrder(std::uint8_t)
 {
     CountCall();
-    CatchUpWithClock();
-    return PublishedOrder.load(std::memory_order_relaxed);
+    return CurrentPlace().order;
 }
 
 std::uint8_t KitRow()
 {
     CountCall();
-    CatchUpWithClock();
-    return PublishedRow.load(std::memory_order_relaxed);
+    return CurrentPlace().row;
 }
 
 std::uint8_t MusicLoops(std::uint8_t)
 {
     CountCall();
-    CatchUpWithClock();
-    return PublishedLoops.load(std::memory_order_relaxed);
+    return CurrentPlace().loops;
 }
 
 void KitHoldOutput(bool hold)
@@ -347,6 +360,12 @@ void KitRelease()
     Kit.started = false;
     Kit.holds = 0;
     Kit.outputStarted = false;
+}
+
+KitPlace PublishedKitPlace()
+{
+    return {PublishedOrder.load(std::memory_order_relaxed), PublishedRow.load(std::memory_order_relaxed),
+            PublishedLoops.load(std::memory_order_relaxed)};
 }
 
 std::string_view KitErrorDetail()

@@ -86,7 +86,7 @@ KitChoices& Choices()
 
 void KitTakeSettings(const RunSettings& settings)
 {
-    Choices() = {settings.audio == AudioBackend::None, settings.volume};
+    Choices() = {settings.audio == AudioBackend::None, settings.volume, settings.audioDelayMs};
 }
 
 const KitChoices& KitSettingsTaken()

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/driver_file_format.h"
+#include "platform/kit/kit_played_place.h"
 
 class InputFile;
 
@@ -28,12 +29,22 @@ void CloseKitDevice();
 // Keeps the callback out while the main thread changes the player.
 void LockKitDevice();
 void UnlockKitDevice();
+// The song's place at the sample leaving the device now, delaySeconds
+// earlier; false when the device has not played since it was opened,
+// paused or told to forget.
+bool PlayedKitPlace(double delaySeconds, KitPlace& place);
+// The song starts again: what was mixed before is not its place. With the
+// device locked.
+void ForgetPlayedKitPlaces();
+// The song's place as last mixed, published by the kit after every mix.
+KitPlace PublishedKitPlace();
 
 // What KitTakeSettings was handed: no sound device (--audio=none), the
 // volume.
 struct KitChoices {
     bool silent = false;
     std::uint32_t volume = 100;
+    std::int32_t audioDelayMs = 0;
 };
 const KitChoices& KitSettingsTaken();
 

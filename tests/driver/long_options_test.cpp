@@ -41,8 +41,13 @@ const OptionCase Accepted[] = {
          EXPECT_EQ(o.recordHeight, 1080u);
          EXPECT_EQ(o.part, "");
          EXPECT_EQ(o.volume, 100u);
+         EXPECT_EQ(o.audioDelayMs, 0);
          EXPECT_FALSE(o.card.has_value());
      }},
+    {{"--audio-delay=-1000"}, [](const RunSettings& o) { EXPECT_EQ(o.audioDelayMs, -1000); }},
+    {{"--audio-delay=1000"}, [](const RunSettings& o) { EXPECT_EQ(o.audioDelayMs, 1000); }},
+    {{"--audio-delay=250", "--audio-delay=-0"}, [](const RunSettings& o) { EXPECT_EQ(o.audioDelayMs, 0); }},
+    {{"--audio-delay=-35"}, [](const RunSettings& o) { EXPECT_EQ(o.audioDelayMs, -35); }},
     {{"--video=none", "--audio=none"},
      [](const RunSettings& o) {
          EXPECT_EQ(o.video, "none");
@@ -144,6 +149,16 @@ TEST(LongOptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
         {"--part=", "--part=NAME"},
         {"--volume=101", "0 to 100"},
         {"--volume=-5", "0 to 100"},
+        {"--audio-delay=1001", "-1000 to 1000"},
+        {"--audio-delay=-1001", "-1000 to 1000"},
+        {"--audio-delay=", "-1000 to 1000"},
+        {"--audio-delay", "-1000 to 1000"},
+        {"--audio-delay=+20", "-1000 to 1000"},
+        {"--audio-delay=--20", "-1000 to 1000"},
+        {"--audio-delay=-", "-1000 to 1000"},
+        {"--audio-delay=20ms", "-1000 to 1000"},
+        {"--audio-delay=0.5", "-1000 to 1000"},
+        {"--audio-delay=4294967296", "-1000 to 1000"},
         {"--card=0", "1 to 7"},
         {"--card=8", "1 to 7"},
         {"--loop=yes", "takes no value"},
@@ -187,6 +202,7 @@ TEST(LongOptionsTest, UsageNamesEveryOption)
                                "--stats",
                                "--card=N",
                                "--volume=0..100",
+                               "--audio-delay=MS",
                                "--part=NAME",
                                "--loop",
                                "--record=FILE",

@@ -93,8 +93,9 @@ TEST(Startup, LongOptionsForHelpVersionAndMistakes)
 {
     DemoRun help = RunDemo({"--help"}, "");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--video", "--audio", "--clock", "--seed", "--xms", "--stats", "-D", "--part", "--loop",
-                               "--card", "--volume", "any key", "Alt+Enter, F11", "F9", "F12", "closing the window"}) {
+    for (const char* option :
+         {"--video", "--audio", "--clock", "--seed", "--xms", "--stats", "-D", "--part", "--loop", "--card", "--volume",
+          "--audio-delay", "any key", "Alt+Enter, F11", "F9", "F12", "closing the window"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     std::size_t start = 0;
@@ -107,7 +108,8 @@ TEST(Startup, LongOptionsForHelpVersionAndMistakes)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.out.find("3.1415"), std::string::npos) << version.out;
 
-    for (const char* wrong : {"--video=vga", "--clock=virtual:0", "--seed=x", "--xms=-1", "--frobnicate"}) {
+    for (const char* wrong : {"--video=vga", "--clock=virtual:0", "--seed=x", "--xms=-1", "--frobnicate",
+                              "--audio-delay=1001", "--audio-delay=x"}) {
         DemoRun run = RunDemo({wrong}, "");
         EXPECT_EQ(run.exitCode, 2) << wrong;
         EXPECT_NE(run.err.find("--help"), std::string::npos) << wrong << ": " << run.err;

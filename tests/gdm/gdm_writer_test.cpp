@@ -220,7 +220,7 @@ TEST(GdmWriter, SampleHeadersAndData)
     EXPECT_EQ(file[h + 44], 0) << "EMS handle";
     EXPECT_EQ(Read32(file, h + 45), square.data.size());
     EXPECT_EQ(Read32(file, h + 49), 0u);
-    EXPECT_EQ(Read32(file, h + 53), 33u) << "the loop end is stored one past the exclusive end";
+    EXPECT_EQ(Read32(file, h + 53), 32u) << "the loop end is stored as the exclusive end";
     EXPECT_EQ(file[h + 57], 0x05) << "loop, default volume";
     EXPECT_EQ(Read16(file, h + 58), 8363u);
     EXPECT_EQ(file[h + 60], 48);
@@ -284,7 +284,7 @@ TEST(GdmWriter, CheckNamesWhatBothLoadersWouldReadDifferently)
              m.patterns[0].rows[1][0] = {0, 0, -1, GdmPatternBreak, 0x10};
          },
          "pattern break"},
-        {"loop past the end", [](GdmModule& m) { m.samples[0].loop_end = 34; }, "sample 1: loop outside"},
+        {"loop past the end", [](GdmModule& m) { m.samples[0].loop_end = 33; }, "sample 1: loop outside"},
         {"empty loop", [](GdmModule& m) { m.samples[0].loop_start = 32; }, "sample 1: loop outside"},
         {"sample volume", [](GdmModule& m) { m.samples[0].volume = 65; }, "sample 1: volume"},
         {"sample pan", [](GdmModule& m) { m.samples[0].pan = 16; }, "sample 1: pan"},
@@ -310,6 +310,7 @@ struct XmpCounts {
     int channels = -1, orders = -1, patterns = -1, samples = -1, speed = -1, bpm = -1;
     std::vector<int> order_list;
     int first_note = -1, first_instrument = -1;
+    int sample_length = -1, loop_start = -1, loop_end = -1;  // of the first sample
 };
 
 XmpCounts LoadWithXmp(const Bytes& file)
@@ -327,6 +328,11 @@ XmpCounts LoadWithXmp(const Bytes& file)
             const xmp_event& event = mod->xxt[mod->xxp[0]->index[0]]->event[0];
             counts.first_note = event.note;
             counts.first_instrument = event.ins;
+        }
+        if (mod->smp > 0) {
+            counts.sample_length = mod->xxs[0].len;
+            counts.loop_start = mod->xxs[0].lps;
+            counts.loop_end = mod->xxs[0].lpe;
         }
         xmp_release_module(context);
     }
@@ -347,6 +353,10 @@ TEST(GdmWriter, LibxmpReadsTheFixtures)
     // libxmp numbers notes from C-0 = 13; the writer's C-4 is 49.
     EXPECT_EQ(fourteen.first_note, 49 + 12);
     EXPECT_EQ(fourteen.first_instrument, 1);
+    // libxmp loops lpe - lps samples: the 32 of the square, not one more.
+    EXPECT_EQ(fourteen.sample_length, 32);
+    EXPECT_EQ(fourteen.loop_start, 0);
+    EXPECT_EQ(fourteen.loop_end, 32);
 
     XmpCounts unused = LoadWithXmp(WriteGdm(UnusedChannelsModule()));
     EXPECT_EQ(unused.channels, 0);

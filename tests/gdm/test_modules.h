@@ -17,8 +17,7 @@ constexpr int FixtureChannels = 14;
 inline const std::vector<std::uint8_t> FixtureOrders = {0, 1, 2, 1};
 constexpr int FixturePatterns = 3;
 
-// A square wave of 32 samples, looped; the extra sample at the end is the
-// loop's first one again, so libxmp's one-longer loop sounds the same.
+// A square wave of 32 samples, looped.
 inline GdmSample SquareSample()
 {
     GdmSample sample;
@@ -26,7 +25,6 @@ inline GdmSample SquareSample()
     for (int i = 0; i < 32; ++i) {
         sample.data.push_back(i < 16 ? 0xC0 : 0x40);
     }
-    sample.data.push_back(0xC0);
     sample.loop = true;
     sample.loop_start = 0;
     sample.loop_end = 32;

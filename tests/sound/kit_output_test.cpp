@@ -32,7 +32,7 @@ GdmModule HeldNoteModule()
     module.orders = {0};
     module.patterns.resize(1);
     GdmSample sine;
-    for (int i = 0; i <= 32; ++i) {
+    for (int i = 0; i < 32; ++i) {
         sine.data.push_back(static_cast<std::uint8_t>(128 + std::lround(100 * std::sin(i * 2 * M_PI / 32))));
     }
     sine.loop = true;
@@ -42,6 +42,14 @@ GdmModule HeldNoteModule()
     return module;
 }
 constexpr double HeldNoteHz = 8363.0 / 32;
+
+// How far hz is from the held note, in cents; a one-sample longer loop
+// would be 53 cents flat.
+double CentsOffHeldNote(double hz)
+{
+    return hz > 0 ? 1200 * std::log2(hz / HeldNoteHz) : -1200;
+}
+constexpr double PitchToleranceCents = 2;
 
 struct SoxStat {
     double seconds = 0, rms = 0;
@@ -177,7 +185,7 @@ TEST(KitOutput, TheCallbacksMixIsTheSongsNote)
     EXPECT_NEAR(stat.seconds, 2.0, 0.01);
     EXPECT_GT(stat.rms, 0.05) << "the note is heard";
     double pitch = PitchOfLeft(samples, rate);
-    EXPECT_NEAR(pitch, HeldNoteHz, HeldNoteHz * 0.05);
+    EXPECT_NEAR(CentsOffHeldNote(pitch), 0, PitchToleranceCents);
     std::printf("mixed by the hook: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
 }
 
@@ -271,7 +279,7 @@ TEST(KitOutputDeathTest, SdlDiskDriverRecordsWhatWouldBeHeard)
     EXPECT_GT(stat.rms, 0.05);
     const std::vector<std::int16_t> samples = ReadSamples(raw);
     double pitch = PitchOfLeft(samples, 44100);
-    EXPECT_NEAR(pitch, HeldNoteHz, HeldNoteHz * 0.05);
+    EXPECT_NEAR(CentsOffHeldNote(pitch), 0, PitchToleranceCents);
     std::printf("through SDL's disk driver: %.3f s, RMS %.4f, pitch %.1f Hz\n", stat.seconds, stat.rms, pitch);
 }
 
@@ -334,7 +342,7 @@ TEST(KitOutputDeathTest, HeldOutputFollowsTheClockUnheardThenPlaysOnFromThere)
               static_cast<long>(heldFrames * 2))
         << "nothing heard while held";
     const std::vector<std::int16_t> tail(samples.end() - 44100, samples.end());
-    EXPECT_NEAR(PitchOfLeft(tail, 44100), HeldNoteHz, HeldNoteHz * 0.05) << "the note after the hold";
+    EXPECT_NEAR(CentsOffHeldNote(PitchOfLeft(tail, 44100)), 0, PitchToleranceCents) << "the note after the hold";
 }
 
 }  // namespace

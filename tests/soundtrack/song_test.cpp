@@ -1,7 +1,9 @@
 // The soundtrack as the program carries it, built from assets/ the way the
 // build does, checked for its shape, its key and how it sounds in libxmp.
 #include <gtest/gtest.h>
+#include <xmp.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -100,6 +102,36 @@ TEST_F(Soundtrack, OpenmptSeesFourteenChannelsAndThirtyOrders)
     EXPECT_NE(info.find("Channels...: 14\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Orders.....: 30\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Duration...: 03:50"), std::string::npos) << info;
+}
+
+// Readers of the stored loop end differ by a sample (libxmp plays up to
+// it, OpenMPT stops one short): every loop of the song ends its sample, is
+// read by libxmp as written, and is long enough that one sample more or
+// less moves its pitch by under a cent.
+TEST_F(Soundtrack, LoopsReadAlikeWithinACent)
+{
+    xmp_context context = xmp_create_context();
+    ASSERT_EQ(xmp_load_module_from_memory(context, bytes_->data(), static_cast<long>(bytes_->size())), 0);
+    xmp_module_info info;
+    xmp_get_module_info(context, &info);
+    ASSERT_EQ(info.mod->smp, static_cast<int>(module_->samples.size()));
+    int looped = 0;
+    for (size_t i = 0; i < module_->samples.size(); ++i) {
+        const GdmSample& s = module_->samples[i];
+        const xmp_sample& read = info.mod->xxs[i];
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ((read.flg & XMP_SAMPLE_LOOP) != 0, s.loop);
+        if (!s.loop) continue;
+        ++looped;
+        EXPECT_EQ(s.loop_end, s.data.size());
+        EXPECT_EQ(read.lps, static_cast<int>(s.loop_start));
+        EXPECT_EQ(read.lpe, static_cast<int>(s.loop_end));
+        const double length = s.loop_end - s.loop_start;
+        EXPECT_LT(1200 * std::log2((length + 1) / length), 1.0) << length << " samples";
+    }
+    xmp_release_module(context);
+    xmp_free_context(context);
+    EXPECT_GE(looped, 3) << "bass, pad and lead hold their notes";
 }
 
 // Every row lasts 0.12 s and the song plays all 30 patterns of 64 rows

@@ -102,9 +102,11 @@ TEST(Synth, LoopedTonesWrapWithoutASeam)
         ASSERT_TRUE(SynthesiseInstrument(d, s, error)) << error;
         ASSERT_TRUE(s.loop);
         ASSERT_LT(s.loop_start, s.loop_end);
-        // One sample past the loop end, the loop's first again (libxmp reads it).
-        ASSERT_EQ(s.data.size(), s.loop_end + 1u);
-        EXPECT_EQ(s.data[s.loop_end], s.data[s.loop_start]);
+        // The loop ends the sample and is long enough that a reader one
+        // sample off stays within half a cent.
+        ASSERT_EQ(s.data.size(), s.loop_end);
+        EXPECT_GE(s.loop_end - s.loop_start, ShortestLoop);
+        EXPECT_LT(1200 * std::log2((s.loop_end - s.loop_start + 1.0) / (s.loop_end - s.loop_start)), 0.5);
         int largest_step = 0;
         for (uint32_t i = s.loop_start + 1; i < s.loop_end; ++i)
             largest_step = std::max(largest_step, std::abs(s.data[i] - s.data[i - 1]));
@@ -156,10 +158,10 @@ TEST(Synth, IsTheSameOnEveryRun)
     EXPECT_NE(a.data, other_seed.data);
 }
 
-// The tone's rate and the note encoding agree with libxmp: A-4 on a pure
-// tone sounds at 440 Hz, A-3 at 220 Hz. libxmp turns the C-4 rate into a
-// transpose and finetune and comes out about 8 cents flat, the same for every
-// instrument; an octave or a semitone off would be 1200 or 100 cents.
+// The tone's rate, its loop and the note encoding agree with libxmp: A-4 on
+// a pure tone sounds at 440 Hz, A-3 at 220 Hz. libxmp turns the C-4 rate into
+// a transpose and a finetune in 128ths of a semitone, rounded down, which
+// leaves it 0.3 cents flat; a loop one sample long would be 7 cents flat.
 TEST(Synth, ToneNotesSoundAtTheirPitchInLibxmp)
 {
     GdmSample sine;
@@ -176,13 +178,21 @@ TEST(Synth, ToneNotesSoundAtTheirPitchInLibxmp)
         ASSERT_EQ(CheckGdm(module), "");
         RenderedSong song;
         ASSERT_TRUE(RenderSong(WriteGdm(module), song, error)) << error;
-        // Count rising zero crossings over two seconds from the second second on.
+        // Rising zero crossings over two seconds from the second second on,
+        // each placed between its two samples.
         int crossings = 0;
-        for (size_t i = RenderRate + 1; i < 3u * RenderRate; ++i)
-            if (song.audio[2 * (i - 1)] < 0 && song.audio[2 * i] >= 0) ++crossings;
+        double first = 0, last = 0;
+        for (size_t i = RenderRate + 1; i < 3u * RenderRate; ++i) {
+            double before = song.audio[2 * (i - 1)], after = song.audio[2 * i];
+            if (before < 0 && after >= 0) {
+                last = static_cast<double>(i - 1) + before / (before - after);
+                if (crossings++ == 0) first = last;
+            }
+        }
+        ASSERT_GT(crossings, 100);
+        double hz = (crossings - 1) * RenderRate / (last - first);
         double expected = 440.0 * std::pow(2.0, octave - 4);
-        double cents = 1200 * std::log2(crossings / 2.0 / expected);
-        EXPECT_NEAR(cents, 0, 12);
+        EXPECT_NEAR(1200 * std::log2(hz / expected), 0, 2);
     }
 }
 

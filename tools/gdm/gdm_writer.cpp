@@ -340,8 +340,10 @@ std::vector<std::uint8_t> WriteGdm(const GdmModule& module)
         Put8(out, 0);  // EMS handle
         Put32(out, length);
         Put32(out, loop ? sample.loop_start : 0);
-        // The format stores the loop end one past the exclusive end.
-        Put32(out, loop ? sample.loop_end + 1 : 0);
+        // Stored as the loop's exclusive end, which libxmp (like MikMod and
+        // libmodplug) plays up to; OpenMPT stops one sample short of it,
+        // which long loops make inaudible.
+        Put32(out, loop ? sample.loop_end : 0);
         std::uint8_t flags = SampleDefaultVolume;
         if (loop) {
             flags |= SampleLoop;

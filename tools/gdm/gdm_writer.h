@@ -65,7 +65,7 @@ struct GdmSample {
     std::vector<std::uint8_t> data;  // unsigned 8-bit, 80h is silence
     bool loop = false;
     std::uint32_t loop_start = 0;  // first sample of the loop
-    std::uint32_t loop_end = 0;  // one past the last sample of the loop
+    std::uint32_t loop_end = 0;  // one past the last sample of the loop, as stored
     std::uint16_t c4_rate = 8363;  // playback rate of C-4 in Hz
     std::uint8_t volume = 64;  // default volume 0..64
     std::uint8_t pan = 0xFF;  // 0..15, FFh: the channel's pan

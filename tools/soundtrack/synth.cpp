@@ -135,17 +135,20 @@ bool SynthesiseInstrument(const InstrumentDefinition& definition, GdmSample& sam
     float scale = peak > 0 ? 126.0f / peak : 0.0f;
     sample = GdmSample{};
     sample.name = definition.name;
-    sample.data.reserve(out.wave.size() + 1);
+    sample.data.reserve(out.wave.size());
     for (float v : out.wave)
         sample.data.push_back(static_cast<uint8_t>(std::clamp(std::lround(v * scale) + 128, 1L, 255L)));
     sample.loop = out.loop;
     if (out.loop) {
-        // libxmp plays one sample past the loop end that OpenMPT stops before;
-        // the sound is cut there, so that sample repeats the loop's first.
+        // The sound ends with its loop. A short loop is repeated whole until
+        // it is ShortestLoop long: the same sound, and a reader that takes
+        // the loop one sample shorter or longer stays within half a cent.
         sample.data.resize(out.loop_end);
-        sample.data.push_back(sample.data[out.loop_start]);
+        const std::vector<uint8_t> once(sample.data.begin() + out.loop_start, sample.data.end());
+        while (sample.data.size() - out.loop_start < ShortestLoop)
+            sample.data.insert(sample.data.end(), once.begin(), once.end());
         sample.loop_start = out.loop_start;
-        sample.loop_end = out.loop_end;
+        sample.loop_end = static_cast<uint32_t>(sample.data.size());
     }
     sample.c4_rate = static_cast<uint16_t>(std::lround(out.c4_rate));
     sample.volume = static_cast<uint8_t>(std::lround(settings["volume"]));

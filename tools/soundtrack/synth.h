@@ -2,6 +2,7 @@
 // sines, tones from sums of harmonics, effects from swept noise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,8 +62,13 @@ private:
     uint32_t state_;
 };
 
+// Loops are at least this long: one sample more or less, as readers of the
+// loop end differ, moves the pitch by 1200 * log2(3464 / 3463), just under
+// half a cent.
+constexpr size_t ShortestLoop = 3463;
+
 // Makes the instrument's sample: checks its kind and settings, runs the
-// voice, scales it to the 8-bit range and lays out its loop so that both
-// players' idea of the loop end sounds the same. False with a message on
-// an unknown kind or setting.
+// voice, scales it to the 8-bit range and lays out its loop, ending the
+// sample, at least ShortestLoop long. False with a message on an unknown
+// kind or setting.
 bool SynthesiseInstrument(const InstrumentDefinition& definition, GdmSample& sample, std::string& error);
