@@ -125,18 +125,6 @@ void RayCells(std::uint16_t* cells, const Ray& ray)
     }
 }
 
-// Each cell's height in the low byte and its colour in the high one, so
-// that a sample reads the maps in one place.
-void MergeMaps(std::uint16_t* merged, const std::uint8_t* height, const std::uint8_t* colour)
-{
-    for (std::uint32_t o = 0; o < PageBytes; o += 16) {
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(height + o));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + o));
-        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o), _mm_unpacklo_epi8(h, c));
-        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o + 8), _mm_unpackhi_epi8(h, c));
-    }
-}
-
 // What a band's rays find on the maps, step by step.
 struct BandSamples {
     alignas(16) std::uint16_t cells[Band][PaddedSteps];
@@ -275,8 +263,7 @@ void WriteBand(std::uint8_t* picture, int x0, const std::uint8_t (*run)[RunBytes
     }
 }
 
-void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
-                      const std::int16_t* bank)
+void MarchTerrainSse2(Page& frame, const std::uint16_t* merged, const LandscapeView& view, const std::int16_t* bank)
 {
     static_assert(LandscapeColumns % Band == 0);
     // The rows above a column's top are never shown; cleared once, they
@@ -284,9 +271,6 @@ void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, con
     alignas(16) std::uint8_t run[Band][RunBytes] = {};
     alignas(16) std::uint8_t tops[Band];
     BandSamples band;
-    // 128 KB: too much for the stack.
-    alignas(16) static std::uint16_t merged[PageBytes];
-    MergeMaps(merged, heights.data(), colours.data());
     StepTable table;
     int tableStep = -1;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
@@ -309,13 +293,11 @@ void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, con
 
 #endif
 
-}  // namespace
-
-void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
-                       const std::int16_t* bank)
+// The plain march, a cell's height and colour read by heightAt and
+// colourAt.
+template <typename HeightAt, typename ColourAt>
+void MarchPlain(Page& frame, const LandscapeView& view, const std::int16_t* bank, HeightAt heightAt, ColourAt colourAt)
 {
-    const std::uint8_t* height = heights.data();
-    const std::uint8_t* colour = colours.data();
     std::uint8_t* picture = frame.data();
     // The column from the bottom row up, then copied into the frame.
     alignas(16) std::uint8_t run[LowestRow + ShortRun];
@@ -333,11 +315,11 @@ void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, co
             const unsigned cell = (py >> 7 << 8 & 0xFF00u) | (px >> 7 & 0xFFu);
             // Far terrain rises toward the horizon through 2 (dist >> 6).
             // The numerator stays within -4320 .. 16576, well inside 16 bits.
-            int y = (height[cell] - view.height + 2 * (dist >> 6)) * 32 / ((dist >> 7) + 10) + lift;
+            int y = (heightAt(cell) - view.height + 2 * (dist >> 6)) * 32 / ((dist >> 7) + 10) + lift;
             // A sample at or below top adds no rows.
             y = std::max(top, std::min(y, LowestRow));
             const int light = FadeEnd - s;
-            std::uint8_t c = colour[cell];
+            std::uint8_t c = colourAt(cell);
             if (light < FadeSteps) c = Faded(c, light);
             // Rows top .. y - 1 counted from the bottom, with no branch on
             // whether the sample adds any.
@@ -357,12 +339,47 @@ void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, co
     }
 }
 
+}  // namespace
+
+void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
+                       const std::int16_t* bank)
+{
+    MarchPlain(
+        frame, view, bank, [&](unsigned cell) { return heights.bytes[cell]; },
+        [&](unsigned cell) { return colours.bytes[cell]; });
+}
+
+void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
+{
+#if defined(__SSE2__)
+    for (std::uint32_t o = 0; o < PageBytes; o += 16) {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights.data() + o));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours.data() + o));
+        _mm_store_si128(reinterpret_cast<__m128i*>(map.cells + o), _mm_unpacklo_epi8(h, c));
+        _mm_store_si128(reinterpret_cast<__m128i*>(map.cells + o + 8), _mm_unpackhi_epi8(h, c));
+    }
+#else
+    for (std::uint32_t o = 0; o < PageBytes; ++o)
+        map.cells[o] = static_cast<std::uint16_t>(heights.bytes[o] | colours.bytes[o] << 8);
+#endif
+}
+
+void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank)
+{
+#if defined(__SSE2__)
+    MarchTerrainSse2(frame, map.cells, view, bank);
+#else
+    MarchPlain(
+        frame, view, bank, [&](unsigned cell) { return static_cast<std::uint8_t>(map.cells[cell]); },
+        [&](unsigned cell) { return static_cast<std::uint8_t>(map.cells[cell] >> 8); });
+#endif
+}
+
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
                   const std::int16_t* bank)
 {
-#if defined(__SSE2__)
-    MarchColumnsSse2(frame, heights, colours, view, bank);
-#else
-    MarchColumnsPlain(frame, heights, colours, view, bank);
-#endif
+    // 128 KB: too much for the stack.
+    static TerrainMap map;
+    MergeTerrain(map, heights, colours);
+    MarchTerrain(frame, map, view, bank);
 }
