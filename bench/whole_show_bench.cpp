@@ -7,9 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -30,27 +28,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// The best of several batches, so that a neighbour's burst on the shared
-// machine does not inflate the unit every effect is measured in.
-double MemcpySeconds()
-{
-    static std::array<std::uint8_t, PictureBytes> from, to;
-    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    constexpr int Copies = 2000;
-    double best = 1;
-    for (int batch = 0; batch < 9; ++batch) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < Copies; ++i) {
-            benchmark::DoNotOptimize(from.data());
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, Seconds(start) / Copies);
-    }
-    return best;
 }
 
 // What the end screen gives back, without its text and its exit.
