@@ -80,10 +80,12 @@ struct Filler {
 };
 
 // One row's run from column left to right, the span starting one column
-// left of its left end, u and v (8.24) those of the left end.
-template <bool Textured, typename Steps>
+// left of its left end, u and v (8.24) those of the left end. A page that
+// is its own texture can read what the run has just written: only the
+// pixel-at-a-time rule gives those bytes.
+template <bool Textured, bool OwnTexture, typename Steps>
 inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, std::int32_t left, std::int32_t right, Fixed u,
-                     Fixed v, Fixed du, Fixed dv, const Steps& steps, bool ownTexture)
+                     Fixed v, Fixed du, Fixed dv, const Steps& steps)
 {
     if (left < 1) {
         const Fixed skipped = static_cast<Fixed>(-left);
@@ -96,60 +98,52 @@ inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, std::int32_t
     if (count < 1) return;
 
     std::uint8_t* out = row + static_cast<std::uint32_t>(left - 1);
-    if constexpr (Textured) {
-        // A page that is its own texture can read what the run has just
-        // written: only the pixel-at-a-time rule gives those bytes.
-        if (ownTexture) {
-            DrawTexelRunPlain(out, texels, u, v, du, dv, count);
-        } else {
-            DrawTexelRun(out, texels, u, v, count, steps);
-        }
-    } else {
+    if constexpr (!Textured) {
         DrawShadeRun(out, v, count, steps);
+    } else if constexpr (OwnTexture) {
+        DrawTexelRunPlain(out, texels, u, v, du, dv, count);
+    } else {
+        DrawTexelRun(out, texels, u, v, count, steps);
     }
 }
 
 // The rows from first to end with the edge expected on the left given: a
 // span runs from the left edge's column to the right edge's with the left
-// edge's u and v, so only those are stepped row by row; the right edge's
-// are reached by one multiply. Where the edges have crossed (a row or two
-// near a vertex, where the truncated slopes miss it) the span runs the
-// other way, with the other edge's u and v. Rows above the page are
-// stepped over at once.
-template <bool Textured, typename Steps>
+// edge's u and v, so only those are stepped row by row, already shifted to
+// 8.24 (the shift and the steps commute modulo 2^32); the right edge's are
+// reached by one multiply. Where the edges have crossed (a row or two near
+// a vertex, where the truncated slopes miss it) the span runs the other
+// way, with the other edge's u and v. Rows above the page are stepped over
+// at once.
+template <bool Textured, bool OwnTexture, typename Steps>
 void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, std::uint8_t* destination,
                      const std::uint8_t* texels, Fixed du, Fixed dv, const Steps& steps, std::int32_t first,
                      std::int32_t end)
 {
     const Edge l = leftEdge, r = rightEdge;
     const Fixed rows = static_cast<Fixed>(end - first);
-    Fixed lx = l.x, rx = r.x, lu = l.u, lv = l.v, offset = rowOffset;
-    std::int32_t y = first;
-    if (y < 0) {
-        const std::int32_t to = end < 0 ? end : 0;
-        const Fixed skipped = static_cast<Fixed>(to - y);
-        lx += l.dx * skipped;
-        rx += r.dx * skipped;
-        lu += l.du * skipped;
-        lv += l.dv * skipped;
-        offset += 320 * skipped;
-        y = to;
-    }
-    const bool ownTexture = texels == destination;
-    for (; y < end; ++y) {
-        const std::int32_t a = IntegerPart(lx), b = IntegerPart(rx);
-        if (a <= b) [[likely]] {
-            DrawSpan<Textured>(destination + offset, texels, a, b, lu << 8, lv << 8, du, dv, steps, ownTexture);
-        } else {
-            const Fixed stepped = static_cast<Fixed>(y - first);
-            DrawSpan<Textured>(destination + offset, texels, b, a, (r.u + r.du * stepped) << 8,
-                               (r.v + r.dv * stepped) << 8, du, dv, steps, ownTexture);
+    std::int32_t y = first < 0 ? (end < 0 ? end : 0) : first;
+    if (y < end) {
+        const Fixed skipped = static_cast<Fixed>(y - first);
+        Fixed lx = l.x + l.dx * skipped, rx = r.x + r.dx * skipped;
+        Fixed lu = (l.u + l.du * skipped) << 8, lv = (l.v + l.dv * skipped) << 8;
+        const Fixed ldu = l.du << 8, ldv = l.dv << 8;
+        std::uint8_t* row = destination + (rowOffset + 320 * skipped);
+        for (; y < end; ++y) {
+            const std::int32_t a = IntegerPart(lx), b = IntegerPart(rx);
+            if (a <= b) [[likely]] {
+                DrawSpan<Textured, OwnTexture>(row, texels, a, b, lu, lv, du, dv, steps);
+            } else {
+                const Fixed stepped = static_cast<Fixed>(y - first);
+                DrawSpan<Textured, OwnTexture>(row, texels, b, a, (r.u + r.du * stepped) << 8,
+                                               (r.v + r.dv * stepped) << 8, du, dv, steps);
+            }
+            lx += l.dx;
+            rx += r.dx;
+            lu += ldu;
+            lv += ldv;
+            row += 320;
         }
-        lx += l.dx;
-        rx += r.dx;
-        lu += l.du;
-        lv += l.dv;
-        offset += 320;
     }
     leftEdge.x = l.x + l.dx * rows;
     leftEdge.u = l.u + l.du * rows;
@@ -180,11 +174,15 @@ void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
     const std::int16_t l = IntegerPart(f.longEdge.x), r = IntegerPart(f.shortEdge.x);
     const bool longLeft =
         l < r || (l == r && static_cast<std::int32_t>(f.shortEdge.dx) > static_cast<std::int32_t>(f.longEdge.dx));
-    if (longLeft) {
-        DrawRowsBetween<Textured>(f.longEdge, f.shortEdge, f.rowOffset, destination, texels, du, dv, steps, first, end);
-    } else {
-        DrawRowsBetween<Textured>(f.shortEdge, f.longEdge, f.rowOffset, destination, texels, du, dv, steps, first, end);
+    Edge& left = longLeft ? f.longEdge : f.shortEdge;
+    Edge& right = longLeft ? f.shortEdge : f.longEdge;
+    if constexpr (Textured) {
+        if (texels == destination) {
+            DrawRowsBetween<true, true>(left, right, f.rowOffset, destination, texels, du, dv, steps, first, end);
+            return;
+        }
     }
+    DrawRowsBetween<Textured, false>(left, right, f.rowOffset, destination, texels, du, dv, steps, first, end);
 }
 
 template <bool Textured>
