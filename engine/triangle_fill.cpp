@@ -185,10 +185,12 @@ void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
     DrawRowsBetween<Textured, false>(left, right, f.rowOffset, destination, texels, du, dv, steps, first, end);
 }
 
+// From a block in hand: the wrappers pass their arguments straight in,
+// not read back from the block they have just stored (a wide load of
+// narrow stores, which the processor cannot forward).
 template <bool Textured>
-void FillTriangle()
+inline void FillTriangle(const TriangleParamBlock& p)
 {
-    const TriangleParamBlock& p = TriangleParams;
     const Vertex vertex[3] = {{p.X1, p.Y1, p.U1, p.V1}, {p.X2, p.Y2, p.U2, p.V2}, {p.X3, p.Y3, p.U3, p.V3}};
 
     if (p.X1 < 0 && p.X2 < 0 && p.X3 < 0) return;
@@ -252,36 +254,31 @@ void FillTriangle()
     DrawRows<Textured>(f, m.y, bottomRow + 1);
 }
 
-void StoreParams(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3, std::int16_t Y3,
-                 std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2, std::int16_t U3, std::int16_t V3,
-                 Page* texture, Page* destination)
-{
-    TriangleParams = {X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
-}
-
 }  // namespace
 
 void FillShadedTriangle()
 {
-    FillTriangle<false>();
+    FillTriangle<false>(TriangleParams);
 }
 void FillTexturedTriangle()
 {
-    FillTriangle<true>();
+    FillTriangle<true>(TriangleParams);
 }
 
 void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
                         std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
                         std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
 {
-    StoreParams(X1, Y1, X2, Y2, X3, Y3, U1, V1, U2, V2, U3, V3, texture, destination);
-    FillShadedTriangle();
+    const TriangleParamBlock p{X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
+    TriangleParams = p;
+    FillTriangle<false>(p);
 }
 
 void DrawTriangleTextured(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
                           std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
                           std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
 {
-    StoreParams(X1, Y1, X2, Y2, X3, Y3, U1, V1, U2, V2, U3, V3, texture, destination);
-    FillTexturedTriangle();
+    const TriangleParamBlock p{X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
+    TriangleParams = p;
+    FillTriangle<true>(p);
 }
