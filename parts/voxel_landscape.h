@@ -70,7 +70,8 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours);
 // the height map, colours from the colour map (both 256 x 256), the rows
 // of each column shifted by bank. Only the pixels that the terrain covers
 // are written; row 0 never is. Sixteen columns at a time where the
-// processor has SSE2; the same bytes as the plain form.
+// processor has SSE2, each two of them side by side where it has AVX2;
+// the same bytes as the plain form.
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank);
 // The same from the two maps, merged for this one call.
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
