@@ -2,8 +2,9 @@
 // --seed=1` plays it with the first sound card: set-up, precalculation and
 // every effect until the song wraps. Reports how many times faster than
 // real time it runs and, beside a 64000-byte memcpy timed in the same run,
-// each effect's mean frame cost as a multiple of that copy; beside them the
-// time from the start to the first frame shown, and the precalculation's.
+// each effect's mean frame cost as a multiple of that copy and its time in
+// a show; beside them the time from the start to the first frame shown,
+// and the precalculation's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,10 +43,10 @@ void FreeShow(const std::string& dir)
     std::filesystem::remove_all(dir);
 }
 
-std::string CounterName(std::string effect)
+std::string CounterName(std::string effect, const char* unit)
 {
     std::replace(effect.begin(), effect.end(), ' ', '_');
-    return effect + "_memcpys";
+    return effect + unit;
 }
 
 // When the first frame of a run was presented.
@@ -92,8 +93,13 @@ void WholeShow(benchmark::State& state)
     state.counters["precalc_ms"] = 1000 * precalcSeconds / static_cast<double>(state.iterations());
     state.counters["first_frame_ms"] = 1000 * firstFrameSeconds / static_cast<double>(state.iterations());
     state.counters["memcpy_us"] = 1e6 * memcpy;
-    for (const PartFrameCost& cost : PartFrameCosts())
-        state.counters[CounterName(cost.name)] = cost.meanSeconds / memcpy;
+    // Each effect's share of the run: its frames a show and their time.
+    for (const PartFrameCost& cost : PartFrameCosts()) {
+        state.counters[CounterName(cost.name, "_memcpys")] = cost.meanSeconds / memcpy;
+        state.counters[CounterName(cost.name, "_ms")] =
+            1000 * cost.meanSeconds * static_cast<double>(cost.frames) / static_cast<double>(state.iterations());
+    }
+    state.counters["run_ms"] = 1000 * runSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(WholeShow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
