@@ -6,8 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -81,15 +85,46 @@ inline void SetUpEffectOnce(void (*setUp)())
     setUp();
 }
 
+// A 64000-byte memcpy in seconds, the unit that frame costs are given in:
+// the best of several batches, so that a neighbour's burst on the shared
+// machine does not inflate it. Timed once in a program.
+inline double MemcpySeconds()
+{
+    static const double seconds = [] {
+        using Clock = std::chrono::steady_clock;
+        static std::array<std::uint8_t, PictureBytes> from, to;
+        for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        constexpr int Copies = 2000;
+        double best = 1;
+        for (int batch = 0; batch < 9; ++batch) {
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < Copies; ++i) {
+                benchmark::DoNotOptimize(from.data());
+                std::memcpy(to.data(), from.data(), from.size());
+                benchmark::DoNotOptimize(to.data());
+                benchmark::ClobberMemory();
+            }
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / Copies);
+        }
+        return best;
+    }();
+    return seconds;
+}
+
 // Times one frame after another, Ticks moving on from first by step a
-// frame, so that every frame shows the effect somewhere else.
+// frame, so that every frame shows the effect somewhere else; reports the
+// mean frame as a multiple of the memcpy, the counter "memcpys".
 template <class Frame>
 void TimeFrames(benchmark::State& state, std::uint32_t first, std::uint32_t step, Frame frame)
 {
+    using Clock = std::chrono::steady_clock;
     std::uint32_t shown = 0;
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         SetTicks(first + step * shown++);
         frame();
         benchmark::ClobberMemory();
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (shown > 0) state.counters["memcpys"] = seconds / shown / MemcpySeconds();
 }

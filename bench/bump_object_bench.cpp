@@ -59,14 +59,8 @@ void PrepareRun()
 void BumpObjectFrameBench(benchmark::State& state)
 {
     PrepareRun();
-    std::uint32_t t = 0;
-    for (auto _ : state) {
-        // The light and the object move from frame to frame.
-        SetTicks(t);
-        t += 3;
-        BumpObjectFrame();
-        benchmark::ClobberMemory();
-    }
+    // The light and the object move from frame to frame.
+    TimeFrames(state, 0, 3, [] { BumpObjectFrame(); });
 }
 BENCHMARK(BumpObjectFrameBench);
 

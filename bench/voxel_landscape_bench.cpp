@@ -32,28 +32,53 @@ void VoxelLandscapeFrameBench(benchmark::State& state)
 }
 BENCHMARK(VoxelLandscapeFrameBench);
 
-// The march into PageD over the set-up's maps, for the cameras and banks
-// of 64 frames 7 ticks apart, made before the timing.
+// The cameras and banks of 64 frames 7 ticks apart, made before the
+// timing.
+constexpr int Frames = 64;
+struct MarchInputs {
+    LandscapeView views[Frames];
+    std::int16_t banks[Frames][LandscapeColumns];
+
+    MarchInputs()
+    {
+        for (int f = 0; f < Frames; ++f) {
+            const std::uint32_t t = 7 * static_cast<std::uint32_t>(f);
+            views[f] = {CameraHeight(t), ViewDirection(t), CameraColumn(t), CameraRow(t)};
+            for (int x = 0; x < LandscapeColumns; ++x) banks[f][x] = BankRows(x, t);
+        }
+    }
+};
+
+// The march into PageD over the set-up's maps, each call from the two maps.
 template <auto March>
 void MarchBench(benchmark::State& state)
 {
     SetUpOnce();
-    constexpr int Frames = 64;
-    static LandscapeView views[Frames];
-    static std::int16_t banks[Frames][LandscapeColumns];
-    for (int f = 0; f < Frames; ++f) {
-        const std::uint32_t t = 7 * static_cast<std::uint32_t>(f);
-        views[f] = {CameraHeight(t), ViewDirection(t), CameraColumn(t), CameraRow(t)};
-        for (int x = 0; x < LandscapeColumns; ++x) banks[f][x] = BankRows(x, t);
-    }
+    static const MarchInputs inputs;
     int f = 0;
     for (auto _ : state) {
-        March(*PageD, *TexPage, *PageC, views[f], banks[f]);
+        March(*PageD, *TexPage, *PageC, inputs.views[f], inputs.banks[f]);
         f = (f + 1) % Frames;
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(MarchBench<&MarchColumns>)->Name("MarchColumnsBench");
 BENCHMARK(MarchBench<&MarchColumnsPlain>)->Name("MarchColumnsPlainBench");
+
+// The march as the frames make it, over the maps merged once.
+void MarchTerrainBench(benchmark::State& state)
+{
+    SetUpOnce();
+    static const MarchInputs inputs;
+    static TerrainMap map;
+    MergeTerrain(map, *TexPage, *PageC);
+    int f = 0;
+    for (auto _ : state) {
+        MarchTerrain(*PageD, map, inputs.views[f], inputs.banks[f]);
+        f = (f + 1) % Frames;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(MarchTerrainBench);
 
 }  // namespace

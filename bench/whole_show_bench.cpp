@@ -2,14 +2,13 @@
 // --seed=1` plays it with the first sound card: set-up, precalculation and
 // every effect until the song wraps. Reports how many times faster than
 // real time it runs and, beside a 64000-byte memcpy timed in the same run,
-// each effect's mean frame cost as a multiple of that copy; beside them the
-// time from the start to the first frame shown, and the precalculation's.
+// each effect's mean frame cost as a multiple of that copy and its time in
+// a show; beside them the time from the start to the first frame shown,
+// and the precalculation's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -33,27 +32,6 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// The best of several batches, so that a neighbour's burst on the shared
-// machine does not inflate the unit every effect is measured in.
-double MemcpySeconds()
-{
-    static std::array<std::uint8_t, PictureBytes> from, to;
-    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    constexpr int Copies = 2000;
-    double best = 1;
-    for (int batch = 0; batch < 9; ++batch) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < Copies; ++i) {
-            benchmark::DoNotOptimize(from.data());
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, Seconds(start) / Copies);
-    }
-    return best;
-}
-
 // What the end screen gives back, without its text and its exit.
 void FreeShow(const std::string& dir)
 {
@@ -66,10 +44,10 @@ void FreeShow(const std::string& dir)
     std::filesystem::remove_all(dir);
 }
 
-std::string CounterName(std::string effect)
+std::string CounterName(std::string effect, const char* unit)
 {
     std::replace(effect.begin(), effect.end(), ' ', '_');
-    return effect + "_memcpys";
+    return effect + unit;
 }
 
 // When the first frame of a run was presented.
@@ -115,8 +93,13 @@ void WholeShow(benchmark::State& state)
     state.counters["precalc_ms"] = 1000 * precalcSeconds / static_cast<double>(state.iterations());
     state.counters["first_frame_ms"] = 1000 * firstFrameSeconds / static_cast<double>(state.iterations());
     state.counters["memcpy_us"] = 1e6 * memcpy;
-    for (const PartFrameCost& cost : PartFrameCosts())
-        state.counters[CounterName(cost.name)] = cost.meanSeconds / memcpy;
+    // Each effect's share of the run: its frames a show and their time.
+    for (const PartFrameCost& cost : PartFrameCosts()) {
+        state.counters[CounterName(cost.name, "_memcpys")] = cost.meanSeconds / memcpy;
+        state.counters[CounterName(cost.name, "_ms")] =
+            1000 * cost.meanSeconds * static_cast<double>(cost.frames) / static_cast<double>(state.iterations());
+    }
+    state.counters["run_ms"] = 1000 * runSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(WholeShow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -28,16 +28,6 @@ const SceneObject* SlotOfFace(std::uint16_t f)
     return nullptr;
 }
 
-void SetCorners(std::uint16_t a, std::uint16_t b, std::uint16_t c)
-{
-    TriangleParams.X1 = ScreenX[a];
-    TriangleParams.Y1 = ScreenY[a];
-    TriangleParams.X2 = ScreenX[b];
-    TriangleParams.Y2 = ScreenY[b];
-    TriangleParams.X3 = ScreenX[c];
-    TriangleParams.Y3 = ScreenY[c];
-}
-
 std::int16_t DepthShade(std::uint16_t point)
 {
     return static_cast<std::int16_t>(PointDepth[point] / ShadeDivisor + ShadeOffset);
@@ -63,29 +53,20 @@ void DrawFace(std::uint16_t f, const SceneObject& slot)
     }
     case 3:
     case 4:
-        SetCorners(a, b, c);
-        TriangleParams.U1 = TexU[a];
-        TriangleParams.U2 = TexU[b];
-        TriangleParams.U3 = TexU[c];
-        TriangleParams.V1 = TexV[a];
-        TriangleParams.V2 = TexV[b];
-        TriangleParams.V3 = TexV[c];
-        TriangleParams.Texture = slot.Texture;
-        TriangleParams.Destination = slot.Destination;
-        FillTexturedTriangle();
+        // Through the wrapper: the parameter block holds the triangle as
+        // before, and the filler takes it without reading it back.
+        DrawTriangleTextured(ScreenX[a], ScreenY[a], ScreenX[b], ScreenY[b], ScreenX[c], ScreenY[c], TexU[a], TexV[a],
+                             TexU[b], TexV[b], TexU[c], TexV[c], slot.Texture, slot.Destination);
         break;
-    case 17:
+    case 17: {
         // Without a divisor there is no shade to compute: such faces are
         // skipped.
         if (ShadeDivisor == 0) break;
-        SetCorners(a, b, c);
-        TriangleParams.V1 = TriangleParams.U1 = DepthShade(a);
-        TriangleParams.V2 = TriangleParams.U2 = DepthShade(b);
-        TriangleParams.V3 = TriangleParams.U3 = DepthShade(c);
-        TriangleParams.Texture = slot.Texture;
-        TriangleParams.Destination = slot.Destination;
-        FillShadedTriangle();
+        const std::int16_t shadeA = DepthShade(a), shadeB = DepthShade(b), shadeC = DepthShade(c);
+        DrawTriangleShaded(ScreenX[a], ScreenY[a], ScreenX[b], ScreenY[b], ScreenX[c], ScreenY[c], shadeA, shadeA,
+                           shadeB, shadeB, shadeC, shadeC, slot.Texture, slot.Destination);
         break;
+    }
     default:
         break;
     }

@@ -43,46 +43,37 @@ inline std::uint64_t EightShades(__m128i v0, const ShadeSteps& steps)
 
 // The same bytes as DrawShadeRunPlain, eight at a time and without a loop
 // of single pixels, whose exit the processor cannot foresee on runs this
-// short. A run shorter than eight is merged into the eight bytes it
-// starts, which the page always has room for (a run ends by column 318
-// of row 199); a longer one ends with the eight that end it, overlapping
-// the block before with the same bytes.
-inline void DrawShadeRun(std::uint8_t* out, std::uint32_t v, std::uint32_t dv, std::int32_t count,
-                         const ShadeSteps& steps)
+// short. The last block, of one to eight colours, is written whole from
+// the lanes already stepped, and the eight bytes after the run, read
+// before it, are put back; the page always has room for them (a run ends
+// by column 318 of row 199).
+inline void DrawShadeRun(std::uint8_t* out, std::uint32_t v, std::int32_t count, const ShadeSteps& steps)
 {
+    if (count < 1) return;
     __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps.lane);
-    if (count < 8) {
-        const std::uint64_t keep = ~std::uint64_t{0} << (8 * count);
-        std::uint64_t word;
-        std::memcpy(&word, out, 8);
-        word = (word & keep) | (EightShades(v0, steps) & ~keep);
-        std::memcpy(out, &word, 8);
-        return;
-    }
-    std::int32_t k = 0;
-    for (; k + 8 < count; k += 8) {
+    std::uint8_t* const end = out + count;
+    std::uint64_t after;
+    std::memcpy(&after, end, 8);
+    for (; out + 8 < end; out += 8) {
         const std::uint64_t word = EightShades(v0, steps);
-        std::memcpy(out + k, &word, 8);
+        std::memcpy(out, &word, 8);
         v0 = _mm_add_epi32(v0, steps.eight);
     }
-    const std::int32_t last = count - 8;
-    if (last != k) {
-        const std::uint32_t atLast = v + static_cast<std::uint32_t>(last) * dv;
-        v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(atLast)), steps.lane);
-    }
     const std::uint64_t word = EightShades(v0, steps);
-    std::memcpy(out + last, &word, 8);
+    std::memcpy(out, &word, 8);
+    std::memcpy(end, &after, 8);
 }
 
 #else
 
 struct ShadeSteps {
-    explicit ShadeSteps(std::uint32_t) {}
+    std::uint32_t dv;
+    explicit ShadeSteps(std::uint32_t step) : dv(step) {}
 };
 
-inline void DrawShadeRun(std::uint8_t* out, std::uint32_t v, std::uint32_t dv, std::int32_t count, const ShadeSteps&)
+inline void DrawShadeRun(std::uint8_t* out, std::uint32_t v, std::int32_t count, const ShadeSteps& steps)
 {
-    DrawShadeRunPlain(out, v, dv, count);
+    DrawShadeRunPlain(out, v, steps.dv, count);
 }
 
 #endif

@@ -50,51 +50,44 @@ inline __m128i EightOffsets(__m128i u0, __m128i v0, __m128i u1, __m128i v1)
     return _mm_packs_epi32(a, b);
 }
 
-// The same bytes as DrawTexelRunPlain. A run of eight or more goes eight
-// texels at a time, their offsets worked out in vector lanes: about half
-// the instructions of the plain loop. Its last eight are drawn as the
-// eight that end it, overlapping the block before with the same bytes, so
-// nothing outside the run is written. Shorter runs, whose set-up would
-// cost more than it saves, go a pixel at a time.
+// The same bytes as DrawTexelRunPlain, eight texels at a time, their
+// offsets worked out in vector lanes: about half the instructions of the
+// plain loop. The last block, of one to eight texels, is drawn whole from
+// the lanes already stepped, and the eight bytes after the run, read
+// before it, are put back: no branch on a short run's length, no positions
+// made afresh. So the eight bytes after the run must be there to read and
+// write; they keep their values.
 inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
-                         std::uint32_t du, std::uint32_t dv, std::int32_t count, const TexelSteps& steps)
+                         std::int32_t count, const TexelSteps& steps)
 {
-    if (count < 8) {
-        DrawTexelRunPlain(out, texels, u, v, du, dv, count);
-        return;
-    }
+    if (count < 1) return;
     __m128i u0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), steps.u0);
     __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps.v0);
     __m128i u1 = _mm_add_epi32(u0, steps.u4), v1 = _mm_add_epi32(v0, steps.v4);
-    std::int32_t k = 0;
-    for (; k + 8 < count; k += 8) {
-        LookUpEightBytes(out + k, texels, EightOffsets(u0, v0, u1, v1));
+    std::uint8_t* const end = out + count;
+    const __m128i after = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end));
+    for (; out + 8 < end; out += 8) {
+        LookUpEightBytes(out, texels, EightOffsets(u0, v0, u1, v1));
         u0 = _mm_add_epi32(u0, steps.u8);
         v0 = _mm_add_epi32(v0, steps.v8);
         u1 = _mm_add_epi32(u1, steps.u8);
         v1 = _mm_add_epi32(v1, steps.v8);
     }
-    const std::int32_t last = count - 8;
-    if (last != k) {
-        const auto back = static_cast<std::uint32_t>(last);
-        u0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u + back * du)), steps.u0);
-        v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v + back * dv)), steps.v0);
-        u1 = _mm_add_epi32(u0, steps.u4);
-        v1 = _mm_add_epi32(v0, steps.v4);
-    }
-    LookUpEightBytes(out + last, texels, EightOffsets(u0, v0, u1, v1));
+    LookUpEightBytes(out, texels, EightOffsets(u0, v0, u1, v1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(end), after);
 }
 
 #else
 
 struct TexelSteps {
-    TexelSteps(std::uint32_t, std::uint32_t) {}
+    std::uint32_t du, dv;
+    TexelSteps(std::uint32_t uStep, std::uint32_t vStep) : du(uStep), dv(vStep) {}
 };
 
 inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
-                         std::uint32_t du, std::uint32_t dv, std::int32_t count, const TexelSteps&)
+                         std::int32_t count, const TexelSteps& steps)
 {
-    DrawTexelRunPlain(out, texels, u, v, du, dv, count);
+    DrawTexelRunPlain(out, texels, u, v, steps.du, steps.dv, count);
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/set_up_divisor.h"
 #include "engine/shade_run.h"
 #include "engine/texel_run.h"
 
@@ -27,22 +28,20 @@ Fixed FromInteger(std::int16_t value)
     return static_cast<Fixed>(value) << 16;
 }
 
-// The 16.16 step per row of a 16-bit difference over h rows, truncated
-// toward zero.
-Fixed EdgeSlope(std::int32_t from, std::int32_t to, std::uint16_t rows)
+// The 16.16 step per row of a 16-bit difference over the divisor's rows,
+// truncated toward zero.
+Fixed EdgeSlope(std::int32_t from, std::int32_t to, Divisor rows)
 {
     const std::int16_t difference = static_cast<std::int16_t>(to - from);
-    const Fixed magnitude = static_cast<Fixed>(std::abs(std::int32_t{difference})) << 16;
-    const Fixed quotient = magnitude / rows;
+    const Fixed quotient = rows.Edge(static_cast<std::uint32_t>(std::abs(std::int32_t{difference})));
     return difference < 0 ? 0u - quotient : quotient;
 }
 
 // Of a 16-bit difference only the low 8 bits matter, as texture
 // coordinates and colours wrap at 256.
-Fixed SpanGradient(std::int16_t difference, std::uint16_t width)
+Fixed SpanGradient(std::int16_t difference, Divisor width)
 {
-    const Fixed magnitude = (static_cast<Fixed>(std::abs(std::int32_t{difference})) % 256) << 24;
-    const Fixed quotient = magnitude / width;
+    const Fixed quotient = width.Span(static_cast<std::uint32_t>(std::abs(std::int32_t{difference}) % 256));
     return difference < 0 ? 0u - quotient : quotient;
 }
 
@@ -55,7 +54,7 @@ struct Edge {
     Fixed x, u, v;
     Fixed dx, du, dv;
 
-    void Start(const Vertex& from, const Vertex& to, std::uint16_t rows)
+    void Start(const Vertex& from, const Vertex& to, Divisor rows)
     {
         x = FromInteger(from.x);
         u = FromInteger(from.u);
@@ -80,19 +79,14 @@ struct Filler {
     Fixed rowOffset;
 };
 
-// One row between the two edges; the span starts one column left of its
-// left end.
-template <bool Textured, typename Steps>
-inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, const Edge& shortEdge, const Edge& longEdge,
-                     Fixed du, Fixed dv, const Steps& steps, bool ownTexture)
+// One row's run from column left to right, the span starting one column
+// left of its left end, u and v (8.24) those of the left end. A page that
+// is its own texture can read what the run has just written: only the
+// pixel-at-a-time rule gives those bytes.
+template <bool Textured, bool OwnTexture, typename Steps>
+inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, std::int32_t left, std::int32_t right, Fixed u,
+                     Fixed v, Fixed du, Fixed dv, const Steps& steps)
 {
-    const std::int16_t l = IntegerPart(longEdge.x);
-    const std::int16_t r = IntegerPart(shortEdge.x);
-    const bool longLeft = l < r;
-    std::int32_t left = longLeft ? l : r;
-    const std::int32_t right = longLeft ? r : l;
-    Fixed u = (longLeft ? longEdge.u : shortEdge.u) << 8;
-    Fixed v = (longLeft ? longEdge.v : shortEdge.v) << 8;
     if (left < 1) {
         const Fixed skipped = static_cast<Fixed>(-left);
         u += du * skipped;
@@ -104,55 +98,99 @@ inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, const Edge& 
     if (count < 1) return;
 
     std::uint8_t* out = row + static_cast<std::uint32_t>(left - 1);
-    if constexpr (Textured) {
-        // A page that is its own texture can read what the run has just
-        // written: only the pixel-at-a-time rule gives those bytes.
-        if (ownTexture) {
-            DrawTexelRunPlain(out, texels, u, v, du, dv, count);
-        } else {
-            DrawTexelRun(out, texels, u, v, du, dv, count, steps);
-        }
+    if constexpr (!Textured) {
+        DrawShadeRun(out, v, count, steps);
+    } else if constexpr (OwnTexture) {
+        DrawTexelRunPlain(out, texels, u, v, du, dv, count);
     } else {
-        DrawShadeRun(out, v, dv, count, steps);
+        DrawTexelRun(out, texels, u, v, count, steps);
     }
 }
 
-// The edges, gradients and pages are copied into locals for the loop: the
-// byte stores could otherwise be taken to change the filler's fields,
-// which would then go to memory and back on every row. The runs' vector
-// steps, textured or shaded, are made once for all the rows. Rows above
-// the page are stepped over one by one.
+// The rows from first to end with the edge expected on the left given: a
+// span runs from the left edge's column to the right edge's with the left
+// edge's u and v, so only those are stepped row by row, already shifted to
+// 8.24 (the shift and the steps commute modulo 2^32); the right edge's are
+// reached by one multiply. Where the edges have crossed (a row or two near
+// a vertex, where the truncated slopes miss it) the span runs the other
+// way, with the other edge's u and v. Rows above the page are stepped over
+// at once.
+template <bool Textured, bool OwnTexture, typename Steps>
+void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, std::uint8_t* destination,
+                     const std::uint8_t* texels, Fixed du, Fixed dv, const Steps& steps, std::int32_t first,
+                     std::int32_t end)
+{
+    const Edge l = leftEdge, r = rightEdge;
+    const Fixed rows = static_cast<Fixed>(end - first);
+    std::int32_t y = first < 0 ? (end < 0 ? end : 0) : first;
+    if (y < end) {
+        const Fixed skipped = static_cast<Fixed>(y - first);
+        Fixed lx = l.x + l.dx * skipped, rx = r.x + r.dx * skipped;
+        Fixed lu = (l.u + l.du * skipped) << 8, lv = (l.v + l.dv * skipped) << 8;
+        const Fixed ldu = l.du << 8, ldv = l.dv << 8;
+        std::uint8_t* row = destination + (rowOffset + 320 * skipped);
+        for (; y < end; ++y) {
+            const std::int32_t a = IntegerPart(lx), b = IntegerPart(rx);
+            if (a <= b) [[likely]] {
+                DrawSpan<Textured, OwnTexture>(row, texels, a, b, lu, lv, du, dv, steps);
+            } else {
+                const Fixed stepped = static_cast<Fixed>(y - first);
+                DrawSpan<Textured, OwnTexture>(row, texels, b, a, (r.u + r.du * stepped) << 8,
+                                               (r.v + r.dv * stepped) << 8, du, dv, steps);
+            }
+            lx += l.dx;
+            rx += r.dx;
+            lu += ldu;
+            lv += ldv;
+            row += 320;
+        }
+    }
+    leftEdge.x = l.x + l.dx * rows;
+    leftEdge.u = l.u + l.du * rows;
+    leftEdge.v = l.v + l.dv * rows;
+    rightEdge.x = r.x + r.dx * rows;
+    rightEdge.u = r.u + r.du * rows;
+    rightEdge.v = r.v + r.dv * rows;
+    rowOffset += 320 * rows;
+}
+
+// The edge on the left is the one whose column is less, or, where both
+// start at one column, the one that leans further left; the runs' vector
+// steps, textured or shaded, are made once for all the rows.
 template <bool Textured>
 void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
 {
-    Edge shortEdge = f.shortEdge, longEdge = f.longEdge;
-    Fixed rowOffset = f.rowOffset;
+    if (end <= first) return;
     std::uint8_t* const destination = f.destination->data();
     const std::uint8_t* const texels = Textured ? f.texture->data() : nullptr;
     const Fixed du = f.du, dv = f.dv;
-    const auto steps = [du, dv] {
+    const auto steps = [&] {
         if constexpr (Textured) {
             return TexelSteps(du, dv);
         } else {
             return ShadeSteps(dv);
         }
     }();
-    const bool ownTexture = texels == destination;
-    for (std::int32_t y = first; y < end; ++y) {
-        if (y >= 0) DrawSpan<Textured>(destination + rowOffset, texels, shortEdge, longEdge, du, dv, steps, ownTexture);
-        shortEdge.Advance();
-        longEdge.Advance();
-        rowOffset += 320;
+    const std::int16_t l = IntegerPart(f.longEdge.x), r = IntegerPart(f.shortEdge.x);
+    const bool longLeft =
+        l < r || (l == r && static_cast<std::int32_t>(f.shortEdge.dx) > static_cast<std::int32_t>(f.longEdge.dx));
+    Edge& left = longLeft ? f.longEdge : f.shortEdge;
+    Edge& right = longLeft ? f.shortEdge : f.longEdge;
+    if constexpr (Textured) {
+        if (texels == destination) {
+            DrawRowsBetween<true, true>(left, right, f.rowOffset, destination, texels, du, dv, steps, first, end);
+            return;
+        }
     }
-    f.shortEdge = shortEdge;
-    f.longEdge = longEdge;
-    f.rowOffset = rowOffset;
+    DrawRowsBetween<Textured, false>(left, right, f.rowOffset, destination, texels, du, dv, steps, first, end);
 }
 
+// From a block in hand: the wrappers pass their arguments straight in,
+// not read back from the block they have just stored (a wide load of
+// narrow stores, which the processor cannot forward).
 template <bool Textured>
-void FillTriangle()
+inline void FillTriangle(const TriangleParamBlock& p)
 {
-    const TriangleParamBlock& p = TriangleParams;
     const Vertex vertex[3] = {{p.X1, p.Y1, p.U1, p.V1}, {p.X2, p.Y2, p.U2, p.V2}, {p.X3, p.Y3, p.U3, p.V3}};
 
     if (p.X1 < 0 && p.X2 < 0 && p.X3 < 0) return;
@@ -177,8 +215,8 @@ void FillTriangle()
 
     Filler f{p.Texture, p.Destination, 0, 0, {}, {}, 0};
     const std::uint16_t upperRows = static_cast<std::uint16_t>(m.y - t.y);
-    f.shortEdge.Start(t, m, RowsOrOne(upperRows));
-    f.longEdge.Start(t, b, RowsOrOne(b.y - t.y));
+    f.shortEdge.Start(t, m, Divisor(RowsOrOne(upperRows)));
+    f.longEdge.Start(t, b, Divisor(RowsOrOne(b.y - t.y)));
 
     // The gradients across the rows, measured once where the long edge
     // passes the middle vertex's row.
@@ -190,7 +228,7 @@ void FillTriangle()
     const std::int16_t uS = atMiddle(t.u, f.longEdge.du);
     const std::int16_t vS = atMiddle(t.v, f.longEdge.dv);
     const std::int16_t spanWidth = static_cast<std::int16_t>(m.x - xS);
-    const std::uint16_t width = RowsOrOne(std::abs(std::int32_t{spanWidth}));
+    const Divisor width(RowsOrOne(std::abs(std::int32_t{spanWidth})));
     const bool middleRight = m.x >= xS;
     f.du = SpanGradient(static_cast<std::int16_t>(middleRight ? m.u - uS : uS - m.u), width);
     f.dv = SpanGradient(static_cast<std::int16_t>(middleRight ? m.v - vS : vS - m.v), width);
@@ -207,7 +245,7 @@ void FillTriangle()
 
     // The short edge turns at the middle vertex: x starts afresh, u and v
     // go on from where they got to.
-    const std::uint16_t lowerRows = RowsOrOne(b.y - m.y);
+    const Divisor lowerRows(RowsOrOne(b.y - m.y));
     f.shortEdge.x = FromInteger(m.x);
     f.shortEdge.dx = EdgeSlope(m.x, b.x, lowerRows);
     f.shortEdge.du = EdgeSlope(IntegerPart(f.shortEdge.u), b.u, lowerRows);
@@ -216,36 +254,31 @@ void FillTriangle()
     DrawRows<Textured>(f, m.y, bottomRow + 1);
 }
 
-void StoreParams(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3, std::int16_t Y3,
-                 std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2, std::int16_t U3, std::int16_t V3,
-                 Page* texture, Page* destination)
-{
-    TriangleParams = {X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
-}
-
 }  // namespace
 
 void FillShadedTriangle()
 {
-    FillTriangle<false>();
+    FillTriangle<false>(TriangleParams);
 }
 void FillTexturedTriangle()
 {
-    FillTriangle<true>();
+    FillTriangle<true>(TriangleParams);
 }
 
 void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
                         std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
                         std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
 {
-    StoreParams(X1, Y1, X2, Y2, X3, Y3, U1, V1, U2, V2, U3, V3, texture, destination);
-    FillShadedTriangle();
+    const TriangleParamBlock p{X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
+    TriangleParams = p;
+    FillTriangle<false>(p);
 }
 
 void DrawTriangleTextured(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
                           std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
                           std::int16_t U3, std::int16_t V3, Page* texture, Page* destination)
 {
-    StoreParams(X1, Y1, X2, Y2, X3, Y3, U1, V1, U2, V2, U3, V3, texture, destination);
-    FillTexturedTriangle();
+    const TriangleParamBlock p{X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
+    TriangleParams = p;
+    FillTriangle<true>(p);
 }

@@ -319,7 +319,9 @@ void BlurPage8(Page& page)
 {
     std::uint8_t* p = page.data();
     std::uint16_t sums[RunLength + SumsBeyondRun] = {};
+#if defined(FILTERS_AVX2)
     const bool avx2 = CanUseAvx2();
+#endif
     for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
         std::uint8_t* run = p + first;
         // A run with nothing around it but black (a byte's own value is not

@@ -6,6 +6,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+#include <cstring>
+#define BUMP_LIGHT_AVX2 1
+#endif
 
 #include "engine/engine_settings.h"
 #include "engine/face_order.h"
@@ -16,6 +24,7 @@
 #include "engine/texture.h"
 #include "gfx/block_store.h"
 #include "gfx/byte_ranges.h"
+#include "gfx/cpu_features.h"
 #include "gfx/lane_lookup.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -91,6 +100,49 @@ void LightMiddleRows(std::uint8_t* lit, const std::uint8_t* r, const std::uint8_
 }
 #endif
 
+#if defined(BUMP_LIGHT_AVX2)
+// The same, 32 slopes at a time: each batch's offsets are made in vector
+// lanes while the bytes of the one before are fetched, eight of them
+// gathered into a word and stored at once.
+__attribute__((target("avx2"))) void LightMiddleRowsAvx2(std::uint8_t* lit, const std::uint8_t* r,
+                                                         const std::uint8_t* light, std::uint16_t shift,
+                                                         std::uint32_t first, std::uint32_t end)
+{
+    constexpr std::uint32_t Lanes = 32;
+    auto load = [r](std::uint32_t o) __attribute__((target("avx2")))
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + o));
+    };
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i sixteen = _mm256_set1_epi16(16);
+    alignas(32) std::uint16_t offset[2][Lanes];
+    auto make = [&](std::uint32_t o, std::uint16_t * into) __attribute__((target("avx2")))
+    {
+        const __m256i dx = _mm256_sub_epi8(load(o - 1), load(o + 1));
+        const __m256i dy = _mm256_sub_epi8(load(o - 256), load(o + 256));
+        // The unpacks work within each half of the registers, so the
+        // halves are put back in order.
+        const __m256i a = _mm256_unpacklo_epi8(dx, dy), b = _mm256_unpackhi_epi8(dx, dy);
+        const __m256i at = _mm256_add_epi16(lanes, _mm256_set1_epi16(static_cast<short>(shift + o)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(into),
+                           _mm256_add_epi16(_mm256_permute2x128_si256(a, b, 0x20), at));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(into + 16),
+                           _mm256_add_epi16(_mm256_permute2x128_si256(a, b, 0x31), _mm256_add_epi16(at, sixteen)));
+    };
+    make(first, offset[0]);
+    for (std::uint32_t o = first, g = 0; o < end; o += Lanes, ++g) {
+        if (o + Lanes < end) make(o + Lanes, offset[(g + 1) & 1]);
+        const std::uint16_t* from = offset[g & 1];
+        for (std::uint32_t k = 0; k < Lanes; k += 8) {
+            std::uint64_t eight = 0;
+#pragma GCC unroll 8
+            for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{light[from[k + j]]} << (8 * j);
+            std::memcpy(lit + o + k, &eight, 8);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 void BumpLightScalar(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row)
@@ -112,7 +164,16 @@ void BumpLight(Page& lit, const Page& relief, const Page& light, std::int32_t co
         !RangesOverlap(lit.data(), PageBytes, light.data(), PageBytes)) {
         const auto shift = static_cast<std::uint16_t>(256 * row + column);
         constexpr std::uint32_t First = 256, End = 65280;
+#if defined(BUMP_LIGHT_AVX2)
+        static_assert((End - First) % 32 == 0);
+        if (CanUseAvx2()) {
+            LightMiddleRowsAvx2(lit.data(), relief.data(), light.data(), shift, First, End);
+        } else {
+            LightMiddleRows(lit.data(), relief.data(), light.data(), shift, First, End);
+        }
+#else
         LightMiddleRows(lit.data(), relief.data(), light.data(), shift, First, End);
+#endif
         for (std::uint32_t o = 1; o < First; ++o)
             lit.bytes[o] = LitByte(relief, light, shift, static_cast<std::uint16_t>(o));
         for (std::uint32_t o = End; o < PageBytes; ++o) {

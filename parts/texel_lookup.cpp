@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-// AVX2 is compiled in for the functions that ask for it and used only when
-// the processor has it.
+// AVX2 and AVX-512 are compiled in for the functions that ask for them and
+// used only when the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define TEXEL_LOOKUP_AVX2 1
@@ -30,6 +30,19 @@ namespace {
 
 // The pixels of one batch: their texel offsets are made together.
 constexpr std::uint32_t Lanes = 32;
+
+// The texels of a batch's offsets, fetched a byte at a time and stored
+// eight at once.
+inline void FetchTexels(std::uint8_t* texels, const std::uint16_t* from, std::uint32_t lanes,
+                        const std::uint8_t* texture)
+{
+    for (std::uint32_t k = 0; k < lanes; k += 8) {
+        std::uint64_t eight = 0;
+#pragma GCC unroll 8
+        for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{texture[from[k + j]]} << (8 * j);
+        std::memcpy(texels + k, &eight, 8);
+    }
+}
 
 // The row shifts as sixteen tables of sixteen, each in both halves of a
 // register, for the byte shuffle that looks up by the low four bits.
@@ -86,17 +99,58 @@ __attribute__((target("avx2"))) void LookUpTexelsAvx2(std::uint8_t* out, const s
     if (batches > 0) make(0, offset[0]);
     for (std::uint32_t g = 0; g < batches; ++g) {
         if (g + 1 < batches) make((g + 1) * Lanes, offset[(g + 1) & 1]);
-        const std::uint16_t* from = offset[g & 1];
-        std::uint8_t* texels = out + g * Lanes;
-        for (std::uint32_t k = 0; k < Lanes; k += 8) {
-            std::uint64_t eight = 0;
-#pragma GCC unroll 8
-            for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{texture[from[k + j]]} << (8 * j);
-            std::memcpy(texels + k, &eight, 8);
-        }
+        FetchTexels(out + g * Lanes, offset[g & 1], Lanes, texture);
     }
     const std::uint32_t done = batches * Lanes;
     if (done < count) LookUpTexelsPlain(out + done, angles + done, depths + done, count - done, shifts, texture);
+}
+
+// The pixels of one batch with AVX-512: twice the AVX2 batch.
+constexpr std::uint32_t WideLanes = 64;
+
+#define TEXEL_LOOKUP_VBMI_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
+
+// row[x] for 64 bytes x: VBMI's two-table byte permute looks up 128
+// entries at once by the low seven bits, and bit 7 picks the half.
+TEXEL_LOOKUP_VBMI_TARGET inline __m512i LookUpRowVbmi(const __m512i* table, __m512i x)
+{
+    const __m512i low = _mm512_permutex2var_epi8(table[0], x, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], x, table[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+}
+
+TEXEL_LOOKUP_VBMI_TARGET void LookUpTexelsVbmi(std::uint8_t* out, const std::uint8_t* angles,
+                                               const std::uint8_t* depths, std::uint32_t count,
+                                               const TexelShifts& shifts, const std::uint8_t* texture)
+{
+    __m512i table[4];
+    for (int h = 0; h < 4; ++h) table[h] = _mm512_loadu_si512(shifts.row + 64 * h);
+    const __m512i column = _mm512_set1_epi8(static_cast<char>(shifts.column));
+    // The unpacks work within each 128-bit quarter: the quarters' halves
+    // are put back in order, the first four of them, then the last four.
+    const __m512i firstHalves = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i lastHalves = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    // As in the AVX2 form, one batch's offsets are made while the texels
+    // of the one before are fetched.
+    alignas(64) std::uint16_t offset[2][WideLanes];
+    auto make = [&](std::uint32_t at, std::uint16_t* into) TEXEL_LOOKUP_VBMI_TARGET {
+        const __m512i a = _mm512_loadu_si512(angles + at);
+        const __m512i d = _mm512_loadu_si512(depths + at);
+        const __m512i row = _mm512_add_epi8(d, LookUpRowVbmi(table, a));
+        const __m512i col = _mm512_add_epi8(a, column);
+        const __m512i first = _mm512_unpacklo_epi8(col, row);
+        const __m512i second = _mm512_unpackhi_epi8(col, row);
+        _mm512_store_si512(into, _mm512_permutex2var_epi64(first, firstHalves, second));
+        _mm512_store_si512(into + 32, _mm512_permutex2var_epi64(first, lastHalves, second));
+    };
+    const std::uint32_t batches = count / WideLanes;
+    if (batches > 0) make(0, offset[0]);
+    for (std::uint32_t g = 0; g < batches; ++g) {
+        if (g + 1 < batches) make((g + 1) * WideLanes, offset[(g + 1) & 1]);
+        FetchTexels(out + g * WideLanes, offset[g & 1], WideLanes, texture);
+    }
+    const std::uint32_t done = batches * WideLanes;
+    if (done < count) LookUpTexelsAvx2(out + done, angles + done, depths + done, count - done, shifts, texture);
 }
 
 }  // namespace
@@ -106,6 +160,10 @@ void LookUpTexels(std::uint8_t* out, const std::uint8_t* angles, const std::uint
                   const TexelShifts& shifts, const std::uint8_t* texture)
 {
 #if defined(TEXEL_LOOKUP_AVX2)
+    if (CanUseAvx512Vbmi()) {
+        LookUpTexelsVbmi(out, angles, depths, count, shifts, texture);
+        return;
+    }
     if (CanUseAvx2()) {
         LookUpTexelsAvx2(out, angles, depths, count, shifts, texture);
         return;

@@ -28,6 +28,9 @@ namespace {
 // The additive drawer does not use its colour.
 constexpr std::uint8_t TextColour = 46;
 
+// The set-up's two maps, merged once for all the frames.
+TerrainMap Terrain;
+
 }  // namespace
 
 void BuildColumnSteps()
@@ -85,7 +88,7 @@ void VoxelLandscapeFrame()
     BuildBank();
 
     FillPage(*PageD, 0);
-    MarchColumns(*PageD, *TexPage, *PageC, view, ColumnBank);
+    MarchTerrain(*PageD, Terrain, view, ColumnBank);
 
     // Bit 3 of a steady row is 0 on rows 0-7, 16-23, ...: a machine name.
     const std::uint8_t first = MusicRow();
@@ -107,6 +110,7 @@ void SetUpVoxelLandscape()
     ReadPalette(SavedPalette);
     PullPage(Table5, *PageC, PageBytes);
     PullPage(Table6, *TexPage, PageBytes);
+    MergeTerrain(Terrain, *TexPage, *PageC);
     BuildColumnSteps();
 }
 

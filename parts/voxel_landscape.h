@@ -58,11 +58,22 @@ struct LandscapeView {
     std::uint16_t column, row;  // camera position on the map
 };
 
+// The two maps as the march reads them: each cell's height in the low
+// byte and its colour in the high one, so that a sample reads both in one
+// place. Made once for an effect, as its maps stay as they are.
+struct TerrainMap {
+    alignas(16) std::uint16_t cells[PageBytes];
+};
+void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours);
+
 // The terrain into frame, front to back, column by column: heights from
 // the height map, colours from the colour map (both 256 x 256), the rows
 // of each column shifted by bank. Only the pixels that the terrain covers
 // are written; row 0 never is. Sixteen columns at a time where the
-// processor has SSE2; the same bytes as the plain form.
+// processor has SSE2, each two of them side by side where it has AVX2;
+// the same bytes as the plain form.
+void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank);
+// The same from the two maps, merged for this one call.
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
                   const std::int16_t* bank);
 // One column and one sample at a time, with integer division.

@@ -2,6 +2,7 @@
 // map, the rising terrain drawn upward as vertical runs.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "gfx/pages.h"
 #include "parts/run_data.h"
@@ -12,6 +13,14 @@
 
 #include "parts/voxel_quotient.h"
 #endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VOXEL_MARCH_AVX2 1
+#endif
+
+#include "gfx/cpu_features.h"
 
 namespace {
 
@@ -122,18 +131,6 @@ void RayCells(std::uint16_t* cells, const Ray& ray)
         _mm_store_si128(reinterpret_cast<__m128i*>(cells + i), _mm_or_si128(u, v));
         px = _mm_add_epi16(px, px8);
         py = _mm_add_epi16(py, py8);
-    }
-}
-
-// Each cell's height in the low byte and its colour in the high one, so
-// that a sample reads the maps in one place.
-void MergeMaps(std::uint16_t* merged, const std::uint8_t* height, const std::uint8_t* colour)
-{
-    for (std::uint32_t o = 0; o < PageBytes; o += 16) {
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(height + o));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + o));
-        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o), _mm_unpacklo_epi8(h, c));
-        _mm_store_si128(reinterpret_cast<__m128i*>(merged + o + 8), _mm_unpackhi_epi8(h, c));
     }
 }
 
@@ -275,8 +272,7 @@ void WriteBand(std::uint8_t* picture, int x0, const std::uint8_t (*run)[RunBytes
     }
 }
 
-void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
-                      const std::int16_t* bank)
+void MarchTerrainSse2(Page& frame, const std::uint16_t* merged, const LandscapeView& view, const std::int16_t* bank)
 {
     static_assert(LandscapeColumns % Band == 0);
     // The rows above a column's top are never shown; cleared once, they
@@ -284,9 +280,6 @@ void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, con
     alignas(16) std::uint8_t run[Band][RunBytes] = {};
     alignas(16) std::uint8_t tops[Band];
     BandSamples band;
-    // 128 KB: too much for the stack.
-    alignas(16) static std::uint16_t merged[PageBytes];
-    MergeMaps(merged, heights.data(), colours.data());
     StepTable table;
     int tableStep = -1;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
@@ -307,15 +300,153 @@ void MarchColumnsSse2(Page& frame, const Page& heights, const Page& colours, con
     }
 }
 
+#if defined(VOXEL_MARCH_AVX2)
+
+#define VOXEL_AVX2 __attribute__((target("avx2")))
+
+// Two 128-bit halves as one register: a in the low half, b in the high.
+VOXEL_AVX2 inline __m256i Halves(__m128i a, __m128i b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+VOXEL_AVX2 inline __m256i LoadHalves(const void* a, const void* b)
+{
+    return Halves(_mm_load_si128(static_cast<const __m128i*>(a)), _mm_load_si128(static_cast<const __m128i*>(b)));
+}
+VOXEL_AVX2 inline void StoreHalves(void* a, void* b, __m256i v)
+{
+    _mm_store_si128(static_cast<__m128i*>(a), _mm256_castsi256_si128(v));
+    _mm_store_si128(static_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
+}
+
+// RunningMax and LastLane in each half on its own: AVX2's byte shifts and
+// word shuffles keep to their halves.
+VOXEL_AVX2 inline __m256i RunningMax2(__m256i v, __m256i floor, __m256i least)
+{
+    v = _mm256_max_epi16(v, _mm256_or_si256(_mm256_slli_si256(v, 2), _mm256_srli_si256(least, 14)));
+    v = _mm256_max_epi16(v, _mm256_or_si256(_mm256_slli_si256(v, 4), _mm256_srli_si256(least, 12)));
+    v = _mm256_max_epi16(v, _mm256_or_si256(_mm256_slli_si256(v, 8), _mm256_srli_si256(least, 8)));
+    return _mm256_max_epi16(v, floor);
+}
+VOXEL_AVX2 inline __m256i LastLane2(__m256i v)
+{
+    const __m256i high = _mm256_shufflehi_epi16(v, 0xFF);
+    return _mm256_unpackhi_epi64(high, high);
+}
+
+// DrawColumnSse2 for two columns at once, a in the low half of every
+// register and b in the high one; returns the rows each filled.
+VOXEL_AVX2 std::pair<int, int> DrawTwoColumnsAvx2(std::uint8_t* runA, std::uint8_t* runB, const std::uint16_t* foundA,
+                                                  const std::uint16_t* foundB, const StepTable& tableA,
+                                                  const StepTable& tableB, int liftA, int liftB)
+{
+    alignas(16) std::uint32_t placesA[PaddedSteps], placesB[PaddedSteps];
+    alignas(16) std::int16_t rowsA[MarkBytes], rowsB[MarkBytes];
+
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lifts = Halves(_mm_set1_epi32(liftA), _mm_set1_epi32(liftB));
+    const __m256i lowest = _mm256_set1_epi16(LowestRow);
+    const __m256i flip = _mm256_set1_epi16(NoMark);
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    __m256i steps = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8);
+    const __m256i eight = _mm256_set1_epi16(8);
+    __m256i top = zero;
+    int filledA = 0, filledB = 0;
+    for (int i = 0; i < PaddedSteps; i += 8) {
+        const __m256i sample = LoadHalves(foundA + i, foundB + i);
+        const __m256i h = _mm256_and_si256(sample, low);
+        __m256i y32[2];
+        for (int q = 0; q < 2; ++q) {
+            const __m256i h32 = q == 0 ? _mm256_unpacklo_epi16(h, zero) : _mm256_unpackhi_epi16(h, zero);
+            const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(h32, 5),
+                                               LoadHalves(tableA.base + i + 4 * q, tableB.base + i + 4 * q));
+            const __m256 divisors =
+                _mm256_castsi256_ps(LoadHalves(tableA.divisor + i + 4 * q, tableB.divisor + i + 4 * q));
+            y32[q] = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisors)), lifts);
+        }
+        const __m256i y = _mm256_min_epi16(_mm256_packs_epi32(y32[0], y32[1]), lowest);
+        const __m256i after = RunningMax2(y, LastLane2(top), zero);
+        const __m256i before = _mm256_or_si256(_mm256_slli_si256(after, 2), _mm256_srli_si256(top, 14));
+        top = after;
+        if (i + 8 > MarchSteps) {
+            filledA = _mm256_extract_epi16(after, (MarchSteps - 1) % 8);
+            filledB = _mm256_extract_epi16(after, 8 + (MarchSteps - 1) % 8);
+        }
+        __m256i shade = _mm256_srli_epi16(sample, 8);
+        if (i >= FirstFaded) {
+            const __m256i l =
+                _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(Lights.light + i)));
+            const __m256i faded =
+                _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(shade, _mm256_set1_epi16(127)), l), 6);
+            shade = _mm256_or_si256(faded, _mm256_and_si256(shade, _mm256_set1_epi16(WaterBase)));
+        }
+        const __m256i mark = _mm256_xor_si256(_mm256_or_si256(_mm256_slli_epi16(steps, 8), shade), flip);
+        StoreHalves(placesA + i, placesB + i, _mm256_unpacklo_epi16(before, mark));
+        StoreHalves(placesA + i + 4, placesB + i + 4, _mm256_unpackhi_epi16(before, mark));
+        steps = _mm256_add_epi16(steps, eight);
+    }
+
+    for (int k = 0; k < MarkBytes; k += 16) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rowsA + k), flip);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rowsB + k), flip);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < MarchSteps; ++i) {
+        rowsA[placesA[i] & 0xFFFF] = static_cast<std::int16_t>(placesA[i] >> 16);
+        rowsB[placesB[i] & 0xFFFF] = static_cast<std::int16_t>(placesB[i] >> 16);
+    }
+    // Rows past a column's own top are worked out too and never shown.
+    const int filled = std::max(filledA, filledB);
+    __m256i last = flip;
+    for (int k = 0; k < filled; k += Group) {
+        const __m256i first = RunningMax2(LoadHalves(rowsA + k, rowsB + k), LastLane2(last), flip);
+        last = RunningMax2(LoadHalves(rowsA + k + 8, rowsB + k + 8), LastLane2(first), flip);
+        StoreHalves(runA + k, runB + k, _mm256_packus_epi16(_mm256_and_si256(first, low), _mm256_and_si256(last, low)));
+    }
+    return {filledA, filledB};
+}
+
+VOXEL_AVX2 void MarchTerrainAvx2(Page& frame, const std::uint16_t* merged, const LandscapeView& view,
+                                 const std::int16_t* bank)
+{
+    alignas(16) std::uint8_t run[Band][RunBytes] = {};
+    alignas(16) std::uint8_t tops[Band];
+    BandSamples band;
+    // Even columns take the first table, odd ones the second: neighbours
+    // mostly share their step, so each is seldom made afresh.
+    StepTable tables[2];
+    int tableSteps[2] = {-1, -1};
+    for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
+        for (int j = 0; j < Band; ++j) RayCells(band.cells[j], ColumnRay(x0 + j, view));
+        ReadMaps(band, merged);
+        int most = 0;
+        for (int j = 0; j < Band; j += 2) {
+            for (int e = 0; e < 2; ++e) {
+                const int x = x0 + j + e;
+                if (ColumnStep[x] != tableSteps[e]) {
+                    tableSteps[e] = ColumnStep[x];
+                    BuildStepTable(tables[e], tableSteps[e], view.height);
+                }
+            }
+            const auto [a, b] = DrawTwoColumnsAvx2(run[j], run[j + 1], band.found[j], band.found[j + 1], tables[0],
+                                                   tables[1], bank[x0 + j], bank[x0 + j + 1]);
+            tops[j] = static_cast<std::uint8_t>(a);
+            tops[j + 1] = static_cast<std::uint8_t>(b);
+            most = std::max({most, a, b});
+        }
+        WriteBand(frame.data(), x0, run, tops, most);
+    }
+}
+
 #endif
 
-}  // namespace
+#endif
 
-void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
-                       const std::int16_t* bank)
+// The plain march, a cell's height and colour read by heightAt and
+// colourAt.
+template <typename HeightAt, typename ColourAt>
+void MarchPlain(Page& frame, const LandscapeView& view, const std::int16_t* bank, HeightAt heightAt, ColourAt colourAt)
 {
-    const std::uint8_t* height = heights.data();
-    const std::uint8_t* colour = colours.data();
     std::uint8_t* picture = frame.data();
     // The column from the bottom row up, then copied into the frame.
     alignas(16) std::uint8_t run[LowestRow + ShortRun];
@@ -333,11 +464,11 @@ void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, co
             const unsigned cell = (py >> 7 << 8 & 0xFF00u) | (px >> 7 & 0xFFu);
             // Far terrain rises toward the horizon through 2 (dist >> 6).
             // The numerator stays within -4320 .. 16576, well inside 16 bits.
-            int y = (height[cell] - view.height + 2 * (dist >> 6)) * 32 / ((dist >> 7) + 10) + lift;
+            int y = (heightAt(cell) - view.height + 2 * (dist >> 6)) * 32 / ((dist >> 7) + 10) + lift;
             // A sample at or below top adds no rows.
             y = std::max(top, std::min(y, LowestRow));
             const int light = FadeEnd - s;
-            std::uint8_t c = colour[cell];
+            std::uint8_t c = colourAt(cell);
             if (light < FadeSteps) c = Faded(c, light);
             // Rows top .. y - 1 counted from the bottom, with no branch on
             // whether the sample adds any.
@@ -357,12 +488,53 @@ void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, co
     }
 }
 
+}  // namespace
+
+void MarchColumnsPlain(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
+                       const std::int16_t* bank)
+{
+    MarchPlain(
+        frame, view, bank, [&](unsigned cell) { return heights.bytes[cell]; },
+        [&](unsigned cell) { return colours.bytes[cell]; });
+}
+
+void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
+{
+#if defined(__SSE2__)
+    for (std::uint32_t o = 0; o < PageBytes; o += 16) {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights.data() + o));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours.data() + o));
+        _mm_store_si128(reinterpret_cast<__m128i*>(map.cells + o), _mm_unpacklo_epi8(h, c));
+        _mm_store_si128(reinterpret_cast<__m128i*>(map.cells + o + 8), _mm_unpackhi_epi8(h, c));
+    }
+#else
+    for (std::uint32_t o = 0; o < PageBytes; ++o)
+        map.cells[o] = static_cast<std::uint16_t>(heights.bytes[o] | colours.bytes[o] << 8);
+#endif
+}
+
+void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank)
+{
+#if defined(VOXEL_MARCH_AVX2)
+    if (CanUseAvx2()) {
+        MarchTerrainAvx2(frame, map.cells, view, bank);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    MarchTerrainSse2(frame, map.cells, view, bank);
+#else
+    MarchPlain(
+        frame, view, bank, [&](unsigned cell) { return static_cast<std::uint8_t>(map.cells[cell]); },
+        [&](unsigned cell) { return static_cast<std::uint8_t>(map.cells[cell] >> 8); });
+#endif
+}
+
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
                   const std::int16_t* bank)
 {
-#if defined(__SSE2__)
-    MarchColumnsSse2(frame, heights, colours, view, bank);
-#else
-    MarchColumnsPlain(frame, heights, colours, view, bank);
-#endif
+    // 128 KB: too much for the stack.
+    static TerrainMap map;
+    MergeTerrain(map, heights, colours);
+    MarchTerrain(frame, map, view, bank);
 }

@@ -31,7 +31,7 @@ TEST(ShadeRunTest, EveryLengthOfARowGivesThePixelByPixelBytes)
             const std::vector<std::uint8_t> before = plain;
             std::vector<std::uint8_t> fast = plain;
             DrawShadeRunPlain(plain.data() + Margin, v, dv, count);
-            DrawShadeRun(fast.data() + Margin, v, dv, count, ShadeSteps(dv));
+            DrawShadeRun(fast.data() + Margin, v, count, ShadeSteps(dv));
             ASSERT_EQ(fast, plain) << "v " << v << " dv " << dv << " count " << count;
             for (int k = 0; k < Margin; ++k) {
                 ASSERT_EQ(fast[static_cast<std::size_t>(k)], before[static_cast<std::size_t>(k)]);

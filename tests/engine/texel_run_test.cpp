@@ -34,8 +34,7 @@ void ExpectSameRun(const std::vector<std::uint8_t>& texels, const TexelRun& run)
     std::vector<std::uint8_t> plain(static_cast<std::size_t>(run.count) + 2 * Margin, Guard);
     std::vector<std::uint8_t> fast = plain;
     DrawTexelRunPlain(plain.data() + Margin, texels.data(), run.u, run.v, run.du, run.dv, run.count);
-    DrawTexelRun(fast.data() + Margin, texels.data(), run.u, run.v, run.du, run.dv, run.count,
-                 TexelSteps(run.du, run.dv));
+    DrawTexelRun(fast.data() + Margin, texels.data(), run.u, run.v, run.count, TexelSteps(run.du, run.dv));
     ASSERT_EQ(fast, plain) << "u " << run.u << " v " << run.v << " du " << run.du << " dv " << run.dv << " count "
                            << run.count;
     for (int k = 0; k < Margin; ++k) {

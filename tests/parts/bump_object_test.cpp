@@ -29,6 +29,7 @@
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "part_test_support.h"
@@ -163,11 +164,36 @@ TEST_F(BumpLightTest, GivesTheBytesOfTheOneOffsetForm)
         const auto relief = NoisePage(seed++);
         const auto light = NoisePage(seed++);
         auto plain = FilledPage(0xEE);
-        lit_->bytes.fill(0xEE);
-        BumpLight(*lit_, *relief, *light, s.column, s.row);
         BumpLightScalar(*plain, *relief, *light, s.column, s.row);
-        ASSERT_EQ(lit_->bytes, plain->bytes) << "shift " << s.column << ", " << s.row;
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            lit_->bytes.fill(0xEE);
+            BumpLight(*lit_, *relief, *light, s.column, s.row);
+            ASSERT_EQ(lit_->bytes, plain->bytes) << "shift " << s.column << ", " << s.row << " avx2 " << avx2;
+        }
     }
+    AllowAvx2(true);
+}
+
+// Reliefs at the ends of a byte, flat and alternating between them, so
+// that every slope is 0, 1 or 255 and the offsets wrap on every pixel.
+TEST_F(BumpLightTest, ExtremeReliefsGiveTheBytesOfTheOneOffsetForm)
+{
+    auto stripes = FilledPage(0);
+    for (std::uint32_t o = 0; o < PageBytes; ++o) stripes->bytes[o] = (o + o / 256) % 2 == 0 ? 0xFF : 0;
+    const auto light = NoisePage(11);
+    const std::unique_ptr<Page> reliefs[] = {FilledPage(0), FilledPage(0xFF), std::move(stripes)};
+    for (std::size_t r = 0; r < std::size(reliefs); ++r) {
+        auto plain = FilledPage(0xEE);
+        BumpLightScalar(*plain, *reliefs[r], *light, 255, -255);
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            lit_->bytes.fill(0xEE);
+            BumpLight(*lit_, *reliefs[r], *light, 255, -255);
+            ASSERT_EQ(lit_->bytes, plain->bytes) << "relief " << r << " avx2 " << avx2;
+        }
+    }
+    AllowAvx2(true);
 }
 
 TEST_F(BumpLightTest, LightingTheReliefInPlaceKeepsTheDownwardWalk)

@@ -12,6 +12,23 @@
 
 namespace {
 
+// The lookup's paths, each allowed alone: where the processor lacks one,
+// the next below it runs in its place.
+enum class Path { Avx512Vbmi, Avx2, Plain };
+constexpr Path Paths[] = {Path::Avx512Vbmi, Path::Avx2, Path::Plain};
+
+void Choose(Path path)
+{
+    AllowAvx2(path != Path::Plain);
+    AllowAvx512Vbmi(path == Path::Avx512Vbmi);
+}
+
+void AllowAll()
+{
+    AllowAvx2(true);
+    AllowAvx512Vbmi(true);
+}
+
 std::uint8_t TexelByFormula(const TexelShifts& s, const Page& texture, std::uint8_t angle, std::uint8_t depth)
 {
     const auto row = static_cast<std::uint8_t>(depth + s.row[angle]);
@@ -48,36 +65,65 @@ TEST(TexelLookup, RowWrapsAndColumnWrapsWithoutCarrying)
         s.row[c.angle] = c.rowShift;
         s.column = c.column;
         const std::uint8_t angle[] = {c.angle}, depth[] = {c.depth};
-        for (const bool avx2 : {true, false}) {
-            AllowAvx2(avx2);
+        for (const Path path : Paths) {
+            Choose(path);
             std::uint8_t out = 0;
             LookUpTexels(&out, angle, depth, 1, s, texture->data());
             EXPECT_EQ(out, (*texture)[static_cast<std::uint16_t>(256 * c.row + c.col)])
-                << "angle " << int(c.angle) << " depth " << int(c.depth) << " avx2 " << avx2;
+                << "angle " << int(c.angle) << " depth " << int(c.depth) << " path " << int(path);
         }
     }
-    AllowAvx2(true);
+    AllowAll();
 }
 
 TEST(TexelLookup, EveryPathGivesTheFormulasBytesOverNoiseAtEveryLength)
 {
     const auto angles = NoisePage(1), depths = NoisePage(2), texture = NoisePage(3);
     std::uint32_t seed = 10;
-    for (const std::uint32_t count : {0u, 1u, 31u, 32u, 33u, 255u, 256u, 257u, 511u, 512u, 513u, 63999u, 65536u}) {
+    for (const std::uint32_t count : {0u,   1u,   31u,  32u,  33u,  63u,  64u,  65u,  95u,  96u,    97u,
+                                      127u, 128u, 129u, 255u, 256u, 257u, 511u, 512u, 513u, 63999u, 65536u}) {
         const TexelShifts s = NoiseShifts(seed++, static_cast<std::uint8_t>(count * 37));
         std::vector<std::uint8_t> expected(count + 1, 0xEE);
         for (std::uint32_t k = 0; k < count; ++k)
             expected[k] = TexelByFormula(s, *texture, angles->bytes[k], depths->bytes[k]);
-        for (const bool avx2 : {true, false}) {
-            AllowAvx2(avx2);
+        for (const Path path : Paths) {
+            Choose(path);
             std::vector<std::uint8_t> fast(count + 1, 0xEE), plain(count + 1, 0xEE);
             LookUpTexels(fast.data(), angles->data(), depths->data(), count, s, texture->data());
             LookUpTexelsPlain(plain.data(), angles->data(), depths->data(), count, s, texture->data());
-            ASSERT_EQ(fast, expected) << "count " << count << " avx2 " << avx2;
+            ASSERT_EQ(fast, expected) << "count " << count << " path " << int(path);
             ASSERT_EQ(plain, expected) << "count " << count;
         }
     }
-    AllowAvx2(true);
+    AllowAll();
+}
+
+// Maps and shifts at their ends, all 0 and all 0xFF, and mixed with noise:
+// the row byte wraps on every pixel, or never.
+TEST(TexelLookup, EveryPathGivesThePlainBytesOnZeroAndFullPages)
+{
+    const auto texture = NoisePage(8);
+    const std::uint8_t fills[] = {0x00, 0xFF};
+    for (const std::uint8_t angleFill : fills) {
+        for (const std::uint8_t depthFill : fills) {
+            for (const std::uint8_t shiftFill : fills) {
+                const auto angles = FilledPage(angleFill), depths = FilledPage(depthFill);
+                TexelShifts s;
+                for (auto& r : s.row) r = shiftFill;
+                s.column = shiftFill;
+                std::vector<std::uint8_t> plain(PictureBytes);
+                LookUpTexelsPlain(plain.data(), angles->data(), depths->data(), PictureBytes, s, texture->data());
+                for (const Path path : Paths) {
+                    Choose(path);
+                    std::vector<std::uint8_t> fast(PictureBytes);
+                    LookUpTexels(fast.data(), angles->data(), depths->data(), PictureBytes, s, texture->data());
+                    ASSERT_EQ(fast, plain)
+                        << int(angleFill) << " " << int(depthFill) << " " << int(shiftFill) << " path " << int(path);
+                }
+            }
+        }
+    }
+    AllowAll();
 }
 
 TEST(TexelLookup, OutMayBeTheAngleMapItself)

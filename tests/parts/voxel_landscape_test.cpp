@@ -22,6 +22,7 @@
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -239,22 +240,28 @@ TEST_F(VoxelMarchTest, WholeFramesMatchTheSampleBySampleMarch)
         {135, 1024, 61440, 32768},
         {90, 333, 12345, 54321},
     };
-    // The march as the program runs it and its plain form.
-    for (auto* march : {&MarchColumns, &MarchColumnsPlain}) {
-        for (const Page* map : {heights.get(), smooth.get()}) {
-            for (const LandscapeView& view : views) {
-                for (const std::int16_t* b : {NoBank, static_cast<const std::int16_t*>(bank)}) {
-                    auto expected = FilledPage(0xEE);
-                    PlainMarch(*expected, *map, *colours, view, b);
-                    frame = FilledPage(0xEE);
-                    march(*frame, *map, *colours, view, b);
-                    ASSERT_EQ(frame->bytes, expected->bytes)
-                        << "height " << view.height << " direction " << view.direction << " plain "
-                        << (march == &MarchColumnsPlain);
+    auto full = FilledPage(0xFF), empty = FilledPage(0);
+    // The march as the program runs it, with AVX2 and without, and its
+    // plain form.
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (auto* march : {&MarchColumns, &MarchColumnsPlain}) {
+            for (const Page* map : {heights.get(), smooth.get(), full.get(), empty.get()}) {
+                for (const LandscapeView& view : views) {
+                    for (const std::int16_t* b : {NoBank, static_cast<const std::int16_t*>(bank)}) {
+                        auto expected = FilledPage(0xEE);
+                        PlainMarch(*expected, *map, *colours, view, b);
+                        frame = FilledPage(0xEE);
+                        march(*frame, *map, *colours, view, b);
+                        ASSERT_EQ(frame->bytes, expected->bytes)
+                            << "height " << view.height << " direction " << view.direction << " plain "
+                            << (march == &MarchColumnsPlain) << " avx2 " << avx2;
+                    }
                 }
             }
         }
     }
+    AllowAvx2(true);
 }
 
 // Camera heights far outside the flight's, where the quotients leave 16
@@ -271,10 +278,14 @@ TEST_F(VoxelMarchTest, ExtremeHeightsAndBanksGiveThePlainFormsBytes)
          {std::int16_t{-32768}, std::int16_t{-300}, std::int16_t{0}, std::int16_t{300}, std::int16_t{32767}}) {
         auto expected = FilledPage(0xEE);
         MarchColumnsPlain(*expected, *heights, *colours, {height, 700, 100, 200}, bank);
-        frame = FilledPage(0xEE);
-        MarchColumns(*frame, *heights, *colours, {height, 700, 100, 200}, bank);
-        ASSERT_EQ(frame->bytes, expected->bytes) << "height " << height;
+        for (const bool avx2 : {true, false}) {
+            AllowAvx2(avx2);
+            frame = FilledPage(0xEE);
+            MarchColumns(*frame, *heights, *colours, {height, 700, 100, 200}, bank);
+            ASSERT_EQ(frame->bytes, expected->bytes) << "height " << height << " avx2 " << avx2;
+        }
     }
+    AllowAvx2(true);
 }
 
 TEST(VoxelValues, BeatFlashFadesBy4ARowFromRows4_17_40And53)
