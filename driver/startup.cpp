@@ -17,28 +17,10 @@
 #include "platform/options.h"
 #include "platform/recorder.h"
 #include "platform/system.h"
+#include "platform/usage_text.h"
 #include "sound/sound_setup.h"
 
 namespace {
-
-constexpr const char* ProgramUsage =
-    "Usage: demo [-D DIR] [-s] [options]\n"
-    "Plays the demo: text screens in this terminal, the effects in a window.\n"
-    "\n"
-    "  -D DIR      put the temporary files in DIR (also /D, -d, /d)\n"
-    "  -s          ask for the sound card's base address, IRQ and DMA\n"
-    "              (also -S, /s, /S, -H, -h, ?, /?, -?)\n"
-    "\n";
-
-constexpr const char* KeysUsage =
-    "\n"
-    "Keys in the window:\n"
-    "  any key              skip to the end screen\n"
-    "  Alt+Enter, F11       full screen on and off\n"
-    "  F9                   pause and go on\n"
-    "  F12                  save the frame as demo-NNNN.png and demo-NNNN-WxH.png\n"
-    "                       (as the window shows it) in the current directory\n"
-    "  closing the window   the same as a key\n";
 
 void ReportPartStats()
 {
@@ -60,9 +42,7 @@ PlatformOptions ReadLongOptions(int argc, char** argv)
         std::exit(2);
     }
     if (options.help) {
-        std::printf("%s", ProgramUsage);
-        std::printf("%s", std::string(PlatformUsageText()).c_str());
-        std::printf("%s", KeysUsage);
+        std::printf("%s", UsageText().c_str());
         std::exit(0);
     }
     if (options.version) {

@@ -1,14 +1,15 @@
 # The platform in the browser: the machine services at platform/'s top, the
 # page's backends in web/ instead of the window, the keyboard's standard
-# input and the console's terminal mirror, and of the kit only its
-# library-free driver file and module checks.
+# input, the console's terminal mirror and the Linux program's usage, and
+# of the kit only its library-free driver file and module checks.
 file(GLOB sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
 list(REMOVE_ITEM sources
   ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/keyboard.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/console_mirror.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/console_mirror.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/usage_text.cpp)
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_driver_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_module_check.cpp)
@@ -29,5 +30,5 @@ target_link_options(platform INTERFACE
   --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_async_list}] -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebPauseKey])
+  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebClicked,_WebPauseKey])
 set_property(TARGET platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js)
