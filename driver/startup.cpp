@@ -33,7 +33,7 @@ PlatformOptions ReadLongOptions(int argc, char** argv)
 {
     const PlatformOptions options = ParsePlatformOptions(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "demo: %s\nTry 'demo --help'.\n", options.error.c_str());
+        std::fprintf(stderr, "demo: %s\n%s\n", options.error.c_str(), std::string(TryHelpLine()).c_str());
         std::exit(2);
     }
     if (!options.part.empty() && !EffectIndex(options.part)) {

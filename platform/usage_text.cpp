@@ -30,3 +30,8 @@ std::string UsageText()
 {
     return ProgramUsage + std::string(PlatformUsageText()) + KeysUsage;
 }
+
+std::string_view TryHelpLine()
+{
+    return "Try 'demo --help'.";
+}

@@ -3,5 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 std::string UsageText();
+// The line after a wrong argument that says where the usage is.
+std::string_view TryHelpLine();

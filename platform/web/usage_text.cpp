@@ -42,3 +42,8 @@ std::string UsageText()
            "  F9                   pause and go on\n"
            "  F11, a double click  full screen on and off\n";
 }
+
+std::string_view TryHelpLine()
+{
+    return "Try 'index.html?--help'.";
+}

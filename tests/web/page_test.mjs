@@ -290,14 +290,16 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.deepEqual(page.errors, []);
   });
 
-  it('says in the page what is wrong with an argument, in the program\'s words', { timeout: 60000 }, async () => {
+  it('says in the page what is wrong with an argument, in the program\'s words, and where the page\'s help is', { timeout: 60000 }, async () => {
     const nativeRun = await runNative(['--bogus']);
     const page = await openDemo(chromium.browser, server.origin, ['--bogus']);
     await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, { timeout: 30000 });
     const state = await pageState(page);
     await page.close();
     assert.equal(state.exit, String(nativeRun.code));
-    assert.equal(state.log.trim(), nativeRun.err.trim());
+    const [nativeReason, nativeHint] = nativeRun.err.trim().split('\n');
+    assert.equal(nativeHint, 'Try \'demo --help\'.');
+    assert.deepEqual(state.log.trim().split('\n'), [nativeReason, 'Try \'index.html?--help\'.']);
   });
 
   it('refuses --record in the page as the program refuses a file it cannot record', { timeout: 60000 }, async () => {
