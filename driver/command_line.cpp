@@ -18,6 +18,7 @@
 #include "platform/halt.h"
 #include "platform/recorder.h"
 #include "platform/run_files.h"
+#include "platform/usage_text.h"
 
 namespace {
 
@@ -54,25 +55,6 @@ bool DirectoryUsable()
     return TestDirectory(TempDir + "a");
 }
 
-constexpr const char* ProgramUsage =
-    "Usage: demo [-D DIR] [-s] [options]\n"
-    "Plays the demo: text screens in this terminal, the effects in a window.\n"
-    "\n"
-    "  -D DIR      put the temporary files in DIR (also /D, -d, /d)\n"
-    "  -s          ask for the sound card's base address, IRQ and DMA\n"
-    "              (also -S, /s, /S, -H, -h, ?, /?, -?)\n"
-    "\n";
-
-constexpr const char* KeysUsage =
-    "\n"
-    "Keys in the window:\n"
-    "  any key              skip to the end screen\n"
-    "  Alt+Enter, F11       full screen on and off\n"
-    "  F9                   pause and go on\n"
-    "  F12                  save the frame as demo-NNNN.png and demo-NNNN-WxH.png\n"
-    "                       (as the window shows it) in the current directory\n"
-    "  closing the window   the same as a key\n";
-
 RunSettings& Kept()
 {
     static RunSettings settings;
@@ -85,18 +67,16 @@ RunSettings ReadLongOptions(int argc, char** argv)
 {
     const RunSettings options = ParseLongOptions(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "demo: %s\nTry 'demo --help'.\n", options.error.c_str());
+        std::fprintf(stderr, "demo: %s\n%s\n", options.error.c_str(), std::string(TryHelpLine()).c_str());
         std::exit(2);
     }
     if (!options.part.empty() && !EffectIndex(options.part)) {
-        std::fprintf(stderr, "demo: \"--part=%s\": the effects are %s, or 1 to 9\nTry 'demo --help'.\n",
-                     options.part.c_str(), EffectNames().c_str());
+        std::fprintf(stderr, "demo: \"--part=%s\": the effects are %s, or 1 to 9\n%s\n", options.part.c_str(),
+                     EffectNames().c_str(), std::string(TryHelpLine()).c_str());
         std::exit(2);
     }
     if (options.help) {
-        std::printf("%s", ProgramUsage);
-        std::printf("%s", std::string(LongOptionsUsage()).c_str());
-        std::printf("%s", KeysUsage);
+        std::printf("%s", UsageText().c_str());
         std::exit(0);
     }
     if (options.version) {

@@ -13,6 +13,3 @@
 // like. An unknown or malformed long option sets error; the last of
 // repeated options wins.
 RunSettings ParseLongOptions(int argc, char** argv);
-
-// The lines of --help that describe the long options.
-std::string_view LongOptionsUsage();

@@ -14,11 +14,18 @@ namespace {
 
 constexpr int KeyWaitMs = 50;
 
+// The card menu is the first question the program asks, the base, IRQ and
+// DMA menus the only others: a click answers them as --card=1 does.
+constexpr std::uint8_t FirstClickKey = '1';
+constexpr std::uint8_t LaterClickKey = '\r';
+
 std::deque<std::uint8_t>& Queue()
 {
     static std::deque<std::uint8_t> queue;
     return queue;
 }
+
+bool AnyKeyRead = false;
 
 }  // namespace
 
@@ -36,6 +43,7 @@ std::uint8_t GetKey()
     while (Queue().empty()) web_wait_for_key(KeyWaitMs);
     const std::uint8_t key = Queue().front();
     Queue().pop_front();
+    AnyKeyRead = true;
     return key;
 }
 
@@ -47,4 +55,10 @@ void PushKey(std::uint8_t key)
 extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyPressed(int key)
 {
     PushKey(static_cast<std::uint8_t>(key));
+}
+
+// The page calls it for a click while the program waits for a key.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebClicked()
+{
+    PushKey(AnyKeyRead ? LaterClickKey : FirstClickKey);
 }

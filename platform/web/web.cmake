@@ -25,5 +25,5 @@ target_link_options(platform_web INTERFACE
   --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_async_list}] -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebPauseKey])
+  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebClicked,_WebPauseKey])
 set_property(TARGET platform_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js)

@@ -1,5 +1,6 @@
 // The long options: a table of command lines and what they give.
 #include "driver/long_options.h"
+#include "platform/usage_text.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST(LongOptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
 
 TEST(LongOptionsTest, UsageNamesEveryOption)
 {
-    const std::string usage(LongOptionsUsage());
+    const std::string usage = UsageText();
     for (const char* option : {"--video=sdl|none",
                                "--video=term[:MODE]",
                                "symbols, sixel or",

@@ -1,7 +1,8 @@
 // The demo in headless Chromium against the native program, run in the
 // same test: the effects' checksums, a run driven by keys typed into the
-// page, the canvas's picture, and the page's bad-input lines. Prints the
-// sizes and the frame costs of both.
+// page, the canvas's picture, and the page's bad-input lines; and the page
+// as a newcomer meets it: its title, keys, warning, clicks, help and the
+// text screen's 80 columns. Prints the sizes and the frame costs of both.
 //
 // node --test tests/web/ with DEMO_NATIVE the native demo and build-web/ built.
 import { describe, it, before, after } from 'node:test';
@@ -289,14 +290,16 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.deepEqual(page.errors, []);
   });
 
-  it('says in the page what is wrong with an argument, in the program\'s words', { timeout: 60000 }, async () => {
+  it('says in the page what is wrong with an argument, in the program\'s words, and where the page\'s help is', { timeout: 60000 }, async () => {
     const nativeRun = await runNative(['--bogus']);
     const page = await openDemo(chromium.browser, server.origin, ['--bogus']);
     await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, { timeout: 30000 });
     const state = await pageState(page);
     await page.close();
     assert.equal(state.exit, String(nativeRun.code));
-    assert.equal(state.log.trim(), nativeRun.err.trim());
+    const [nativeReason, nativeHint] = nativeRun.err.trim().split('\n');
+    assert.equal(nativeHint, 'Try \'demo --help\'.');
+    assert.deepEqual(state.log.trim().split('\n'), [nativeReason, 'Try \'index.html?--help\'.']);
   });
 
   it('refuses --record in the page as the program refuses a file it cannot record', { timeout: 60000 }, async () => {
@@ -306,6 +309,131 @@ describe('the demo in a browser', { concurrency: false }, () => {
     await page.close();
     assert.equal(state.exit, '2');
     assert.match(state.log.trim(), /^demo: cannot record to "show\.mp4": a page records no video/);
+  });
+
+  it('names the demo in its title, and shows its keys and the flashing warning below the picture before the show', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, []);
+    await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
+    const look = await page.evaluate(() => {
+      const box = (id) => {
+        const { top, bottom, height } = document.getElementById(id).getBoundingClientRect();
+        return { top, bottom, height };
+      };
+      return {
+        title: document.title, keys: document.getElementById('keys').textContent.replace(/\s+/g, ' '),
+        warning: document.getElementById('warning').textContent.replace(/\s+/g, ' '),
+        screen: box('screen').bottom, keysBox: box('keys'), warningBox: box('warning'), height: innerHeight,
+      };
+    });
+    const state = await pageState(page);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    assert.match(look.title, /^Kalvern Gravospline 32VaRe, a 1990s PC demo/);
+    for (const key of [/\b1 music \(or a click\)/, /\b7 silent\b/, /any key skips to the end/, /\bF9 pause\b/,
+      /\bF11 or a double click: full screen\b/]) {
+      assert.match(look.keys, key);
+    }
+    assert.match(look.warning, /^Warning: the last effects flash strongly and quickly\./);
+    assert.ok(state.console.includes(CardMenu) && !state.canvasShown, 'still at the card menu');
+    for (const [name, box] of [['keys', look.keysBox], ['warning', look.warningBox]]) {
+      assert.ok(box.top >= look.screen - 0.5 && box.bottom <= look.height && box.height > 0,
+        `${name} below the picture and in sight: ${JSON.stringify(box)}, picture to ${look.screen}, page ${look.height}`);
+    }
+  });
+
+  it('takes a click on the picture as the card menu\'s 1, and a click during the show as no key', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1', '--audio=none']);
+    await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
+    await page.evaluate(() => {
+      window.shown = 0;
+      const show = DemoPage.showFrame;
+      DemoPage.showFrame = (pixels) => { ++window.shown; show(pixels); };
+    });
+    await page.click('#screen');
+    // Card 7 would show one frame of each effect, nine in all, and end.
+    await page.waitForFunction(() => window.shown > 30, { timeout: 10000 });
+    const before = await page.evaluate(() => window.shown);
+    await page.click('#screen');
+    await sleep(500);
+    const after = await page.evaluate(() => window.shown);
+    const state = await pageState(page);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    assert.equal(state.exit, null, 'the show goes on after a click');
+    assert.ok(state.canvasShown);
+    assert.ok(after > before + 10, `${after - before} frames after the click`);
+  });
+
+  it('prints its own help for ?--help: the address\'s arguments and the page\'s keys', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, ['--help']);
+    const state = await waitForExit(page, 30000);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    assert.equal(state.exit, '0');
+    for (const text of ['Usage: index.html?', '--card=N', '--audio=none', '--clock=virtual[:FPS]', '--seed=N',
+      '--part=NAME', '--stats', 'Keys in the page:', 'a click', 'F9', 'F11, a double click', 'skip to the end']) {
+      assert.ok(state.log.includes(text), `${text} in\n${state.log}`);
+    }
+    assert.doesNotMatch(state.log, /window|terminal|--video=term|--record|F12|\.png|Alt\+Enter/i);
+    for (const line of state.log.trimEnd().split('\n')) assert.ok(line.length <= 80, line);
+  });
+
+  it('fills exactly 80 columns with the text screen at every size', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin,
+      ['--video=none', '--audio=none', '--clock=virtual', '--seed=1', '--card=7']);
+    await waitForExit(page, 30000);
+    const sizes = [[1000, 850, 1], [640, 480, 1], [1366, 768, 1], [411, 731, 2.6], [1920, 1080, 1], [777, 555, 1.25]];
+    for (const [width, height, deviceScaleFactor] of sizes) {
+      await page.setViewport({ width, height, deviceScaleFactor });
+      await sleep(200);
+      // The end screen's first row is 80 characters, "Lumina-K77" at its end.
+      const cells = await page.evaluate(() => {
+        const screenBox = document.getElementById('screen').getBoundingClientRect();
+        const walker = document.createTreeWalker(document.getElementById('console'), NodeFilter.SHOW_TEXT);
+        let node = walker.nextNode();
+        while (node && !node.data.includes('Lumina-K77')) node = walker.nextNode();
+        const end = node.data.indexOf('Lumina-K77') + 'Lumina-K77'.length;
+        const lineStart = node.data.lastIndexOf('\n', end - 1) + 1;
+        const cell = (at) => {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + 1);
+          const box = range.getBoundingClientRect();
+          return { left: box.left, right: box.right };
+        };
+        return { left: screenBox.left, right: screenBox.right, width: screenBox.width, columns: end - lineStart,
+          first: cell(lineStart), last: cell(end - 1) };
+      });
+      const size = `${width} x ${height} at ${deviceScaleFactor}`;
+      const cell = cells.width / 80;
+      assert.equal(cells.columns, 80, size);
+      assert.ok(Math.abs(cells.first.left - cells.left) <= 0.5, `${size}: the first column at ${cells.first.left}, the screen at ${cells.left}`);
+      assert.ok(Math.abs(cells.last.right - cells.right) <= 0.5 && Math.abs(cells.last.left - (cells.right - cell)) <= 0.5,
+        `${size}: the 80th column from ${cells.last.left} to ${cells.last.right}, its cell from ${cells.right - cell} to ${cells.right}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  it('shows an address part whose percent-encoding is not UTF-8 as a wrong argument, and starts nothing', { timeout: 60000 }, async () => {
+    for (const [query, part] of [['%', '%'], ['--seed=%zz', '--seed=%zz'], ['--part=%ED%A0%80', '--part=%ED%A0%80'],
+      ['--card=1&--seed=%E0%A4%A', '--seed=%E0%A4%A']]) {
+      const page = await chromium.browser.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(`${server.origin}/index.html?${query}`);
+      await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, { timeout: 10000 });
+      await sleep(300);
+      const state = await pageState(page);
+      const started = await page.evaluate(() => typeof window.Module !== 'undefined' ||
+        document.querySelector('script[src="demo.js"]') !== null);
+      await page.close();
+      assert.deepEqual(errors, [], query);
+      assert.equal(state.exit, '2', query);
+      assert.ok(state.log.startsWith(`demo: "${part}": `) && state.log.includes('Try \'index.html?--help\'.'),
+        `${query}: ${state.log}`);
+      assert.equal(started, false, `${query}: the program is not loaded`);
+    }
   });
 
   it('says in one line that it needs a web server when opened as a file', { timeout: 60000 }, async () => {

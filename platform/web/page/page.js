@@ -18,12 +18,20 @@ function say(line) {
   status.textContent = line;
 }
 
-// index.html?--clock=virtual&--seed=1 gives the arguments --clock=virtual --seed=1.
+// index.html?--clock=virtual&--seed=1 gives the arguments --clock=virtual
+// --seed=1. A part whose %XX do not spell UTF-8 is no argument at all: it
+// is given back as the reason, and nothing starts.
 function argumentsFromAddress() {
   const query = location.search.replace(/^\?/, '');
-  if (query === '') return [];
-  return query.split('&').filter((part) => part !== '')
-    .map((part) => decodeURIComponent(part.replace(/\+/g, ' ')));
+  const args = [];
+  for (const part of query.split('&').filter((text) => text !== '')) {
+    try {
+      args.push(decodeURIComponent(part.replace(/\+/g, ' ')));
+    } catch {
+      return { args: [], unreadable: part };
+    }
+  }
+  return { args, unreadable: null };
 }
 
 // The page opened as a file never gets here (browsers load no module
@@ -56,7 +64,27 @@ function fitCanvas() {
     canvas.height = height;
     drawFrame();
   }
-  consoleText.style.fontSize = `${box.width / 80 / 0.6}px`;
+  fitConsole(box);
+}
+
+// The text screen's cells: the font is sized from its advance as the page
+// lays it out (DejaVu Sans Mono's is 0.602 em; another font's may differ),
+// and what is left of the width after rounding is spread between the
+// letters, so that 80 columns fill the width exactly.
+const ProbeSizePx = 100;
+const probe = document.createElement('span');
+probe.className = 'probe';
+probe.textContent = '0'.repeat(80);
+screen.appendChild(probe);
+
+function fitConsole(box) {
+  probe.style.fontSize = `${ProbeSizePx}px`;
+  const advance = probe.getBoundingClientRect().width / 80 / ProbeSizePx;
+  const size = box.width / 80 / advance;
+  probe.style.fontSize = `${size}px`;
+  const spacing = (box.width - probe.getBoundingClientRect().width) / 80;
+  consoleText.style.fontSize = `${size}px`;
+  consoleText.style.letterSpacing = `${spacing}px`;
   consoleText.style.lineHeight = `${box.height / 25}px`;
 }
 
@@ -76,7 +104,16 @@ function drawFrame() {
   canvasContext.drawImage(frame, 0, 0, canvas.width, canvas.height);
 }
 
+// An end before anything was shown (the help, the version, a wrong
+// argument) folds the empty picture away, so that its lines come first.
+let screenUsed = false;
+
+function foldUnusedScreen() {
+  if (!screenUsed) screen.hidden = true;
+}
+
 function showCanvas(shown) {
+  screenUsed = true;
   canvas.hidden = !shown;
   consoleText.hidden = shown;
 }
@@ -104,6 +141,7 @@ function drawConsole() {
 }
 
 function showConsole(text, column, row) {
+  if (text.trim() !== '') screenUsed = true;
   consoleShown = { text, column, row };
   if (!consoleDrawPending) {
     consoleDrawPending = true;
@@ -159,6 +197,25 @@ function waitForKey(ms, wakeUp) {
 
 function waitingForKey() {
   return keyWaker !== null;
+}
+
+// A click on the picture while the program waits for a key answers it as a
+// key would (the program chooses which); at other times it is no key, so
+// that a click does not end the show. A double click is the full screen's
+// alone: a click answers only when no second one follows soon after.
+const DoubleClickMs = 400;
+let clickTimer = null;
+
+function onClick(event) {
+  clearTimeout(clickTimer);
+  clickTimer = null;
+  if (event.detail > 1 || !waitingForKey()) return;
+  clickTimer = setTimeout(() => {
+    clickTimer = null;
+    if (!waitingForKey() || !window.Module || !Module._WebClicked) return;
+    Module._WebClicked();
+    keyWaker();
+  }, DoubleClickMs);
 }
 
 function toggleFullScreen() {
@@ -290,8 +347,23 @@ function waitForGesture() {
   });
 }
 
+// A part of the address that cannot be read, said as the program says a
+// wrong argument; the program is not started.
+function refuseAddress(part) {
+  writeLog(`demo: "${part}": this part of the address is not text: a "%" takes two hexadecimal digits, ` +
+    'and together they must spell UTF-8\n' +
+    "Try 'index.html?--help'.");
+  document.body.dataset.exitCode = '2';
+  foldUnusedScreen();
+  say('The demo did not start (exit code 2).');
+}
+
 async function start() {
-  const args = argumentsFromAddress();
+  const { args, unreadable } = argumentsFromAddress();
+  if (unreadable !== null) {
+    refuseAddress(unreadable);
+    return;
+  }
   const missing = missingFeature();
   if (missing !== null) {
     say(missing);
@@ -300,6 +372,7 @@ async function start() {
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
+  screen.addEventListener('click', onClick);
   screen.addEventListener('dblclick', toggleFullScreen);
   window.addEventListener('keydown', onKeyDown);
 
@@ -315,7 +388,7 @@ async function start() {
   // may start sound only after one.
   const audible = !args.includes('--audio=none') && !args.some((a) => a.startsWith('--clock=virtual'));
   if (audible && args.some((a) => a.startsWith('--card='))) {
-    say('Press a key to start: browsers let a page play sound only after one.');
+    say('Press a key or click to start: browsers let a page play sound only after one.');
     await waitForGesture();
   }
 
@@ -326,6 +399,7 @@ async function start() {
     printErr: writeLog,
     onExit: (code) => {
       document.body.dataset.exitCode = String(code);
+      foldUnusedScreen();
       say(`The demo has ended (exit code ${code}).`);
     },
     onAbort: (what) => {
