@@ -135,10 +135,11 @@ std::string ParseLongOption(std::string_view arg, RunSettings& options)
         std::uint32_t card = 0;
         if (!ParseNumber(value, 7, card) || card == 0) return quoted + ": the card must be a number from 1 to 7";
         options.card = static_cast<std::uint8_t>(card);
-    } else if (name == "--stats" || name == "--loop" || name == "--help" || name == "--version") {
+    } else if (name == "--stats" || name == "--loop" || name == "--gentle" || name == "--help" || name == "--version") {
         if (hasValue) return quoted + ": " + std::string(name) + " takes no value";
         if (name == "--stats") options.stats = true;
         if (name == "--loop") options.loop = true;
+        if (name == "--gentle") options.gentle = true;
         if (name == "--help") options.help = true;
         if (name == "--version") options.version = true;
     } else {

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/frame_pacer.h"
 #include "platform/frame_watch.h"
+#include "platform/gentle_flashes.h"
 #include "platform/halt.h"
 #include "platform/output.h"
 #include "platform/timer.h"
@@ -30,6 +31,8 @@ struct DisplayState {
     };
     std::vector<Watcher> watchers;
     std::uint32_t pixels[ScreenBytes] = {};
+    bool gentle = false;
+    FlashLimit flashLimit;
 };
 
 DisplayState& Display()
@@ -135,22 +138,52 @@ std::uint8_t ExpandComponent(std::uint8_t component)
     return static_cast<std::uint8_t>((c << 2) | (c >> 4));
 }
 
-void ConvertScreen(std::uint32_t* pixels)
+namespace {
+
+void PaletteColours(std::uint32_t* colours)
 {
-    std::uint32_t colours[256];
     const std::uint8_t* palette = Display().palette;
     for (int i = 0; i < 256; ++i) {
         colours[i] = static_cast<std::uint32_t>(ExpandComponent(palette[i * 3])) << 16 |
             static_cast<std::uint32_t>(ExpandComponent(palette[i * 3 + 1])) << 8 | ExpandComponent(palette[i * 3 + 2]);
     }
+}
+
+void ConvertThrough(const std::uint32_t* colours, std::uint32_t* pixels)
+{
     for (int i = 0; i < ScreenBytes; ++i) pixels[i] = colours[Screen[i]];
+}
+
+// The frame as it is shown: through the palette, and in the gentle mode
+// with its flashes held to the viewer's pace.
+void ConvertForShowing(DisplayState& d)
+{
+    std::uint32_t colours[256];
+    PaletteColours(colours);
+    if (d.gentle) LimitFlash(d.flashLimit, Screen, colours, ClockSeconds());
+    ConvertThrough(colours, d.pixels);
+}
+
+}  // namespace
+
+void ConvertScreen(std::uint32_t* pixels)
+{
+    std::uint32_t colours[256];
+    PaletteColours(colours);
+    ConvertThrough(colours, pixels);
+}
+
+void ShowFlashesGently(bool gentle)
+{
+    Display().gentle = gentle;
+    Display().flashLimit = {};
 }
 
 void Present()
 {
     DisplayState& d = Display();
     // Converted once, when anything is there to take the frame.
-    if (d.windowOpen || !d.watchers.empty() || d.recording != nullptr) ConvertScreen(d.pixels);
+    if (d.windowOpen || !d.watchers.empty() || d.recording != nullptr) ConvertForShowing(d);
     const PresentedFrame frame{Screen, d.palette, d.pixels};
     if (d.windowOpen) {
         if (d.video->show != nullptr) d.video->show(frame);

@@ -37,6 +37,12 @@ void Present();
 std::optional<std::uint64_t> VideoFramesDrawn();
 
 // Screen converted through the palette into 0x00RRGGBB pixels, exactly as
-// Present hands them to the window (6-bit c becomes (c << 2) | (c >> 4)).
+// Present hands them to the window without --gentle (6-bit c becomes
+// (c << 2) | (c >> 4)).
 void ConvertScreen(std::uint32_t* pixels);
+// --gentle: from now on the frames are shown with their flashes softened
+// (platform/gentle_flashes.h): the same pictures and timing, the mean
+// luminance held to a pace that viewers sensitive to flashing light can
+// take. The indices and palette that the effects set are as they were.
+void ShowFlashesGently(bool gentle);
 std::uint8_t ExpandComponent(std::uint8_t component);

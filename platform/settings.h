@@ -28,6 +28,7 @@ struct RunSettings {
     std::uint32_t recordHeight = 1080;
     std::string part{};  // --part=NAME or a number; checked against the effects by the driver
     bool loop = false;
+    bool gentle = false;  // --gentle: the flashes softened
     std::uint32_t volume = 100;  // --volume=0..100
     std::int32_t audioDelayMs = 0;  // --audio-delay=-1000..1000: the picture that much later than the sound
     std::optional<std::uint8_t> card{};  // --card=1..7 answers the sound card menu

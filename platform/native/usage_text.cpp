@@ -37,6 +37,8 @@ constexpr const char* LongOptionsUsage =
     "                          twisting-tube, voxel-landscape, breathing-tube,\n"
     "                          diamond-tunnel, 3d-object, or its number 1 to 9\n"
     "  --loop                  play the show again whenever it ends by itself\n"
+    "  --gentle                soften the flashes of the last effects for viewers\n"
+    "                          who are sensitive to flashing light\n"
     "  --record=FILE           record the show to FILE, faster than real time, and\n"
     "                          end at the end screen: .mp4 (H.264 and AAC), .mkv\n"
     "                          (FFV1 and FLAC, lossless) or .webm (VP9 and Opus);\n"

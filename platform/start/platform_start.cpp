@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/frame_pacer.h"
 #include "platform/halt.h"
 #include "platform/kit.h"
@@ -65,6 +66,7 @@ void StartPlatform(const RunSettings& given)
         UseRealClock();
     }
     PaceFramesAt(settings.framesPerSecond);
+    ShowFlashesGently(settings.gentle);
     KitTakeSettings(settings);
     SetXmsPoolKb(settings.xmsKb);
     SetConsoleMirror(isatty(STDOUT_FILENO) ? ConsoleMirror::Terminal : ConsoleMirror::Stream, STDOUT_FILENO);

@@ -31,6 +31,8 @@ std::string UsageText()
            "                          twisting-tube, voxel-landscape, breathing-tube,\n"
            "                          diamond-tunnel, 3d-object, or its number 1 to 9\n"
            "  --loop                  play the show again whenever it ends by itself\n"
+           "  --gentle                soften the flashes of the last effects for viewers\n"
+           "                          who are sensitive to flashing light\n"
            "  --help                  this text\n"
            "  --version               the version\n"
            "\n"

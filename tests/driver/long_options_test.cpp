@@ -98,6 +98,7 @@ const OptionCase Accepted[] = {
          EXPECT_EQ(o.card, 7u);
      }},
     {{"--clock=virtual:1"}, [](const RunSettings& o) { EXPECT_EQ(o.framesPerSecond, 1u); }},
+    {{"--gentle"}, [](const RunSettings& o) { EXPECT_TRUE(o.gentle); }},
     {{"--clock=virtual:30", "--clock=real"}, [](const RunSettings& o) { EXPECT_FALSE(o.virtualClock); }},
     {{"--seed=0"}, [](const RunSettings& o) { EXPECT_EQ(o.seed, 0u); }},
     {{"--seed=4294967295"}, [](const RunSettings& o) { EXPECT_EQ(o.seed, 4294967295u); }},
@@ -163,6 +164,7 @@ TEST(LongOptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
         {"--card=0", "1 to 7"},
         {"--card=8", "1 to 7"},
         {"--loop=yes", "takes no value"},
+        {"--gentle=1", "takes no value"},
         {"--audio=gus", "--audio=sdl or --audio=none"},
         {"--clock=fast", "--clock=real or --clock=virtual[:FPS]"},
         {"--clock=virtual:0", "1 to 1000"},
@@ -206,6 +208,7 @@ TEST(LongOptionsTest, UsageNamesEveryOption)
                                "--audio-delay=MS",
                                "--part=NAME",
                                "--loop",
+                               "--gentle",
                                "--record=FILE",
                                "--record-size=WxH",
                                ".mp4",
