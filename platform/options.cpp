@@ -131,6 +131,7 @@ std::string ParseLongOption(std::string_view arg, PlatformOptions& options)
         if (!ParseSize(value, options.recordWidth, options.recordHeight)) {
             return quoted + ": the size must be WxH, both even, from 2 to 7680";
         }
+        options.recordSizeGiven = true;
     } else if (name == "--part") {
         if (value.empty()) return quoted + ": name the effect to start with, as --part=NAME";
         options.part = std::string(value);
@@ -184,7 +185,8 @@ void StartPlatform(const PlatformOptions& options)
     if (!options.recordFile.empty()) {
         Current().virtualClock = true;
         if (!options.framesPerSecondGiven) Current().framesPerSecond = 60;
-        StartRecording({options.recordFile, options.recordWidth, options.recordHeight, Current().framesPerSecond});
+        StartRecording({options.recordFile, options.recordWidth, options.recordHeight, Current().framesPerSecond,
+                        options.recordSizeGiven});
     }
     SelectVideoDriver(options.video == VideoBackend::Sdl            ? SdlVideo
                           : options.video == VideoBackend::Terminal ? TerminalVideo

@@ -23,8 +23,9 @@ struct PlatformOptions {
     std::uint32_t xmsKb = 16384;
     bool stats = false;
     std::string recordFile;  // --record=FILE; empty: no recording
-    std::uint32_t recordWidth = 1440;  // --record-size=WxH, both even
-    std::uint32_t recordHeight = 1080;
+    std::uint32_t recordWidth = 1600;  // --record-size=WxH, both even
+    std::uint32_t recordHeight = 1200;
+    bool recordSizeGiven = false;
     std::string part;  // --part=NAME or a number; checked against the effects by the driver
     bool loop = false;
     std::uint32_t volume = 100;  // --volume=0..100

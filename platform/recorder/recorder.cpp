@@ -51,9 +51,12 @@ constexpr int FewestSlots = 3;
 constexpr std::size_t SlotPictureBytes = 256u << 20;
 constexpr int EndOfFrames = -1;
 constexpr double ProgressInterval = 0.25;
+constexpr std::size_t PaletteBytes = 768;
 
 struct Slot {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(ScreenBytes);
+    // The frame as presented: its indices and 6-bit palette.
+    std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(ScreenBytes);
+    std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(PaletteBytes);
     std::vector<std::int16_t> samples;
     AVFrame* picture = nullptr;
 };
@@ -177,7 +180,7 @@ void ScaleFrames(Recorder& r)
             if (av_frame_make_writable(slot.picture) < 0) {
                 SetFailure(r, "out of memory");
             } else {
-                r.scaler->Scale(slot.pixels.data(), slot.picture);
+                r.scaler->Scale(slot.screen.data(), slot.palette.data(), slot.picture);
             }
         }
         r.toEncode.Push(index);
@@ -298,7 +301,7 @@ void ShowProgress(Recorder& r)
     r.progressShown = true;
 }
 
-void TakeFrame(const std::uint8_t*, const std::uint8_t*, void* context)
+void TakeFrame(const std::uint8_t* screen, const std::uint8_t* palette, void* context)
 {
     Recorder& r = *static_cast<Recorder*>(context);
     if (!r.taking) return;
@@ -307,7 +310,8 @@ void TakeFrame(const std::uint8_t*, const std::uint8_t*, void* context)
     if (r.failed) FailWithError(r);
 
     Slot& slot = r.slots[static_cast<std::size_t>(r.freeSlots.Pop())];
-    ConvertScreen(slot.pixels.data());
+    std::copy_n(screen, ScreenBytes, slot.screen.begin());
+    std::copy_n(palette, PaletteBytes, slot.palette.begin());
     // The samples that end with this frame, counted from the first: the
     // fraction of a sample carries on, so sound and picture never part.
     const std::int64_t due = (r.framesTaken + 1) * RecordingSampleRate / r.settings.framesPerSecond;
@@ -358,6 +362,10 @@ void StartRecording(const RecordingSettings& settings)
     }
     r.settings = settings;
     r.format = FindRecordingFormat(settings.file);
+    if (r.format != nullptr && r.format->onlyWidth != 0 && !settings.sizeGiven) {
+        r.settings.width = static_cast<std::uint32_t>(r.format->onlyWidth);
+        r.settings.height = static_cast<std::uint32_t>(r.format->onlyHeight);
+    }
     r.started = true;
     r.taking = r.format != nullptr;
     r.finished = false;

@@ -149,8 +149,9 @@ TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
         std::string says;
     };
     const Case cases[] = {
-        {out + "/show.avi",
-         "the name must end in .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC, lossless) or .webm (VP9 and Opus)"},
+        {out + "/show.mov",
+         "the name must end in .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC, lossless), .webm (VP9 and Opus) or .avi "
+         "(ZMBV and PCM, the exact 8-bit frames)"},
         {out + "/missing/show.mkv", "No such file or directory"},
         {out + "/plain/show.mkv", "Not a directory"},
         {out + "/folder.mkv", "it is a directory"},
@@ -161,6 +162,17 @@ TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
         EXPECT_NE(err_.find("cannot record to \"" + c.file + "\": " + c.says), std::string::npos) << err_;
         EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
         EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << c.file;
+    }
+    for (const char* size : {"1600x1200", "320x240", "640x400"}) {
+        EXPECT_EQ(Run({"--record=" + out + "/exact.avi", std::string("--record-size=") + size}, "1"), 2) << size;
+        EXPECT_EQ(out_, "") << size;
+        EXPECT_NE(err_.find("cannot record to \"" + out +
+                            "/exact.avi\": .avi keeps the frames as made, at 320x200 "
+                            "only; leave out --record-size or give --record-size=320x200"),
+                  std::string::npos)
+            << err_;
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+        EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << size;
     }
     for (const char* size : {"321x200", "320x0", "0x0"}) {
         EXPECT_EQ(Run({"--record=" + out + "/show.mkv", std::string("--record-size=") + size}, "1"), 2) << size;
@@ -183,6 +195,23 @@ TEST_F(RecordingRun, KeyEndsTheRecordingOnThatFrameAndTheShowAtTheEndScreen)
     EXPECT_EQ(media.video.pictures.size(), 1u);
     EXPECT_EQ(media.audio.samples.size(), 2u * 800);
     EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{"key.mkv"});
+}
+
+TEST_F(RecordingRun, TheArchiveRecordsAt320x200WithoutASizeGivenAndWithThatSize)
+{
+    for (const std::vector<std::string>& size : {std::vector<std::string>{}, {"--record-size=320x200"}}) {
+        const std::string file = dir_ + "/out/exact.avi";
+        std::vector<std::string> args = {"--record=" + file};
+        args.insert(args.end(), size.begin(), size.end());
+        EXPECT_EQ(Run(args, "1x"), 0) << err_;
+        EXPECT_EQ(SummaryFrames(), 1) << err_;
+        const MediaFile media = ReadMedia(file);
+        ASSERT_TRUE(media.ok) << media.error;
+        EXPECT_EQ(media.video.codec, "zmbv");
+        EXPECT_EQ(media.video.width, 320);
+        EXPECT_EQ(media.video.height, 200);
+        fs::remove(file);
+    }
 }
 
 TEST_F(RecordingRun, WithoutSoundEveryFrameOfTheShowIsRecordedWithSilenceToTheEndOfInput)

@@ -37,14 +37,24 @@ struct Watch {
     int frames = 0;
     int keyAt = 0;
     std::vector<std::uint64_t> hashes;  // of each frame as the display converts it
+    std::vector<std::uint64_t> indexHashes;  // of each frame's indices as presented
+    std::vector<std::vector<std::uint32_t>> palettes;  // each frame's 6-bit palette, expanded to 0x00RRGGBB
 };
 
-void WatchFrame(const std::uint8_t*, const std::uint8_t*, void* context)
+void WatchFrame(const std::uint8_t* screen, const std::uint8_t* palette, void* context)
 {
     Watch& watch = *static_cast<Watch*>(context);
     std::vector<std::uint32_t> pixels(ScreenBytes);
     ConvertScreen(pixels.data());
     watch.hashes.push_back(Hash(pixels));
+    watch.indexHashes.push_back(Hash(std::vector<std::uint32_t>(screen, screen + ScreenBytes)));
+    std::vector<std::uint32_t> colours(256);
+    for (std::size_t i = 0; i < 256; ++i) {
+        colours[i] = static_cast<std::uint32_t>(ExpandComponent(palette[3 * i] & 63)) << 16 |
+            static_cast<std::uint32_t>(ExpandComponent(palette[3 * i + 1] & 63)) << 8 |
+            ExpandComponent(palette[3 * i + 2] & 63);
+    }
+    watch.palettes.push_back(std::move(colours));
     if (++watch.frames == watch.keyAt) PushKey('x');
 }
 
@@ -178,6 +188,37 @@ TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToThe
         EXPECT_TRUE(media.audio.samples == own) << "the recorded sound is the kit's mix, no sample lost or doubled";
         EXPECT_NE(std::count(own.begin(), own.end(), 0), static_cast<std::ptrdiff_t>(own.size())) << "the song sounds";
     }
+}
+
+TEST_F(RecordingTest, ArchiveHoldsEachFrameAsItsIndicesAndPaletteAndTheKitsOwnMixToTheSample)
+{
+    constexpr int KeyAt = 45;
+    const Watch shown = Record("show.avi", "320x200", 60, KeyAt, 5);
+    const MediaFile media = ReadMedia(file_);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.container, "avi");
+    EXPECT_EQ(media.video.codec, "zmbv");
+    EXPECT_EQ(media.video.pixelFormat, "pal8") << "the indices as made, and their palette";
+    EXPECT_EQ(media.audio.codec, "pcm_s16le");
+    EXPECT_EQ(media.video.width, 320);
+    EXPECT_EQ(media.video.height, 200);
+    EXPECT_EQ(media.video.rateNumerator, 60);
+    ASSERT_EQ(media.video.pictures.size(), static_cast<std::size_t>(KeyAt));
+    ASSERT_EQ(media.video.palettes.size(), static_cast<std::size_t>(KeyAt));
+    for (std::size_t i = 0; i < KeyAt; ++i) {
+        const std::vector<std::uint32_t>& indices = media.video.pictures[i];
+        EXPECT_EQ(Hash(indices), shown.indexHashes[i]) << "frame " << i;
+        EXPECT_EQ(media.video.palettes[i], shown.palettes[i]) << "frame " << i;
+        std::vector<std::uint32_t> rgb(indices.size());
+        for (std::size_t p = 0; p < indices.size(); ++p) rgb[p] = media.video.palettes[i][indices[p] & 255];
+        EXPECT_EQ(Hash(rgb), shown.hashes[i]) << "frame " << i << " as the display shows it";
+    }
+    const std::size_t expected = KeyAt * RecordingSampleRate / 60;
+    EXPECT_EQ(media.audio.sampleRate, RecordingSampleRate);
+    EXPECT_EQ(media.audio.channels, 2);
+    ASSERT_EQ(media.audio.samples.size(), 2 * expected);
+    const std::vector<std::int16_t> own = KitOwnMix(expected);
+    EXPECT_TRUE(media.audio.samples == own) << "the recorded sound is the kit's mix, no sample lost or doubled";
 }
 
 struct FormatCase {
