@@ -302,4 +302,46 @@ TEST(FourThreeRect, LargestCentredWithEvenSidesAndOffsets)
     }
 }
 
+TEST(PictureScaler, WholeFactorsThatFillTheSizeMakeEachPixelABlockWithNothingBlended)
+{
+    struct Case {
+        int width, height, across, down;
+    };
+    std::vector<std::uint8_t> screen(ScreenBytes), palette(768);
+    std::uint32_t seed = 99;
+    for (std::uint8_t& index : screen) index = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 7 % 64);
+    // The frame's own luma, a sample a pixel, at 320 x 200.
+    auto Frame = [](int width, int height) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = width;
+        frame->height = height;
+        EXPECT_GE(av_frame_get_buffer(frame, 0), 0);
+        return frame;
+    };
+    PictureScaler asMade;
+    ASSERT_TRUE(asMade.Open(ScreenWidth, ScreenHeight, AV_PIX_FMT_YUV420P));
+    AVFrame* own = Frame(ScreenWidth, ScreenHeight);
+    asMade.Scale(screen.data(), palette.data(), own);
+    for (const Case c : {Case{1600, 1200, 5, 6}, Case{3200, 2400, 10, 12}}) {
+        SCOPED_TRACE(c.width);
+        PictureScaler scaler;
+        ASSERT_TRUE(scaler.Open(c.width, c.height, AV_PIX_FMT_YUV420P));
+        AVFrame* frame = Frame(c.width, c.height);
+        scaler.Scale(screen.data(), palette.data(), frame);
+        // Every output pixel is its source pixel's own luma.
+        int blended = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                blended += frame->data[0][y * frame->linesize[0] + x] !=
+                    own->data[0][y / c.down * own->linesize[0] + x / c.across];
+            }
+        }
+        EXPECT_EQ(blended, 0);
+        av_frame_free(&frame);
+    }
+    av_frame_free(&own);
+}
+
 }  // namespace
