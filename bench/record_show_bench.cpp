@@ -105,8 +105,11 @@ bool CompareFrames(const std::string& file, const std::string& archive, int widt
 {
     const std::string ssimLog = file + ".ssim", psnrLog = file + ".psnr";
     const std::string size = std::to_string(width) + ":" + std::to_string(height);
-    // Both at one frame per tick, so that the filters pair them frame by frame.
-    const std::string graph = "[1:v]settb=1/60,setpts=N,scale=" + size +
+    // Both at one frame per tick, so that the filters pair them frame by
+    // frame; the archive's indices through their palette first, as the
+    // recorder converts them (libswscale's own way from 8-bit indices to
+    // YUV weighs the colours differently).
+    const std::string graph = "[1:v]settb=1/60,setpts=N,format=bgr0,scale=" + size +
         ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p,split[r1][r2];"
         "[0:v]settb=1/60,setpts=N,format=yuv420p,split[a][b];"
         "[a][r1]ssim=stats_file=" +
