@@ -122,6 +122,7 @@ std::string ParseLongOption(std::string_view arg, RunSettings& options)
         if (!ParseSize(value, options.recordWidth, options.recordHeight)) {
             return quoted + ": the size must be WxH, both even, from 2 to 7680";
         }
+        options.recordSizeGiven = true;
     } else if (name == "--part") {
         if (value.empty()) return quoted + ": name the effect to start with, as --part=NAME";
         options.part = std::string(value);

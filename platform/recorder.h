@@ -14,15 +14,19 @@
 // ".mp4 (H.264 and AAC)", joined with commas.
 std::string SupportedRecordingFormats();
 // Why FILE cannot be recorded (an unknown extension, a codec the installed
-// libraries lack, a directory that takes no new file), in words that name
-// the file; empty when it can. Leaves nothing behind.
-std::string RecordingRefusal(std::string_view file);
+// libraries lack, a size given that the format does not record, a
+// directory that takes no new file), in words that name the file; empty
+// when it can. Leaves nothing behind.
+std::string RecordingRefusal(std::string_view file, std::uint32_t width, std::uint32_t height, bool sizeGiven);
 
 struct RecordingSettings {
     std::string file;
-    std::uint32_t width = 1440;  // even
-    std::uint32_t height = 1080;  // even
+    // Five times across and six down: the VGA's tall pixels square, each
+    // a block of whole output pixels.
+    std::uint32_t width = 1600;  // even
+    std::uint32_t height = 1200;  // even
     std::uint32_t framesPerSecond = 60;
+    bool sizeGiven = false;  // by --record-size; else a format of one size records at that
 };
 constexpr int RecordingSampleRate = 48000;
 

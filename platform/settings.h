@@ -24,8 +24,9 @@ struct RunSettings {
     std::uint32_t xmsKb = 16384;
     bool stats = false;
     std::string recordFile{};  // --record=FILE; empty: no recording
-    std::uint32_t recordWidth = 1440;  // --record-size=WxH, both even
-    std::uint32_t recordHeight = 1080;
+    std::uint32_t recordWidth = 1600;  // --record-size=WxH, both even
+    std::uint32_t recordHeight = 1200;
+    bool recordSizeGiven = false;  // else a format of one size records at that
     std::string part{};  // --part=NAME or a number; checked against the effects by the driver
     bool loop = false;
     bool gentle = false;  // --gentle: the flashes softened

@@ -36,7 +36,10 @@ std::thread ThreadWithoutSignals(Body body)
 }  // namespace
 
 struct FramePipeline::Slot {
-    PipelineFrame frame{std::vector<std::uint32_t>(ScreenBytes), {}};
+    PipelineFrame frame{std::vector<std::uint32_t>(ScreenBytes),
+                        std::vector<std::uint8_t>(ScreenBytes),
+                        std::vector<std::uint8_t>(256 * 3),
+                        {}};
     AVFrame* picture = nullptr;
 };
 
@@ -122,7 +125,8 @@ void FramePipeline::ScaleFrames()
             if (av_frame_make_writable(slot.picture) < 0) {
                 SetFailure("out of memory");
             } else {
-                scaler_->Scale(slot.frame.pixels.data(), slot.picture);
+                scaler_->Scale(slot.frame.pixels.data(), slot.frame.screen.data(), slot.frame.palette.data(),
+                               slot.picture);
             }
         }
         toEncode_.Push(index);

@@ -23,10 +23,13 @@ class MediaWriter;
 class PictureScaler;
 struct AVFrame;
 
-// A frame as the main thread fills it: 320 x 200 pixels of 0x00RRGGBB and
-// the interleaved stereo samples that end with it.
+// A frame as the main thread fills it: 320 x 200 pixels of 0x00RRGGBB as
+// shown, the indices and 6-bit palette as made (for a format that keeps
+// them), and the interleaved stereo samples that end with it.
 struct PipelineFrame {
     std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> screen;
+    std::vector<std::uint8_t> palette;
     std::vector<std::int16_t> samples;
 };
 

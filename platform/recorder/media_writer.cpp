@@ -49,21 +49,37 @@ AVSampleFormat SampleFormatFor(const AVCodec* codec)
     return codec->sample_fmts[0];
 }
 
-// Settings that trade speed for size where the encoder has a choice: the
-// quality stays constant, the speed keeps well ahead of real time.
+// Settings that trade speed for size where the encoder has a choice, each
+// measured on two cores (the README gives the figures): the quality stays
+// constant, the speed as near real time or beyond as the codec goes.
 void TuneVideo(AVCodecContext* context, std::string_view codec)
 {
     if (codec == "libx264") {
-        // The fastest preset: the only one that keeps two cores ahead of
-        // twice real time at 1440 x 1080; the quality stays fixed by crf.
+        // Chosen by measurement over the whole show at 1600 x 1200 (the
+        // README's table): the fastest preset, which alone keeps two cores
+        // ahead of real time, with the arithmetic coder and two B-frames
+        // put back, which cost little time and save a fifth of the bits.
         av_opt_set(context->priv_data, "preset", "ultrafast", 0);
-        av_opt_set(context->priv_data, "crf", "20", 0);
+        av_opt_set(context->priv_data, "crf", "18", 0);
+        av_opt_set(context->priv_data, "x264-params", "cabac=1:bframes=2:b-adapt=0", 0);
     } else if (codec == "libvpx-vp9") {
+        // The real-time mode at its fastest, rows and four tile columns
+        // in parallel: the "good" mode ran at a tenth of real time.
         context->bit_rate = 0;
         av_opt_set(context->priv_data, "crf", "31", 0);
-        av_opt_set(context->priv_data, "deadline", "good", 0);
-        av_opt_set(context->priv_data, "cpu-used", "5", 0);
+        av_opt_set(context->priv_data, "deadline", "realtime", 0);
+        av_opt_set(context->priv_data, "cpu-used", "8", 0);
         av_opt_set(context->priv_data, "row-mt", "1", 0);
+        av_opt_set(context->priv_data, "tile-columns", "2", 0);
+    } else if (codec == "zmbv") {
+        // A key every five seconds, for seeking; between them only the
+        // blocks that changed.
+        context->gop_size = 300;
+        // Blocks looked for one pixel around only, and zlib's fastest
+        // level: the default level made the file 4 % smaller at half the
+        // speed, a search of eight pixels cost ten times the time.
+        context->me_range = 1;
+        context->compression_level = 1;
     } else if (codec == "ffv1") {
         // Version 3 codes slices in parallel.
         context->level = 3;
@@ -127,8 +143,10 @@ bool MediaWriter::OpenVideo(const RecordingFormat& format, int width, int height
         error = "no " + name + " encoder";
         return false;
     }
-    const bool rgb = Supports(codec, AV_PIX_FMT_0RGB32);
-    pictureFormat_ = rgb ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
+    // The frames as made where the encoder takes them, then RGB, then YUV.
+    const bool indexed = Supports(codec, AV_PIX_FMT_PAL8);
+    const bool rgb = indexed || Supports(codec, AV_PIX_FMT_0RGB32);
+    pictureFormat_ = indexed ? AV_PIX_FMT_PAL8 : rgb ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
     videoStream_ = avformat_new_stream(container_, nullptr);
     video_ = avcodec_alloc_context3(codec);
     if (videoStream_ == nullptr || video_ == nullptr) {

@@ -29,8 +29,9 @@ public:
     // samplesPerSecond is the audio's rate, stereo. False with the reason.
     bool Open(const RecordingFormat& format, const std::string& path, int width, int height, int framesPerSecond,
               int samplesPerSecond, std::string& error);
-    // The pixel format the video encoder takes: RGB for the lossless
-    // codec, 4:2:0 YUV for the others.
+    // The pixel format the video encoder takes: 8-bit indices with their
+    // palette for the archive's, RGB for the lossless codec, 4:2:0 YUV for
+    // the others.
     AVPixelFormat PictureFormat() const { return pictureFormat_; }
 
     // One frame: its picture (pts is set here) and its interleaved signed

@@ -13,6 +13,7 @@ extern "C" {
 namespace {
 
 // The window's limit too: beyond it the linear step has nothing to smooth.
+// A rectangle that whole factors fill exactly takes them, however large.
 constexpr int MaxEnlargement = 8;
 // The display's 0x00RRGGBB pixels as bytes in memory order.
 constexpr AVPixelFormat ScreenFormat = AV_PIX_FMT_0RGB32;
@@ -56,6 +57,10 @@ PictureScaler::~PictureScaler()
 bool PictureScaler::Open(int width, int height, AVPixelFormat format)
 {
     format_ = format;
+    if (format == AV_PIX_FMT_PAL8) {
+        rect_ = {0, 0, width, height};
+        return width == ScreenWidth && height == ScreenHeight;
+    }
     if (width == ScreenWidth && height == ScreenHeight) {
         rect_ = {0, 0, width, height};
         fit_ = sws_getContext(ScreenWidth, ScreenHeight, ScreenFormat, width, height, format, SWS_POINT, nullptr,
@@ -64,17 +69,22 @@ bool PictureScaler::Open(int width, int height, AVPixelFormat format)
         return fit_ != nullptr;
     }
     rect_ = FourThreeRect(width, height);
-    const int factorX = std::clamp((rect_.width + ScreenWidth - 1) / ScreenWidth, 1, MaxEnlargement);
-    const int factorY = std::clamp((rect_.height + ScreenHeight - 1) / ScreenHeight, 1, MaxEnlargement);
+    const bool exact = rect_.width % ScreenWidth == 0 && rect_.height % ScreenHeight == 0;
+    const int factorX = exact ? rect_.width / ScreenWidth
+                              : std::clamp((rect_.width + ScreenWidth - 1) / ScreenWidth, 1, MaxEnlargement);
+    const int factorY = exact ? rect_.height / ScreenHeight
+                              : std::clamp((rect_.height + ScreenHeight - 1) / ScreenHeight, 1, MaxEnlargement);
     // The enlargement is made in the output's own format: converted once
     // at 320 x 200 and then only moved, a byte a sample, which keeps the
     // linear step, the costly one, small.
     const AVPixelFormat enlargedFormat = format;
     enlarge_ = sws_getContext(ScreenWidth, ScreenHeight, ScreenFormat, ScreenWidth * factorX, ScreenHeight * factorY,
                               enlargedFormat, SWS_POINT, nullptr, nullptr, nullptr);
-    enlarged_ = av_frame_alloc();
-    if (enlarge_ == nullptr || enlarged_ == nullptr) return false;
+    if (enlarge_ == nullptr) return false;
     SetColourConversion(enlarge_, ScreenFormat, enlargedFormat);
+    if (exact) return true;
+    enlarged_ = av_frame_alloc();
+    if (enlarged_ == nullptr) return false;
     enlarged_->format = enlargedFormat;
     enlarged_->width = ScreenWidth * factorX;
     enlarged_->height = ScreenHeight * factorY;
@@ -85,18 +95,36 @@ bool PictureScaler::Open(int width, int height, AVPixelFormat format)
     return fit_ != nullptr;
 }
 
-void PictureScaler::Scale(const std::uint32_t* pixels, AVFrame* frame)
+void PictureScaler::Scale(const std::uint32_t* pixels, const std::uint8_t* screen, const std::uint8_t* palette,
+                          AVFrame* frame)
 {
-    const std::uint8_t* screen[4] = {reinterpret_cast<const std::uint8_t*>(pixels)};
-    const int screenStride[4] = {ScreenWidth * 4};
-    if (enlarge_ == nullptr) {
-        sws_scale(fit_, screen, screenStride, 0, ScreenHeight, frame->data, frame->linesize);
+    if (format_ == AV_PIX_FMT_PAL8) {
+        for (int y = 0; y < ScreenHeight; ++y) {
+            std::copy_n(screen + y * ScreenWidth, ScreenWidth, frame->data[0] + y * frame->linesize[0]);
+        }
+        // libavutil's palette: 0xAARRGGBB words, opaque.
+        auto* entries = reinterpret_cast<std::uint32_t*>(frame->data[1]);
+        for (int i = 0; i < 256; ++i) {
+            entries[i] = 0xFF000000u | static_cast<std::uint32_t>(ExpandComponent(palette[i * 3])) << 16 |
+                static_cast<std::uint32_t>(ExpandComponent(palette[i * 3 + 1])) << 8 |
+                ExpandComponent(palette[i * 3 + 2]);
+        }
         return;
     }
-    sws_scale(enlarge_, screen, screenStride, 0, ScreenHeight, enlarged_->data, enlarged_->linesize);
+    const std::uint8_t* source[4] = {reinterpret_cast<const std::uint8_t*>(pixels)};
+    const int sourceStride[4] = {ScreenWidth * 4};
+    if (enlarge_ == nullptr) {
+        sws_scale(fit_, source, sourceStride, 0, ScreenHeight, frame->data, frame->linesize);
+        return;
+    }
     std::uint8_t* target[4] = {};
     Offset(frame, rect_.x, rect_.y, target);
-    sws_scale(fit_, enlarged_->data, enlarged_->linesize, 0, enlarged_->height, target, frame->linesize);
+    if (fit_ == nullptr) {
+        sws_scale(enlarge_, source, sourceStride, 0, ScreenHeight, target, frame->linesize);
+    } else {
+        sws_scale(enlarge_, source, sourceStride, 0, ScreenHeight, enlarged_->data, enlarged_->linesize);
+        sws_scale(fit_, enlarged_->data, enlarged_->linesize, 0, enlarged_->height, target, frame->linesize);
+    }
     // After the picture: libswscale may write a little past a row's end.
     const int right = rect_.x + rect_.width;
     const int bottom = rect_.y + rect_.height;

@@ -1,8 +1,9 @@
 // The presented frame as the output's picture: enlarged by whole factors
-// with nearest sampling, then scaled linearly into the largest 4:3
+// with nearest sampling, then, unless those factors fill it exactly (1600 x
+// 1200 is five across and six down), scaled linearly into the largest 4:3
 // rectangle of the output, black around it, and converted to the encoder's
 // pixel format, all by libswscale. An output of exactly 320 x 200 takes
-// the frame as it is.
+// the frame as it is; in 8-bit indices, the indices and the palette.
 #pragma once
 
 // Only this backend's build target and its tests define the macro.
@@ -31,12 +32,14 @@ public:
     PictureScaler& operator=(const PictureScaler&) = delete;
     ~PictureScaler();
 
-    // format is AV_PIX_FMT_YUV420P or AV_PIX_FMT_0RGB32. False when
-    // libswscale cannot make the conversion.
+    // format is AV_PIX_FMT_YUV420P, AV_PIX_FMT_0RGB32 or, at 320 x 200
+    // only, AV_PIX_FMT_PAL8. False when libswscale cannot make the
+    // conversion.
     bool Open(int width, int height, AVPixelFormat format);
-    // 320 x 200 pixels of 0x00RRGGBB into frame, which has the output's
-    // size and format and is writable.
-    void Scale(const std::uint32_t* pixels, AVFrame* frame);
+    // The presented frame into frame, which has the output's size and
+    // format and is writable: the 320 x 200 pixels of 0x00RRGGBB as shown,
+    // or in 8-bit indices the indices and their 768-byte 6-bit palette.
+    void Scale(const std::uint32_t* pixels, const std::uint8_t* screen, const std::uint8_t* palette, AVFrame* frame);
 
 private:
     // The planes' pointers at the pixel (x, y), both even.
@@ -44,7 +47,9 @@ private:
     void FillBlack(AVFrame* frame, int x, int y, int width, int height) const;
 
     struct SwsContext* enlarge_ = nullptr;  // nearest, whole factors
-    struct SwsContext* fit_ = nullptr;  // linear, into the rectangle, and the pixel format
+    // Linear, into the rectangle, and the pixel format; none when the
+    // enlargement fills the rectangle.
+    struct SwsContext* fit_ = nullptr;
     AVFrame* enlarged_ = nullptr;
     PictureRect rect_{};
     AVPixelFormat format_ = AV_PIX_FMT_NONE;

@@ -142,6 +142,8 @@ void TakeFrame(Recorder& r, const PresentedFrame& frame)
 
     PipelineFrame& taken = r.pipeline.FreeFrame();
     std::copy_n(frame.pixels, ScreenBytes, taken.pixels.data());
+    std::copy_n(frame.screen, ScreenBytes, taken.screen.data());
+    std::copy_n(frame.palette, taken.palette.size(), taken.palette.data());
     // The samples that end with this frame, counted from the first: the
     // fraction of a sample carries on, so sound and picture never part.
     const std::int64_t due = (r.framesTaken + 1) * RecordingSampleRate / r.settings.framesPerSecond;
@@ -185,6 +187,10 @@ void StartRecording(const RecordingSettings& settings)
     }
     r.settings = settings;
     r.format = FindRecordingFormat(settings.file);
+    if (r.format != nullptr && r.format->onlyWidth != 0 && !settings.sizeGiven) {
+        r.settings.width = static_cast<std::uint32_t>(r.format->onlyWidth);
+        r.settings.height = static_cast<std::uint32_t>(r.format->onlyHeight);
+    }
     r.started = true;
     r.taking = r.format != nullptr;
     r.opened = false;

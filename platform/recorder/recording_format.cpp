@@ -15,6 +15,7 @@ constexpr RecordingFormat Formats[] = {
     {".mp4", "mp4", "libx264", "aac", "H.264 and AAC"},
     {".mkv", "matroska", "ffv1", "flac", "FFV1 and FLAC, lossless"},
     {".webm", "webm", "libvpx-vp9", "libopus", "VP9 and Opus"},
+    {".avi", "avi", "zmbv", "pcm_s16le", "ZMBV and PCM, the exact 8-bit frames", 320, 200},
 };
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end)

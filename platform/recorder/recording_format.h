@@ -15,6 +15,9 @@ struct RecordingFormat {
     std::string_view videoCodec;  // libavcodec's names of the encoders
     std::string_view audioCodec;
     std::string_view description;  // "H.264 and AAC"
+    // The one size the format records (the archive's frames as made), or
+    // 0 x 0 for any.
+    int onlyWidth = 0, onlyHeight = 0;
 };
 
 std::span<const RecordingFormat> RecordingFormats();

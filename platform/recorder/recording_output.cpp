@@ -8,7 +8,8 @@ namespace {
 
 void StartRecordingOutput(const RunSettings& settings)
 {
-    StartRecording({settings.recordFile, settings.recordWidth, settings.recordHeight, settings.framesPerSecond});
+    StartRecording({settings.recordFile, settings.recordWidth, settings.recordHeight, settings.framesPerSecond,
+                    settings.recordSizeGiven});
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::string SupportedRecordingFormats()
     return text;
 }
 
-std::string RecordingRefusal(std::string_view file)
+std::string RecordingRefusal(std::string_view file, std::uint32_t width, std::uint32_t height, bool sizeGiven)
 {
     const std::string refused = "cannot record to " + Quoted(file) + ": ";
     const RecordingFormat* format = FindRecordingFormat(file);
@@ -46,6 +46,13 @@ std::string RecordingRefusal(std::string_view file)
     if (!FormatAvailable(*format)) {
         return refused + "the installed FFmpeg libraries lack " + std::string(format->description) +
             "; they can record " + SupportedRecordingFormats();
+    }
+    const auto onlyWidth = static_cast<std::uint32_t>(format->onlyWidth);
+    const auto onlyHeight = static_cast<std::uint32_t>(format->onlyHeight);
+    if (sizeGiven && onlyWidth != 0 && (width != onlyWidth || height != onlyHeight)) {
+        const std::string size = std::to_string(onlyWidth) + "x" + std::to_string(onlyHeight);
+        return refused + std::string(format->extension) + " keeps the frames as made, at " + size +
+            " only; leave out --record-size or give --record-size=" + size;
     }
     struct stat status {};
     if (stat(std::string(file).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {

@@ -38,8 +38,9 @@ const OptionCase Accepted[] = {
          EXPECT_EQ(o.xmsKb, 16384u);
          EXPECT_FALSE(o.stats || o.help || o.version || o.loop);
          EXPECT_EQ(o.recordFile, "");
-         EXPECT_EQ(o.recordWidth, 1440u);
-         EXPECT_EQ(o.recordHeight, 1080u);
+         EXPECT_EQ(o.recordWidth, 1600u);
+         EXPECT_EQ(o.recordHeight, 1200u);
+         EXPECT_FALSE(o.recordSizeGiven);
          EXPECT_EQ(o.part, "");
          EXPECT_EQ(o.volume, 100u);
          EXPECT_EQ(o.audioDelayMs, 0);
@@ -88,6 +89,7 @@ const OptionCase Accepted[] = {
          EXPECT_EQ(o.recordFile, "show.mkv");
          EXPECT_EQ(o.recordWidth, 320u);
          EXPECT_EQ(o.recordHeight, 200u);
+         EXPECT_TRUE(o.recordSizeGiven);
      }},
     {{"--record=a=b.mp4"}, [](const RunSettings& o) { EXPECT_EQ(o.recordFile, "a=b.mp4"); }},
     {{"--part=voxel-landscape", "--loop", "--volume=0", "--card=7"},

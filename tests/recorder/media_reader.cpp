@@ -29,7 +29,7 @@ struct Decoder {
     }
 };
 
-void KeepPicture(const AVFrame* frame, VideoTrack& video)
+void KeepPicture(const AVFrame* frame, VideoTrack& video, const PictureSink& sink)
 {
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(frame->width) *
                                        static_cast<std::size_t>(frame->height));
@@ -42,7 +42,17 @@ void KeepPicture(const AVFrame* frame, VideoTrack& video)
             picture[static_cast<std::size_t>(y * frame->width + x)] = value;
         }
     }
-    video.pictures.push_back(std::move(picture));
+    if (frame->format == AV_PIX_FMT_PAL8) {
+        std::vector<std::uint32_t> palette(256);
+        const auto* entries = reinterpret_cast<const std::uint32_t*>(frame->data[1]);
+        for (std::size_t i = 0; i < 256; ++i) palette[i] = entries[i] & 0xFFFFFF;
+        video.palettes.push_back(std::move(palette));
+    }
+    if (sink) {
+        sink(picture);
+    } else {
+        video.pictures.push_back(std::move(picture));
+    }
 }
 
 void KeepSamples(AVFrame* frame, SwrContext*& converter, AudioTrack& audio)
@@ -61,11 +71,12 @@ void KeepSamples(AVFrame* frame, SwrContext*& converter, AudioTrack& audio)
     audio.samples.resize(at + 2 * static_cast<std::size_t>(got < 0 ? 0 : got));
 }
 
-void Drain(Decoder& decoder, AVFrame* frame, MediaFile& media, SwrContext*& converter, bool video)
+void Drain(Decoder& decoder, AVFrame* frame, MediaFile& media, SwrContext*& converter, bool video,
+           const PictureSink& sink)
 {
     while (avcodec_receive_frame(decoder.context, frame) >= 0) {
         if (video) {
-            KeepPicture(frame, media.video);
+            KeepPicture(frame, media.video, sink);
         } else {
             KeepSamples(frame, converter, media.audio);
         }
@@ -75,7 +86,7 @@ void Drain(Decoder& decoder, AVFrame* frame, MediaFile& media, SwrContext*& conv
 
 }  // namespace
 
-MediaFile ReadMedia(const std::string& path)
+MediaFile ReadMedia(const std::string& path, const PictureSink& sink)
 {
     MediaFile media;
     AVFormatContext* input = nullptr;
@@ -123,14 +134,14 @@ MediaFile ReadMedia(const std::string& path)
         const bool video = packet->stream_index == videoIndex;
         Decoder* decoder = video ? &videoDecoder : packet->stream_index == audioIndex ? &audioDecoder : nullptr;
         if (decoder != nullptr && avcodec_send_packet(decoder->context, packet) >= 0) {
-            Drain(*decoder, frame, media, converter, video);
+            Drain(*decoder, frame, media, converter, video, sink);
         }
         av_packet_unref(packet);
     }
     avcodec_send_packet(videoDecoder.context, nullptr);
-    Drain(videoDecoder, frame, media, converter, true);
+    Drain(videoDecoder, frame, media, converter, true, sink);
     avcodec_send_packet(audioDecoder.context, nullptr);
-    Drain(audioDecoder, frame, media, converter, false);
+    Drain(audioDecoder, frame, media, converter, false, sink);
     swr_free(&converter);
     av_frame_free(&frame);
     av_packet_free(&packet);

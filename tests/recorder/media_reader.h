@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@ struct VideoTrack {
     int rateNumerator = 0, rateDenominator = 0;  // the stream's frame rate
     std::string colourRange, colourSpace, primaries, transfer;
     int aspectNumerator = 0, aspectDenominator = 0;
-    // Each decoded picture: RGB 0x00RRGGBB for RGB formats, else the
-    // luma plane's bytes (one per pixel, row by row).
+    // Each decoded picture: RGB 0x00RRGGBB for RGB formats, the index for
+    // 8-bit indexed ones, else the luma plane's bytes (one per pixel, row
+    // by row).
     std::vector<std::vector<std::uint32_t>> pictures;
+    // For indexed formats, each picture's palette: 256 of 0x00RRGGBB.
+    std::vector<std::vector<std::uint32_t>> palettes;
 };
 
 struct AudioTrack {
@@ -34,7 +38,10 @@ struct MediaFile {
     AudioTrack audio;
 };
 
-MediaFile ReadMedia(const std::string& path);
+// With a sink, each picture goes to it in order instead of into pictures
+// (a long run at a large size would take gigabytes).
+using PictureSink = std::function<void(const std::vector<std::uint32_t>& picture)>;
+MediaFile ReadMedia(const std::string& path, const PictureSink& sink = {});
 
 // The top-level box types of an MP4 file, in file order.
 std::vector<std::string> Mp4Boxes(const std::string& path);

@@ -154,8 +154,9 @@ TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
         std::string says;
     };
     const Case cases[] = {
-        {out + "/show.avi",
-         "the name must end in .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC, lossless) or .webm (VP9 and Opus)"},
+        {out + "/show.mov",
+         "the name must end in .mp4 (H.264 and AAC), .mkv (FFV1 and FLAC, lossless), .webm (VP9 and Opus) or .avi "
+         "(ZMBV and PCM, the exact 8-bit frames)"},
         {out + "/missing/show.mkv", "No such file or directory"},
         {out + "/plain/show.mkv", "Not a directory"},
         {out + "/folder.mkv", "it is a directory"},
@@ -166,6 +167,17 @@ TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
         EXPECT_NE(err_.find("cannot record to \"" + c.file + "\": " + c.says), std::string::npos) << err_;
         EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
         EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << c.file;
+    }
+    for (const char* size : {"1600x1200", "320x240", "640x400"}) {
+        EXPECT_EQ(Run({"--record=" + out + "/exact.avi", std::string("--record-size=") + size}, "1"), 2) << size;
+        EXPECT_EQ(out_, "") << size;
+        EXPECT_NE(err_.find("cannot record to \"" + out +
+                            "/exact.avi\": .avi keeps the frames as made, at 320x200 "
+                            "only; leave out --record-size or give --record-size=320x200"),
+                  std::string::npos)
+            << err_;
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+        EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << size;
     }
     for (const char* size : {"321x200", "320x0", "0x0"}) {
         EXPECT_EQ(Run({"--record=" + out + "/show.mkv", std::string("--record-size=") + size}, "1"), 2) << size;
@@ -188,6 +200,23 @@ TEST_F(RecordingRun, KeyEndsTheRecordingOnThatFrameAndTheShowAtTheEndScreen)
     EXPECT_EQ(media.video.pictures.size(), 1u);
     EXPECT_EQ(media.audio.samples.size(), 2u * 800);
     EXPECT_EQ(Files(dir_ + "/out"), std::vector<std::string>{"key.mkv"});
+}
+
+TEST_F(RecordingRun, TheArchiveRecordsAt320x200WithoutASizeGivenAndWithThatSize)
+{
+    for (const std::vector<std::string>& size : {std::vector<std::string>{}, {"--record-size=320x200"}}) {
+        const std::string file = dir_ + "/out/exact.avi";
+        std::vector<std::string> args = {"--record=" + file};
+        args.insert(args.end(), size.begin(), size.end());
+        EXPECT_EQ(Run(args, "1x"), 0) << err_;
+        EXPECT_EQ(SummaryFrames(), 1) << err_;
+        const MediaFile media = ReadMedia(file);
+        ASSERT_TRUE(media.ok) << media.error;
+        EXPECT_EQ(media.video.codec, "zmbv");
+        EXPECT_EQ(media.video.width, 320);
+        EXPECT_EQ(media.video.height, 200);
+        fs::remove(file);
+    }
 }
 
 TEST_F(RecordingRun, WithoutSoundEveryFrameOfTheShowIsRecordedWithSilenceToTheEndOfInput)
@@ -223,7 +252,13 @@ TEST_F(RecordingRun, CtrlCEndsTheRecordingLikeAKeyWithTheFileWholeAndTheMusicInI
     std::uintmax_t written = 0;
     while (written < 4'000'000 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+        // The refusal's probe comes and goes beside the file: a name gone
+        // before its size is read is passed over.
+        std::error_code gone;
+        for (const auto& entry : fs::directory_iterator(dir_ + "/out", gone)) {
+            const std::uintmax_t size = entry.file_size(gone);
+            if (!gone) written = size;
+        }
     }
     kill(child_, SIGINT);
     EXPECT_EQ(Finish(), 0) << err_;
@@ -249,7 +284,13 @@ TEST_F(RecordingRun, AnEndingSignalLeavesNoPartOfTheRecordingBehind)
         std::uintmax_t written = 0;
         while (written < 1'000'000 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+            // The refusal's probe comes and goes beside the file: a name gone
+        // before its size is read is passed over.
+        std::error_code gone;
+        for (const auto& entry : fs::directory_iterator(dir_ + "/out", gone)) {
+            const std::uintmax_t size = entry.file_size(gone);
+            if (!gone) written = size;
+        }
         }
         ASSERT_GE(written, 1'000'000u) << "the recording was under way";
         kill(child_, signal);
@@ -359,7 +400,13 @@ TEST_F(RecordingRun, LosingTheDisplayWhileRecordingWithAWindowEndsWithOneLineExi
     std::uintmax_t written = 0;
     while (written < 200'000 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (const auto& entry : fs::directory_iterator(dir_ + "/out")) written = entry.file_size();
+        // The refusal's probe comes and goes beside the file: a name gone
+        // before its size is read is passed over.
+        std::error_code gone;
+        for (const auto& entry : fs::directory_iterator(dir_ + "/out", gone)) {
+            const std::uintmax_t size = entry.file_size(gone);
+            if (!gone) written = size;
+        }
     }
     ASSERT_GE(written, 200'000u) << "the recording was under way";
     display.Kill();

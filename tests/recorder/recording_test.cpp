@@ -38,14 +38,24 @@ struct Watch {
     int frames = 0;
     int keyAt = 0;
     std::vector<std::uint64_t> hashes;  // of each frame as the display converts it
+    std::vector<std::uint64_t> indexHashes;  // of each frame's indices as presented
+    std::vector<std::vector<std::uint32_t>> palettes;  // each frame's 6-bit palette, expanded to 0x00RRGGBB
 };
 
-void WatchFrame(const PresentedFrame&, void* context)
+void WatchFrame(const PresentedFrame& frame, void* context)
 {
     Watch& watch = *static_cast<Watch*>(context);
-    std::vector<std::uint32_t> pixels(ScreenBytes);
-    ConvertScreen(pixels.data());
-    watch.hashes.push_back(Hash(pixels));
+    watch.hashes.push_back(Hash(std::vector<std::uint32_t>(frame.pixels, frame.pixels + ScreenBytes)));
+    const std::uint8_t* screen = frame.screen;
+    const std::uint8_t* palette = frame.palette;
+    watch.indexHashes.push_back(Hash(std::vector<std::uint32_t>(screen, screen + ScreenBytes)));
+    std::vector<std::uint32_t> colours(256);
+    for (std::size_t i = 0; i < 256; ++i) {
+        colours[i] = static_cast<std::uint32_t>(ExpandComponent(palette[3 * i] & 63)) << 16 |
+            static_cast<std::uint32_t>(ExpandComponent(palette[3 * i + 1] & 63)) << 8 |
+            ExpandComponent(palette[3 * i + 2] & 63);
+    }
+    watch.palettes.push_back(std::move(colours));
     if (++watch.frames == watch.keyAt) PushKey('x');
 }
 
@@ -184,6 +194,37 @@ TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToThe
     }
 }
 
+TEST_F(RecordingTest, ArchiveHoldsEachFrameAsItsIndicesAndPaletteAndTheKitsOwnMixToTheSample)
+{
+    constexpr int KeyAt = 45;
+    const Watch shown = Record("show.avi", 320, 200, 60, KeyAt, 5);
+    const MediaFile media = ReadMedia(file_);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.container, "avi");
+    EXPECT_EQ(media.video.codec, "zmbv");
+    EXPECT_EQ(media.video.pixelFormat, "pal8") << "the indices as made, and their palette";
+    EXPECT_EQ(media.audio.codec, "pcm_s16le");
+    EXPECT_EQ(media.video.width, 320);
+    EXPECT_EQ(media.video.height, 200);
+    EXPECT_EQ(media.video.rateNumerator, 60);
+    ASSERT_EQ(media.video.pictures.size(), static_cast<std::size_t>(KeyAt));
+    ASSERT_EQ(media.video.palettes.size(), static_cast<std::size_t>(KeyAt));
+    for (std::size_t i = 0; i < KeyAt; ++i) {
+        const std::vector<std::uint32_t>& indices = media.video.pictures[i];
+        EXPECT_EQ(Hash(indices), shown.indexHashes[i]) << "frame " << i;
+        EXPECT_EQ(media.video.palettes[i], shown.palettes[i]) << "frame " << i;
+        std::vector<std::uint32_t> rgb(indices.size());
+        for (std::size_t p = 0; p < indices.size(); ++p) rgb[p] = media.video.palettes[i][indices[p] & 255];
+        EXPECT_EQ(Hash(rgb), shown.hashes[i]) << "frame " << i << " as the display shows it";
+    }
+    const std::size_t expected = KeyAt * RecordingSampleRate / 60;
+    EXPECT_EQ(media.audio.sampleRate, RecordingSampleRate);
+    EXPECT_EQ(media.audio.channels, 2);
+    ASSERT_EQ(media.audio.samples.size(), 2 * expected);
+    const std::vector<std::int16_t> own = KitOwnMix(expected);
+    EXPECT_TRUE(media.audio.samples == own) << "the recorded sound is the kit's mix, no sample lost or doubled";
+}
+
 struct FormatCase {
     const char* name;
     const char* container;
@@ -263,6 +304,55 @@ TEST(FourThreeRect, LargestCentredWithEvenSidesAndOffsets)
         EXPECT_EQ(r.width, c.rect.width) << c.width << "x" << c.height;
         EXPECT_EQ(r.height, c.rect.height) << c.width << "x" << c.height;
     }
+}
+
+TEST(PictureScaler, WholeFactorsThatFillTheSizeMakeEachPixelABlockWithNothingBlended)
+{
+    struct Case {
+        int width, height, across, down;
+    };
+    std::vector<std::uint8_t> screen(ScreenBytes), palette(768);
+    std::uint32_t seed = 99;
+    for (std::uint8_t& index : screen) index = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 7 % 64);
+    // The frame as the display shows it.
+    std::vector<std::uint32_t> pixels(ScreenBytes);
+    for (int i = 0; i < ScreenBytes; ++i) {
+        const std::uint8_t* c = &palette[screen[static_cast<std::size_t>(i)] * 3u];
+        pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(ExpandComponent(c[0])) << 16 |
+            static_cast<std::uint32_t>(ExpandComponent(c[1])) << 8 | ExpandComponent(c[2]);
+    }
+    // The frame's own luma, a sample a pixel, at 320 x 200.
+    auto Frame = [](int width, int height) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = width;
+        frame->height = height;
+        EXPECT_GE(av_frame_get_buffer(frame, 0), 0);
+        return frame;
+    };
+    PictureScaler asMade;
+    ASSERT_TRUE(asMade.Open(ScreenWidth, ScreenHeight, AV_PIX_FMT_YUV420P));
+    AVFrame* own = Frame(ScreenWidth, ScreenHeight);
+    asMade.Scale(pixels.data(), screen.data(), palette.data(), own);
+    for (const Case c : {Case{1600, 1200, 5, 6}, Case{3200, 2400, 10, 12}}) {
+        SCOPED_TRACE(c.width);
+        PictureScaler scaler;
+        ASSERT_TRUE(scaler.Open(c.width, c.height, AV_PIX_FMT_YUV420P));
+        AVFrame* frame = Frame(c.width, c.height);
+        scaler.Scale(pixels.data(), screen.data(), palette.data(), frame);
+        // Every output pixel is its source pixel's own luma.
+        int blended = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                blended += frame->data[0][y * frame->linesize[0] + x] !=
+                    own->data[0][y / c.down * own->linesize[0] + x / c.across];
+            }
+        }
+        EXPECT_EQ(blended, 0);
+        av_frame_free(&frame);
+    }
+    av_frame_free(&own);
 }
 
 }  // namespace
