@@ -30,6 +30,7 @@ namespace {
 
 constexpr char AlternateScreenEntry[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 constexpr char ClearScreen[] = "\x1b[0m\x1b[2J";
+constexpr char StringTerminator[] = "\x1b\\";
 // Small writes, so that an end or a signal waits for one of them at most.
 constexpr std::size_t WriteChunk = 4096;
 constexpr int StopWaitMs = 100;
@@ -61,6 +62,9 @@ std::atomic<bool> OutputStopped{false};
 std::atomic<bool> Writing{false};
 std::atomic<bool> Resized{false};
 std::atomic<bool> Redraw{false};  // the screen was given back and taken again
+// An image frame's string (sixel's DCS, kitty's APC) was begun and not
+// ended: its frame was cut short, or is still being written.
+std::atomic<bool> FrameOpen{false};
 std::atomic<std::uint64_t> FramesDrawn{0};
 
 void OnResize(int)
@@ -68,12 +72,14 @@ void OnResize(int)
     Resized = true;
 }
 
-// Async-signal-safe: the restore on a signal calls it.
-void StopOutput()
+// Async-signal-safe: the restore on a signal calls it. True when a frame's
+// image string is left open, for the restore to close.
+bool StopOutput()
 {
     OutputStopped = true;
     const timespec pause{0, 1000000};
     for (int waited = 0; Writing && waited < StopWaitMs; ++waited) nanosleep(&pause, nullptr);
+    return FrameOpen.exchange(false);
 }
 
 // Async-signal-safe: the continue after a stop calls it. The drawer
@@ -125,11 +131,22 @@ void DrawFrames()
             if (!(now == size) || redraw) {
                 size = now;
                 picture = std::make_unique<TerminalPicture>(v.mode, size);
+                // A frame cut by the stop that gave the screen back may
+                // still hold its string open.
+                if (FrameOpen.exchange(false)) out += StringTerminator;
                 out += ClearScreen;
             }
         }
         picture->Draw(frame.get(), out);
-        if (WriteOut(out)) ++FramesDrawn;
+        const bool image = v.mode.pixels != TerminalPixels::Symbols;
+        FrameOpen = image;
+        if (WriteOut(out)) {
+            FrameOpen = false;
+            ++FramesDrawn;
+        } else if (image) {
+            // Again, in case a stop that waited no longer took it meanwhile.
+            FrameOpen = true;
+        }
         out.clear();
     }
 }
@@ -161,6 +178,7 @@ bool OpenTerminalVideo()
     OutputStopped = false;
     Resized = false;
     Redraw = false;
+    FrameOpen = false;
     // The text console waits until the terminal is given back to it.
     HoldConsoleOutput(true);
     if (!v.exitHandlerAdded) {
