@@ -154,11 +154,13 @@ void DrawFrames()
     std::string out;
     bool markShown = false;
     for (;;) {
+        bool fresh = false;  // a new frame, not the last drawn once more
         {
             std::unique_lock<std::mutex> hold(v.lock);
             v.frameReady.wait(hold, [&] { return v.fresh || v.again || v.closing; });
             if (v.closing) return;
-            if (v.fresh) frame.swap(v.newest);
+            fresh = v.fresh;
+            if (fresh) frame.swap(v.newest);
             v.fresh = false;
             v.again = false;
         }
@@ -184,7 +186,7 @@ void DrawFrames()
         FrameOpen = image;
         if (WriteOut(out)) {
             FrameOpen = false;
-            ++FramesDrawn;
+            if (fresh) ++FramesDrawn;
         } else if (image) {
             // Again, in case a stop that waited no longer took it meanwhile.
             FrameOpen = true;
