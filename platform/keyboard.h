@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/key_sequences.h"
+
 constexpr std::uint8_t KeyEscape = 27;
 
 // True while a key waits; does not remove it.
@@ -12,3 +14,7 @@ bool KeyHit();
 std::uint8_t GetKey();
 // The window's key presses and its close button come in here.
 void PushKey(std::uint8_t key);
+// While set, a key sequence read from standard input (F9, F12, ...) goes
+// to handler first; the ones it takes (true) are no key presses, the others
+// come into the queue byte by byte as before. nullptr: none.
+void SetKeySequenceHandler(bool (*handler)(SequenceKey key));

@@ -48,14 +48,6 @@ void Note(NotedPath& slot, std::string_view path)
     NotingProcess = getpid();
 }
 
-sigset_t EndingSignalSet()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : EndingSignals) sigaddset(&set, signal);
-    return set;
-}
-
 }  // namespace
 
 void RemoveFileAtEnd(std::string_view path)

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <initializer_list>
+#include <ctime>
 
 #include "platform/backend_libraries.h"
 #include "platform/run_files.h"
@@ -31,17 +31,81 @@ volatile sig_atomic_t CatchingInterrupts = 0;
 volatile sig_atomic_t InterruptCaught = 0;
 bool GuardsInstalled = false;
 
+// Whether a signal's default action would end the program and it is no
+// fault: a fault keeps its default (and the sanitizers' reports), SIGXFSZ is
+// ignored, SIGKILL and SIGSTOP cannot be caught, and what stops or
+// continues the program has handlers of its own.
+bool IsEndingSignal(int signal)
+{
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+    switch (signal) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGTERM:
+    case SIGPIPE:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGXCPU:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGIO:
+    case SIGPWR:
+    case SIGSTKFLT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // What the restore writes: the ANSI state back to the terminal's defaults.
 constexpr char AnsiRestore[] = "\x1b[0m\x1b[?25h";
 
-using StopOutput = void (*)();
+using StopOutput = bool (*)();
+using ResumeOutput = void (*)();
 static_assert(std::atomic<StopOutput>::is_always_lock_free);
 std::atomic<StopOutput> AlternateScreenOutput{nullptr};
-std::atomic<StopOutput> AlternateScreenResume{nullptr};
+std::atomic<ResumeOutput> AlternateScreenResume{nullptr};
 // The alternate screen's stop while a stop has it left, to be taken back.
 std::atomic<StopOutput> SuspendedScreenOutput{nullptr};
+// ST: ends the DCS (sixel) or APC (kitty) string of a frame cut short, which
+// would otherwise take in the exit sequence.
+constexpr char StringTerminator[] = "\x1b\\";
 constexpr char AlternateScreenExit[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
 constexpr char AlternateScreenEntry[] = "\x1b[?1049h\x1b[?25l";
+
+// The time a restore on a signal gives its writes, all together: enough for
+// a terminal that reads, even over a slow link, and short enough that one
+// that does not read cannot hold the program.
+constexpr long SignalWritesMs = 200;
+
+// When the writes of a restore give up; none (blocking writes) outside a
+// signal handler.
+struct WriteDeadline {
+    bool bounded = false;
+    timespec at{};
+};
+
+WriteDeadline DeadlineIn(long ms)
+{
+    WriteDeadline deadline{.bounded = true};
+    clock_gettime(CLOCK_MONOTONIC, &deadline.at);
+    deadline.at.tv_sec += ms / 1000;
+    deadline.at.tv_nsec += (ms % 1000) * 1000000;
+    if (deadline.at.tv_nsec >= 1000000000) {
+        deadline.at.tv_nsec -= 1000000000;
+        ++deadline.at.tv_sec;
+    }
+    return deadline;
+}
+
+bool Passed(const WriteDeadline& deadline)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec > deadline.at.tv_sec || (now.tv_sec == deadline.at.tv_sec && now.tv_nsec >= deadline.at.tv_nsec);
+}
 
 void WriteAll(int fd, const char* text, std::size_t length)
 {
@@ -54,6 +118,43 @@ void WriteAll(int fd, const char* text, std::size_t length)
     }
 }
 
+// Async-signal-safe. Without a deadline, WriteAll. With one, the writes do
+// not block (the file's O_NONBLOCK is set for them and put back after):
+// while the terminal has no room, or the drawing thread, blocked, still
+// holds it, they are tried again every millisecond until the deadline.
+void WriteBy(int fd, const char* text, std::size_t length, const WriteDeadline& deadline)
+{
+    if (!deadline.bounded) {
+        WriteAll(fd, text, length);
+        return;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (length > 0) {
+        const ssize_t n = write(fd, text, length);
+        if (n > 0) {
+            text += n;
+            length -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+        if (Passed(deadline)) break;
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+}
+
+void LeaveAlternateScreenBy(const WriteDeadline& deadline)
+{
+    SuspendedScreenOutput = nullptr;
+    const StopOutput stop = AlternateScreenOutput.exchange(nullptr);
+    if (stop == nullptr) return;
+    if (stop()) WriteBy(STDOUT_FILENO, StringTerminator, sizeof StringTerminator - 1, deadline);
+    WriteBy(STDOUT_FILENO, AlternateScreenExit, sizeof AlternateScreenExit - 1, deadline);
+}
+
 bool InForeground()
 {
     return tcgetpgrp(STDIN_FILENO) == getpgrp();
@@ -61,15 +162,15 @@ bool InForeground()
 
 // The restore itself, with only async-signal-safe calls: the settings as
 // found, then one ANSI text.
-void RestoreNow()
+void RestoreNow(const WriteDeadline& deadline = {})
 {
-    LeaveAlternateScreen();
+    LeaveAlternateScreenBy(deadline);
     if (InputIsRaw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &SavedInput);
         InputIsRaw = 0;
     }
     if (AnsiFd >= 0 && !AnsiRestored) {
-        WriteAll(AnsiFd, AnsiRestore, sizeof AnsiRestore - 1);
+        WriteBy(AnsiFd, AnsiRestore, sizeof AnsiRestore - 1, deadline);
         AnsiRestored = 1;
     }
 }
@@ -80,7 +181,7 @@ void OnEndingSignal(int signal)
         InterruptCaught = 1;
         return;
     }
-    RestoreNow();
+    RestoreNow(DeadlineIn(SignalWritesMs));
     RemoveRunFilesNow();
     _exit(128 + signal);
 }
@@ -100,7 +201,7 @@ void OnStop(int)
 {
     const int savedErrno = errno;
     const StopOutput shown = AlternateScreenOutput.load();
-    RestoreNow();
+    RestoreNow(DeadlineIn(SignalWritesMs));
     SuspendedScreenOutput = shown;
     Handle(SIGTSTP, SIG_DFL);
     sigset_t stop;
@@ -126,7 +227,7 @@ void OnContinue(int)
     if (suspended != nullptr) {
         WriteAll(STDOUT_FILENO, AlternateScreenEntry, sizeof AlternateScreenEntry - 1);
         AlternateScreenOutput = suspended;
-        const StopOutput resume = AlternateScreenResume.load();
+        const ResumeOutput resume = AlternateScreenResume.load();
         if (resume != nullptr) resume();
     }
     AnsiRestored = 0;
@@ -187,12 +288,25 @@ void InstallTerminalGuards()
     GuardsInstalled = true;
     KeepSignalsFromLibraries();
     std::atexit(RestoreAtExit);
-    for (int signal : EndingSignals) Handle(signal, OnEndingSignal);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (IsEndingSignal(signal)) Handle(signal, OnEndingSignal);
+    }
+    Handle(SIGXFSZ, SIG_IGN);
     Handle(SIGTSTP, OnStop);
     Handle(SIGCONT, OnContinue);
 }
 
-void NoteAlternateScreen(void (*stopOutput)(), void (*resumeOutput)())
+sigset_t EndingSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (IsEndingSignal(signal)) sigaddset(&set, signal);
+    }
+    return set;
+}
+
+void NoteAlternateScreen(bool (*stopOutput)(), void (*resumeOutput)())
 {
     AlternateScreenResume = resumeOutput;
     AlternateScreenOutput = stopOutput;
@@ -200,11 +314,7 @@ void NoteAlternateScreen(void (*stopOutput)(), void (*resumeOutput)())
 
 void LeaveAlternateScreen()
 {
-    SuspendedScreenOutput = nullptr;
-    const StopOutput stop = AlternateScreenOutput.exchange(nullptr);
-    if (stop == nullptr) return;
-    stop();
-    [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, AlternateScreenExit, sizeof AlternateScreenExit - 1);
+    LeaveAlternateScreenBy({});
 }
 
 void CatchInterrupts(bool on)

@@ -10,13 +10,21 @@ void EnterRawInput();
 // Puts back the terminal's settings and ANSI state as they were found. Safe
 // to call any number of times.
 void RestoreTerminal();
-// The signals that end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGPIPE) restore the terminal, remove the run's files and exit with
-// 128 + the signal's number; a normal exit restores it too. A stop
-// (SIGTSTP) restores the terminal first, and a continue (SIGCONT) takes
-// raw input back and has the console drawn again.
+// Every signal whose default would end the program, apart from the faults
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS), restores the
+// terminal, removes the run's files and exits with 128 + the signal's
+// number; a normal exit restores it too. SIGXFSZ is ignored, so that a
+// write past the file size limit fails with EFBIG and the run ends on its
+// own message. A stop (SIGTSTP) restores the terminal first, and a continue
+// (SIGCONT) takes raw input back and has the console drawn again. The
+// writes of a restore on a signal give up after a short while, so that a
+// terminal that does not read (Ctrl-S, a stalled link) cannot hold the
+// program.
 void InstallTerminalGuards();
-inline constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The ending signals above: SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+// SIGSTKFLT and the real-time signals.
+sigset_t EndingSignalSet();
 // While on, SIGINT does not end the program but is noted for
 // TakeInterrupt, so that a recording can end as on a key, its file whole.
 void CatchInterrupts(bool on);
@@ -27,11 +35,13 @@ bool TakeInterrupt();
 void NoteTerminalOutput(int fd);
 // The terminal video's alternate screen is shown: until it is left, the
 // restore first calls stopOutput (async-signal-safe; it ends the drawing
-// thread's writes) and then leaves it, with the cursor shown again. After
+// thread's writes and tells whether a frame was cut inside an image's
+// string, which is then closed) and then leaves it, with the cursor shown
+// again. After
 // a stop (Ctrl-Z) the continue in the foreground takes the alternate
 // screen back and calls resumeOutput (async-signal-safe too), so that the
 // picture is drawn again.
-void NoteAlternateScreen(void (*stopOutput)(), void (*resumeOutput)());
+void NoteAlternateScreen(bool (*stopOutput)(), void (*resumeOutput)());
 // Leaves the alternate screen for good unless a restore has already left
 // it.
 void LeaveAlternateScreen();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <deque>
+#include <span>
 
 #include "platform/console.h"
 #include "platform/output.h"
@@ -17,6 +18,7 @@ struct KeyboardState {
     bool started = false;
     bool inputEnded = false;
     std::deque<std::uint8_t> queue;
+    bool (*sequenceHandler)(SequenceKey key) = nullptr;
 };
 
 KeyboardState& Keyboard()
@@ -52,7 +54,16 @@ void ReadInput(KeyboardState& k, int timeoutMs)
         k.inputEnded = true;
         return;
     }
-    k.queue.insert(k.queue.end(), bytes, bytes + n);
+    const std::span<const std::uint8_t> read(bytes, static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < read.size();) {
+        const KeySequence* sequence =
+            read[i] == KeyEscape && k.sequenceHandler != nullptr ? MatchKeySequence(read.subspan(i)) : nullptr;
+        if (sequence != nullptr && k.sequenceHandler(sequence->key)) {
+            i += sequence->bytes.size();
+        } else {
+            k.queue.push_back(read[i++]);
+        }
+    }
 }
 
 }  // namespace
@@ -87,4 +98,9 @@ std::uint8_t GetKey()
 void PushKey(std::uint8_t key)
 {
     Keyboard().queue.push_back(key);
+}
+
+void SetKeySequenceHandler(bool (*handler)(SequenceKey key))
+{
+    Keyboard().sequenceHandler = handler;
 }

@@ -14,7 +14,8 @@ PictureArea FitPicture(const TerminalSize& size, int rowsFree)
 
     PictureArea area;
     area.rows = rows;
-    area.columns = static_cast<int>(std::lround(rows * cellShape * 4 / 3));
+    // Clamped first: a claimed cell shape can be far beyond an int's range.
+    area.columns = static_cast<int>(std::lround(std::min(rows * cellShape * 4 / 3, columns + 1.0)));
     if (area.columns > columns) {
         area.columns = columns;
         area.rows = std::clamp(static_cast<int>(std::lround(columns / cellShape * 3 / 4)), 1, rows);
@@ -22,7 +23,21 @@ PictureArea FitPicture(const TerminalSize& size, int rowsFree)
     area.columns = std::max(1, area.columns);
     area.column = (columns - area.columns) / 2;
     area.row = (rows - area.rows) / 2;
-    return area;
+    return LimitPicture(area, MostPictureColumns, MostPictureRows);
+}
+
+PictureArea LimitPicture(const PictureArea& area, int columns, int rows)
+{
+    columns = std::max(1, columns);
+    rows = std::max(1, rows);
+    if (area.columns <= columns && area.rows <= rows) return area;
+    const double scale = std::min(static_cast<double>(columns) / area.columns, static_cast<double>(rows) / area.rows);
+    PictureArea limited;
+    limited.columns = std::clamp(static_cast<int>(std::lround(area.columns * scale)), 1, columns);
+    limited.rows = std::clamp(static_cast<int>(std::lround(area.rows * scale)), 1, rows);
+    limited.column = area.column + (area.columns - limited.columns) / 2;
+    limited.row = area.row + (area.rows - limited.rows) / 2;
+    return limited;
 }
 
 TerminalSize ReadTerminalSize(int fd)

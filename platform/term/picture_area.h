@@ -27,9 +27,19 @@ struct PictureArea {
     bool operator==(const PictureArea&) const = default;
 };
 
+// The most cells a picture takes, whatever size the terminal claims: two
+// cells for each pixel of the 320 x 200 frame each way, more than any mode
+// can use, so that libchafa's work space stays under a hundred megabytes.
+inline constexpr int MostPictureColumns = 640;
+inline constexpr int MostPictureRows = 400;
+
 // rowsFree rows at the bottom stay unused (a picture drawn into the last
-// row could scroll the screen).
+// row could scroll the screen). At most MostPictureColumns x
+// MostPictureRows, centred in a larger terminal.
 PictureArea FitPicture(const TerminalSize& size, int rowsFree = 0);
+// The area made smaller, its shape kept, until it has at most columns x
+// rows cells (each at least 1), centred where it was.
+PictureArea LimitPicture(const PictureArea& area, int columns, int rows);
 
 // The size of the terminal on fd, from TIOCGWINSZ; 80 x 25 with the cell's
 // size unknown when fd is no terminal.

@@ -21,6 +21,11 @@ constexpr float SymbolSearchWork = 0.2f;
 // kitty scales an image to the cells it is given itself: twice the frame's
 // width keeps its pixels sharp at a sixth of the bytes of a full-screen one.
 constexpr int KittyImageWidth = 2 * ScreenWidth;
+// A sixel image is drawn pixel for pixel. Six times the 4:3 picture of
+// 320 x 240 (1920 x 1440) fills a full-HD screen's height; a terminal that
+// claims more pixels gets a smaller picture, not an image of gigabytes.
+constexpr int MostImageWidth = 6 * 320;
+constexpr int MostImageHeight = 6 * 240;
 
 constexpr ChafaPixelType FramePixelType =
     std::endian::native == std::endian::little ? CHAFA_PIXEL_BGRA8_UNASSOCIATED : CHAFA_PIXEL_ARGB8_UNASSOCIATED;
@@ -77,18 +82,28 @@ TerminalPicture::TerminalPicture(const TerminalMode& mode, const TerminalSize& s
     area_ = FitPicture(size, image ? 1 : 0);
 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, area_.columns, area_.rows);
     if (image) {
         const bool known = size.cellWidth > 0 && size.cellHeight > 0;
         int cellWidth = known ? size.cellWidth : AssumedCellWidth;
         int cellHeight = known ? size.cellHeight : AssumedCellHeight;
         if (mode.pixels == TerminalPixels::Kitty && area_.columns * cellWidth > KittyImageWidth) {
             const int narrower = std::max(1, KittyImageWidth / area_.columns);
-            cellHeight = std::max(1, cellHeight * narrower / cellWidth);
+            cellHeight = std::max(1, static_cast<int>(static_cast<long>(cellHeight) * narrower / cellWidth));
             cellWidth = narrower;
+        }
+        // No cell larger than a whole image may be, then no more cells than
+        // the largest image holds: a sixel picture shrinks, centred; kitty's
+        // cells are made smaller, since it scales the image to them.
+        cellWidth = std::min(cellWidth, MostImageWidth);
+        cellHeight = std::min(cellHeight, MostImageHeight);
+        if (mode.pixels == TerminalPixels::Kitty) {
+            cellHeight = std::min(cellHeight, std::max(1, MostImageHeight / area_.rows));
+        } else {
+            area_ = LimitPicture(area_, MostImageWidth / cellWidth, MostImageHeight / cellHeight);
         }
         chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
     }
+    chafa_canvas_config_set_geometry(config, area_.columns, area_.rows);
     chafa_canvas_config_set_pixel_mode(config, PixelMode(mode.pixels));
     chafa_canvas_config_set_canvas_mode(config,
                                         image || mode.colours == TerminalColours::TrueColour

@@ -3,6 +3,7 @@
 // standard output, so a slow terminal shows fewer frames, never late ones,
 // and the music and the clock never wait for it. The picture lives on the
 // alternate screen, which text mode gives back as it was.
+#include <poll.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -15,11 +16,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
+#include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/pause.h"
+#include "platform/screenshot.h"
 #include "platform/settings.h"
 #include "platform/term/picture_area.h"
 #include "platform/term/terminal_mode.h"
@@ -30,9 +35,19 @@ namespace {
 
 constexpr char AlternateScreenEntry[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 constexpr char ClearScreen[] = "\x1b[0m\x1b[2J";
+constexpr char StringTerminator[] = "\x1b\\";
 // Small writes, so that an end or a signal waits for one of them at most.
 constexpr std::size_t WriteChunk = 4096;
 constexpr int StopWaitMs = 100;
+// F9's pause: how often it looks at the keys, a resize and a continue.
+constexpr int PausedWaitMs = 20;
+// Drawn in the bottom-left cell while paused: the row an image leaves free.
+constexpr char PausedMark[] = "paused";
+constexpr int PausedMarkLength = sizeof PausedMark - 1;
+// F12's second picture: the frame in its 4:3 shape, twice the 320 x 240 of
+// a VGA monitor, since a terminal's own picture cannot be read back.
+constexpr int ShotWidth = 640;
+constexpr int ShotHeight = 480;
 
 struct TerminalVideoState {
     TerminalGraphics graphics = TerminalGraphics::Detect;  // as --video=term[:MODE] asked
@@ -43,7 +58,12 @@ struct TerminalVideoState {
     // Guarded by lock: the newest frame and whether the drawer has it yet.
     std::unique_ptr<std::uint32_t[]> newest = std::make_unique<std::uint32_t[]>(ScreenBytes);
     bool fresh = false;
+    bool again = false;  // the last frame drawn once more (the pause's mark)
     bool closing = false;
+    // The last frame presented, the display's own (stays valid), for F12.
+    const std::uint32_t* lastPixels = nullptr;
+    bool pauseWanted = false;  // F9 was pressed; the pump pauses
+    bool inPause = false;
     struct sigaction previousResize {};
     bool exitHandlerAdded = false;
 };
@@ -61,6 +81,10 @@ std::atomic<bool> OutputStopped{false};
 std::atomic<bool> Writing{false};
 std::atomic<bool> Resized{false};
 std::atomic<bool> Redraw{false};  // the screen was given back and taken again
+// An image frame's string (sixel's DCS, kitty's APC) was begun and not
+// ended: its frame was cut short, or is still being written.
+std::atomic<bool> FrameOpen{false};
+std::atomic<bool> Paused{false};
 std::atomic<std::uint64_t> FramesDrawn{0};
 
 void OnResize(int)
@@ -68,12 +92,14 @@ void OnResize(int)
     Resized = true;
 }
 
-// Async-signal-safe: the restore on a signal calls it.
-void StopOutput()
+// Async-signal-safe: the restore on a signal calls it. True when a frame's
+// image string is left open, for the restore to close.
+bool StopOutput()
 {
     OutputStopped = true;
     const timespec pause{0, 1000000};
     for (int waited = 0; Writing && waited < StopWaitMs; ++waited) nanosleep(&pause, nullptr);
+    return FrameOpen.exchange(false);
 }
 
 // Async-signal-safe: the continue after a stop calls it. The drawer
@@ -104,6 +130,21 @@ bool WriteOut(const std::string& bytes)
     return true;
 }
 
+// The pause's mark at the bottom-left cell, or blanks over it.
+void DrawPausedMark(std::string& out, const TerminalSize& size, bool shown)
+{
+    out += "\x1b[0m\x1b[";
+    out += std::to_string(std::max(1, size.rows));
+    out += ";1H";
+    if (shown) {
+        out += "\x1b[7m";
+        out += PausedMark;
+        out += "\x1b[0m";
+    } else {
+        out.append(PausedMarkLength, ' ');
+    }
+}
+
 void DrawFrames()
 {
     TerminalVideoState& v = Video();
@@ -111,13 +152,17 @@ void DrawFrames()
     auto picture = std::make_unique<TerminalPicture>(v.mode, size);
     auto frame = std::make_unique<std::uint32_t[]>(ScreenBytes);
     std::string out;
+    bool markShown = false;
     for (;;) {
+        bool fresh = false;  // a new frame, not the last drawn once more
         {
             std::unique_lock<std::mutex> hold(v.lock);
-            v.frameReady.wait(hold, [&] { return v.fresh || v.closing; });
+            v.frameReady.wait(hold, [&] { return v.fresh || v.again || v.closing; });
             if (v.closing) return;
-            frame.swap(v.newest);
+            fresh = v.fresh;
+            if (fresh) frame.swap(v.newest);
             v.fresh = false;
+            v.again = false;
         }
         const bool redraw = Redraw.exchange(false);
         if (Resized.exchange(false) || redraw) {
@@ -125,11 +170,27 @@ void DrawFrames()
             if (!(now == size) || redraw) {
                 size = now;
                 picture = std::make_unique<TerminalPicture>(v.mode, size);
+                // A frame cut by the stop that gave the screen back may
+                // still hold its string open.
+                if (FrameOpen.exchange(false)) out += StringTerminator;
                 out += ClearScreen;
+                markShown = false;
             }
         }
+        const bool paused = Paused;
+        if (markShown && !paused) DrawPausedMark(out, size, false);
         picture->Draw(frame.get(), out);
-        if (WriteOut(out)) ++FramesDrawn;
+        if (paused) DrawPausedMark(out, size, true);
+        markShown = paused;
+        const bool image = v.mode.pixels != TerminalPixels::Symbols;
+        FrameOpen = image;
+        if (WriteOut(out)) {
+            FrameOpen = false;
+            if (fresh) ++FramesDrawn;
+        } else if (image) {
+            // Again, in case a stop that waited no longer took it meanwhile.
+            FrameOpen = true;
+        }
         out.clear();
     }
 }
@@ -147,6 +208,69 @@ void StartDrawer(TerminalVideoState& v)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The last frame drawn again, for the pause's mark and after a resize or
+// a continue while paused.
+void DrawAgain(TerminalVideoState& v)
+{
+    {
+        std::lock_guard<std::mutex> hold(v.lock);
+        v.again = true;
+    }
+    v.frameReady.notify_one();
+}
+
+// F12: the last frame presented, and the same in its 4:3 shape.
+void SaveShownFrame(const TerminalVideoState& v)
+{
+    if (v.lastPixels == nullptr) return;
+    std::vector<std::uint32_t> shaped(static_cast<std::size_t>(ShotWidth) * ShotHeight);
+    for (int y = 0; y < ShotHeight; ++y) {
+        const std::uint32_t* row = v.lastPixels + y * ScreenHeight / ShotHeight * ScreenWidth;
+        for (int x = 0; x < ShotWidth; ++x)
+            shaped[static_cast<std::size_t>(y) * ShotWidth + x] = row[x * ScreenWidth / ShotWidth];
+    }
+    SaveScreenshot(v.lastPixels, shaped.data(), ShotWidth, ShotHeight);
+}
+
+// The keys the window takes for itself, as the terminal sends them: F9
+// pauses and goes on, F12 saves the frame. The others are keys as before.
+bool TakeSequenceKey(SequenceKey key)
+{
+    TerminalVideoState& v = Video();
+    switch (key) {
+    case SequenceKey::F9:
+        v.pauseWanted = !v.pauseWanted;
+        return true;
+    case SequenceKey::F12:
+        SaveShownFrame(v);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// F9: the show stands still with its last frame and the mark, the keys
+// still read (F12 saves), until F9 again or a key, which then ends the show
+// as always.
+void PumpTerminalVideo()
+{
+    TerminalVideoState& v = Video();
+    if (!v.pauseWanted || v.inPause) return;
+    v.inPause = true;
+    PauseShow(true);
+    Paused = true;
+    DrawAgain(v);
+    while (v.pauseWanted && !KeyHit()) {
+        poll(nullptr, 0, PausedWaitMs);
+        if (Resized || Redraw) DrawAgain(v);
+    }
+    v.pauseWanted = false;
+    Paused = false;
+    DrawAgain(v);
+    PauseShow(false);
+    v.inPause = false;
+}
+
 void StartTerminalVideo(const RunSettings& settings)
 {
     Video().graphics = settings.terminalGraphics;
@@ -161,6 +285,7 @@ bool OpenTerminalVideo()
     OutputStopped = false;
     Resized = false;
     Redraw = false;
+    FrameOpen = false;
     // The text console waits until the terminal is given back to it.
     HoldConsoleOutput(true);
     if (!v.exitHandlerAdded) {
@@ -169,6 +294,10 @@ bool OpenTerminalVideo()
         AddExitHandler(ShutDownVideo);
         v.exitHandlerAdded = true;
     }
+    v.pauseWanted = false;
+    v.lastPixels = nullptr;
+    Paused = false;
+    SetKeySequenceHandler(TakeSequenceKey);
     NoteAlternateScreen(StopOutput, ResumeOutput);
     WriteOut(AlternateScreenEntry);
 
@@ -194,6 +323,8 @@ void CloseTerminalVideo()
     v.frameReady.notify_one();
     if (v.drawer.joinable()) v.drawer.join();
     sigaction(SIGWINCH, &v.previousResize, nullptr);
+    SetKeySequenceHandler(nullptr);
+    v.lastPixels = nullptr;
     LeaveAlternateScreen();
     HoldConsoleOutput(false);
 }
@@ -206,6 +337,7 @@ void ShowTerminalFrame(const PresentedFrame& frame)
         std::memcpy(v.newest.get(), frame.pixels, ScreenBytes * sizeof *frame.pixels);
         v.fresh = true;
     }
+    v.lastPixels = frame.pixels;
     v.frameReady.notify_one();
 }
 
@@ -218,12 +350,14 @@ std::uint64_t TerminalFramesDrawn()
 
 }  // namespace
 
-// Keys come from standard input through the key queue: nothing to pump.
+// Keys come from standard input through the key queue; the pump holds
+// F9's pause.
 extern const Output TerminalOutput{
     .name = "term",
     .start = StartTerminalVideo,
     .open = OpenTerminalVideo,
     .show = ShowTerminalFrame,
+    .pump = PumpTerminalVideo,
     .close = CloseTerminalVideo,
     .framesDrawn = TerminalFramesDrawn,
 };

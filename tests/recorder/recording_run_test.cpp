@@ -42,6 +42,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         fs::create_directory(dir_ + "/out");
+        fs::create_directory(dir_ + "/tmp");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -66,14 +67,16 @@ protected:
             dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             dup2(terminal ? pty : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             if (fileSizeLimit != RLIM_INFINITY) {
-                // A full disk, as a write sees it.
-                signal(SIGXFSZ, SIG_IGN);
+                // A full disk, as a write sees it; or, with SIGXFSZ as the
+                // shell leaves it, `ulimit -f`.
+                signal(SIGXFSZ, fileSizeSignalIgnored_ ? SIG_IGN : SIG_DFL);
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             if (nullInput_) dup2(open("/dev/null", O_RDONLY), 0);
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
             for (const std::string& variable : environment_) putenv(const_cast<char*>(variable.c_str()));
+            setenv("TMPDIR", (dir_ + "/tmp").c_str(), 1);
             args.insert(args.begin(), {DEMO_BINARY, "--video=none", "--seed=1"});
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
@@ -135,6 +138,7 @@ protected:
     std::string dir_;
     std::vector<std::string> environment_;  // "NAME=value", for the child
     bool nullInput_ = false;  // standard input /dev/null in place of the keys' pipe
+    bool fileSizeSignalIgnored_ = true;
     int terminal_ = -1;
     std::string shown_;
     pid_t child_ = -1;
@@ -327,12 +331,17 @@ TEST_F(RecordingRun, OnATerminalTheProgressLineUpdatesOnStandardErrorOnly)
 
 TEST_F(RecordingRun, AFailedWriteEndsWithOneLineExitOneAndNoFile)
 {
-    const std::string file = dir_ + "/out/full.mkv";
-    EXPECT_EQ(Run({"--record=" + file, "--record-size=320x200"}, "1", 2'000'000), 1);
-    EXPECT_NE(err_.find("demo: recording to \"" + file + "\" failed: "), std::string::npos) << err_;
-    EXPECT_NE(err_.find("File too large"), std::string::npos) << err_;
-    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
-    EXPECT_TRUE(Files(dir_ + "/out").empty());
+    for (const bool ignored : {true, false}) {
+        fileSizeSignalIgnored_ = ignored;
+        const std::string file = dir_ + "/out/full.mkv";
+        EXPECT_EQ(Run({"--record=" + file, "--record-size=320x200"}, "1", 2'000'000), 1)
+            << "SIGXFSZ ignored " << ignored;
+        EXPECT_NE(err_.find("demo: recording to \"" + file + "\" failed: "), std::string::npos) << err_;
+        EXPECT_NE(err_.find("File too large"), std::string::npos) << err_;
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+        EXPECT_TRUE(Files(dir_ + "/out").empty()) << "SIGXFSZ ignored " << ignored;
+        EXPECT_TRUE(Files(dir_ + "/tmp").empty()) << "SIGXFSZ ignored " << ignored;
+    }
 }
 
 TEST_F(RecordingRun, ARunThatEndsBeforeTheShowSaysNothingWasRecordedAndNeverSucceeds)

@@ -29,6 +29,12 @@ TEST(PictureAreaTest, LargestCentredFourByThreeRectangle)
         {{80, 25, 0, 0}, 1, {8, 0, 64, 24}},
         // Nothing too small to show.
         {{1, 1, 0, 0}, 1, {0, 0, 1, 1}},
+        // A large terminal gets its whole height...
+        {{400, 120, 0, 0}, 0, {40, 0, 320, 120}},
+        // ...but what a terminal claims beyond 640 x 400 cells is not
+        // filled: the picture stays at that, centred, in its shape.
+        {{65535, 65535, 0, 0}, 0, {32447, 32647, 640, 240}},
+        {{65535, 65535, 10, 10}, 0, {32501, 32567, 533, 400}},
     };
     for (const AreaCase& c : cases) {
         const PictureArea area = FitPicture(c.size, c.rowsFree);

@@ -41,4 +41,23 @@ TEST(TerminalPictureTest, ImagesKeepTheShapeAndKittysStaySmall)
     }
 }
 
+TEST(TerminalPictureTest, ClaimedCellSizesGiveImagesOfBoundedPixels)
+{
+    const std::vector<std::uint32_t> frame(ScreenBytes, 0x00c08040u);
+    const ImageCase cases[] = {
+        {TerminalPixels::Sixel, {80, 25, 40, 80}, "\"1;1;([0-9]+);([0-9]+)", 1920},
+        {TerminalPixels::Sixel, {80, 24, 819, 2730}, "\"1;1;([0-9]+);([0-9]+)", 1920},
+        {TerminalPixels::Kitty, {80, 24, 819, 2730}, "s=([0-9]+),v=([0-9]+)", 2 * ScreenWidth},
+    };
+    for (const ImageCase& c : cases) {
+        TerminalPicture picture({c.pixels, TerminalColours::TrueColour, TerminalSymbols::Quadrants}, c.size);
+        std::string out;
+        picture.Draw(frame.data(), out);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex(c.header))) << out.substr(0, 80);
+        EXPECT_LE(std::stoi(m[1]), c.maxWidth) << "cell " << c.size.cellWidth << "x" << c.size.cellHeight;
+        EXPECT_LE(std::stoi(m[2]), 1440) << "cell " << c.size.cellWidth << "x" << c.size.cellHeight;
+    }
+}
+
 }  // namespace

@@ -71,6 +71,7 @@ public:
     termios Settings() const;
     bool Exited();
     int Master() const { return master_; }
+    pid_t Pid() const { return child_; }
     const std::string& Output() const { return output_; }
     std::string Errors();
 
