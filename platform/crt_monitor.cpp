@@ -136,12 +136,12 @@ struct CrtTables {
     // picture) and one shift from the column to the flat picture's; the
     // beam's weights for each fine row. The other pixels on the glass, which
     // show it in part, are kept apart with their flat column, fine row and
-    // coverage out of 256.
+    // coverage out of 256. Also the last frame row that a row shows.
     struct Piece {
         int end, shift, fine;
     };
     struct Bent {
-        int inside, insideEnd;
+        int inside, insideEnd, lastLine;
         std::size_t firstPiece, endPiece;
     };
     std::vector<Row> fineRows;
@@ -321,8 +321,10 @@ void MakeRemap(CrtTables& t)
         row.inside = static_cast<int>(first - whole.begin());
         row.insideEnd = static_cast<int>(std::find(first, whole.end(), false) - whole.begin());
         row.firstPiece = t.pieces.size();
+        row.lastLine = 0;
         for (int x = row.inside; x < row.insideEnd; ++x) {
             const int shift = flatX(x) - x, fine = fineY(x);
+            row.lastLine = std::max({row.lastLine, t.fineRows[fine].upper, t.fineRows[fine].lower});
             if (x == row.inside || t.pieces.back().shift != shift || t.pieces.back().fine != fine) {
                 t.pieces.push_back({x, shift, fine});
             }
@@ -378,15 +380,15 @@ inline std::uint32_t EncodedPixel(const std::uint8_t* encode, const std::uint32_
     return pixel;
 }
 
-// Every frame row across the picture's width, in linear light, encoded.
-// Where a column shows one frame pixel, or two alike, it is that pixel's
-// encoding, made once a row.
-void MakeLines(CrtTables& t)
+// Frame rows from to end across the picture's width, in linear light,
+// encoded. Where a column shows one frame pixel, or two alike, it is that
+// pixel's encoding, made once a row.
+void MakeLines(CrtTables& t, int from, int end)
 {
     const int width = t.box.width;
     const std::uint8_t* encode = t.encode.data();
     std::uint32_t encoded[SourceWidth];
-    for (int y = 0; y < SourceHeight; ++y) {
+    for (int y = from; y < end; ++y) {
         const std::uint32_t* row = &t.light[y * SourceWidth * 3];
         for (int x = 0; x < SourceWidth; ++x) encoded[x] = EncodedPixel(encode, row + x * 3);
         std::uint32_t* line = &t.lines[static_cast<std::size_t>(y) * width];
@@ -436,12 +438,20 @@ void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, 
     CrtTables& t = *tables_;
     const PictureBox& box = t.box;
     MakeLight(t, screen, palette6);
-    MakeLines(t);
+    // Each line is made just before the first output row that needs it,
+    // so that the rows find it in the cache.
+    int made = 0;
+    auto linesUpTo = [&](int row) {
+        if (row < made) return;
+        MakeLines(t, made, row + 1);
+        made = row + 1;
+    };
 
     const std::uint16_t* mask = t.mask.data();
     if (!curved_) {
         for (int y = 0; y < box.height; ++y) {
             const CrtTables::Row& row = t.rows[y];
+            linesUpTo(std::max(row.upper, row.lower));
             BlendScanlines(kernel_, LineOf(t, row.upper), LineOf(t, row.lower), row.upperWeight, row.lowerWeight, mask,
                            out + static_cast<std::size_t>(box.y + y) * width + box.x, box.width, false);
         }
@@ -450,6 +460,7 @@ void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, 
         // scanlines bend.
         for (int y = 0; y < box.height; ++y) {
             const CrtTables::Bent& row = t.bent[y];
+            linesUpTo(row.lastLine);
             std::uint32_t* dst = out + static_cast<std::size_t>(box.y + y) * width + box.x;
             int x = row.inside;
             for (std::size_t p = row.firstPiece; p < row.endPiece; ++p) {
@@ -463,6 +474,7 @@ void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, 
             std::fill(dst, dst + row.inside, 0u);
             std::fill(dst + row.insideEnd, dst + box.width, 0u);
         }
+        linesUpTo(SourceHeight - 1);
         for (const CrtTables::EdgePixel& e : t.edge) {
             const std::uint32_t x = e.at % box.width;
             const CrtTables::Row& beam = t.fineRows[e.fine];

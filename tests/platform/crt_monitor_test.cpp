@@ -304,9 +304,12 @@ TEST(CrtMonitor, VectorKernelsEqualThePlainOne)
         if (!CrtKernelAvailable(kernel)) continue;
         for (Look look : {Look::Crt, Look::CrtFlat}) {
             for (auto [w, h] : {std::pair{641, 481}, {333, 211}, {200, 150}, {1067, 800}}) {
+                CrtMonitor plain(look, CrtKernel::Plain), vector(look, kernel);
+                std::vector<std::uint32_t> expected(static_cast<std::size_t>(w) * h), got(expected.size());
                 for (const auto& [name, frame] : frames) {
-                    EXPECT_EQ(Draw(frame, look, w, h, kernel), Draw(frame, look, w, h, CrtKernel::Plain))
-                        << name << ' ' << w << 'x' << h << " kernel " << static_cast<int>(kernel);
+                    plain.Draw(frame.screen.data(), frame.palette.data(), expected.data(), w, h);
+                    vector.Draw(frame.screen.data(), frame.palette.data(), got.data(), w, h);
+                    EXPECT_EQ(got, expected) << name << ' ' << w << 'x' << h << " kernel " << static_cast<int>(kernel);
                 }
             }
         }
