@@ -12,7 +12,7 @@ constexpr std::uint32_t One = 1u << 20;
 // What glows: the part of a component above about 62 % of full brightness
 // as encoded (a mid grey stays clear), at this strength out of 256.
 constexpr std::uint32_t Threshold = One * 35 / 100;
-constexpr std::uint32_t Strength = 160;
+constexpr std::uint32_t Strength = 20;
 // Two passes of the 1 4 6 4 1 kernel each way at the small size: a spread
 // of about 5 of the frame's pixels.
 constexpr int BlurPasses = 2;

@@ -20,7 +20,7 @@ constexpr double Gamma = 2.2;
 // The beam: a Gaussian across the line of this width in line pitches, its
 // centre a quarter pitch into the line, so that where two output rows make
 // one scanline the first is the line and the second the gap.
-constexpr double BeamSigma = 0.17;
+constexpr double BeamSigma = 0.2;
 constexpr double BeamCentre = 0.25;
 // Along the line the beam blends neighbouring pixels over a part of the
 // pixel only: 1 would be a linear ramp, more is crisper.
@@ -29,12 +29,12 @@ constexpr double BeamSharpness = 2.0;
 // width but at least three output pixels; between its own stripes a colour
 // keeps this much of its light. On narrow pictures, where the stripes would
 // be as wide as the frame's pixels, the mask fades out.
-constexpr double MaskDark = 0.5;
+constexpr double MaskDark = 0.65;
 constexpr int TriadsAcross = 480;
 constexpr int MaskFullWidth = 1280, MaskNoneWidth = 640;
 // The brightness that the gaps and the mask take is given back, and what
 // goes beyond white is rolled off softly above this level.
-constexpr double Knee = 0.6;
+constexpr double Knee = 0.7;
 // The glass: how far the picture bends in at its corners (a fraction of its
 // half-width and half-height) and the radius of its corners (of its height).
 constexpr double BendX = 0.035, BendY = 0.045;

@@ -115,7 +115,8 @@ TEST(CrtMonitor, BlackAroundTheFourThreePicture)
 
 // At 1067 x 800 the picture is 1067 x 800: two output rows a scanline, the
 // first the beam's centre, the second the gap before the next line. On a
-// white field every first row is bright and alike, every second one dark.
+// white field every first row is bright and alike, every second one has
+// less than a third of its light.
 TEST(CrtMonitor, ScanlineGapsEveryOtherRowAtTwoRowsAScanline)
 {
     constexpr int W = 1067, H = 800;
@@ -125,7 +126,7 @@ TEST(CrtMonitor, ScanlineGapsEveryOtherRowAtTwoRowsAScanline)
     for (int y = 4; y < H - 4; y += 2) {
         const double line = MeanLight(out, W, y, 100, W - 100), gap = MeanLight(out, W, y + 1, 100, W - 100);
         EXPECT_NEAR(line, lineLight, 1e-9) << "row " << y;
-        EXPECT_GT(line, 4 * gap) << "rows " << y << ", " << y + 1;
+        EXPECT_GT(line, 3 * gap) << "rows " << y << ", " << y + 1;
     }
 }
 
