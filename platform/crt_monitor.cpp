@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "platform/crt_glow.h"
@@ -29,12 +30,15 @@ constexpr double BeamSharpness = 2.0;
 // width but at least three output pixels; between its own stripes a colour
 // keeps this much of its light. On narrow pictures, where the stripes would
 // be as wide as the frame's pixels, the mask fades out.
-constexpr double MaskDark = 0.65;
+constexpr double MaskDark = 0.7;
 constexpr int TriadsAcross = 480;
 constexpr int MaskFullWidth = 1280, MaskNoneWidth = 640;
-// The brightness that the gaps and the mask take is given back, and what
-// goes beyond white is rolled off softly above this level.
-constexpr double Knee = 0.7;
+// Of the light that the gaps and the mask take this power of the loss is
+// given back: all of it would leave no room above a mid grey, and white
+// would flatten into the shades below it. Above the knee the light is
+// bent over to fit.
+constexpr double GiveBack = 0.7;
+constexpr double Knee = 0.55;
 // The glass: how far the picture bends in at its corners (a fraction of its
 // half-width and half-height) and the radius of its corners (of its height).
 constexpr double BendX = 0.035, BendY = 0.045;
@@ -82,10 +86,15 @@ double Beam(double distance)
     return std::exp(-distance * distance / (2 * BeamSigma * BeamSigma));
 }
 
-double RollOff(double light)
+// Light above the knee bends over to reach full brightness where white
+// does (at white, which is gain times 1), still rising there so that the
+// shades next to white stay apart; the glow above white is cut.
+double RollOff(double light, double white)
 {
-    if (light <= Knee) return light;
-    return Knee + (1 - Knee) * (1 - std::exp(-(light - Knee) / (1 - Knee)));
+    if (light <= Knee || white <= 1) return std::min(light, 1.0);
+    const double above = light - Knee, span = white - Knee;
+    const double bend = (span / (1 - Knee) - 1) / span;
+    return std::min(Knee + above / (1 + above * bend), 1.0);
 }
 
 std::uint16_t Fraction16(double f)
@@ -183,10 +192,19 @@ CrtTables::Row MakeRow(double top, int height, double& linear)
     constexpr int Steps = 16;
     const double pitch = static_cast<double>(Scanlines) / height;  // lines per output row
     const int upperLine = static_cast<int>(std::floor((top + 0.5) * pitch - BeamCentre));
+    // Below two output rows a line the rows cannot show the gaps, only beat
+    // with them: there the beam's profile gives way to an even one of the
+    // same mean, wholly at one row a line.
+    const double even = std::clamp(2 - 1 / pitch, 0.0, 1.0);
+    const double mean = BeamSigma * std::sqrt(2 * std::numbers::pi);
     double weight[2] = {0, 0};
     for (int k = 0; k < Steps; ++k) {
         const double at = (top + (k + 0.5) / Steps) * pitch;
-        for (int i = 0; i < 2; ++i) weight[i] += Beam(at - (upperLine + i + BeamCentre)) / Steps;
+        for (int i = 0; i < 2; ++i) {
+            const double distance = at - (upperLine + i + BeamCentre);
+            const double flat = distance >= -0.5 && distance < 0.5 ? mean : 0;
+            weight[i] += ((1 - even) * Beam(distance) + even * flat) / Steps;
+        }
     }
     int line[2];
     for (int i = 0; i < 2; ++i) {
@@ -260,7 +278,7 @@ void MakeEncoding(CrtTables& t, double gain)
 {
     t.encode.resize(EncodeEntries);
     for (int i = 0; i < EncodeEntries; ++i) {
-        const double light = RollOff(gain * IndexLight(i) / One);
+        const double light = RollOff(gain * IndexLight(i) / One, gain);
         t.encode[i] = static_cast<std::uint8_t>(std::lround(std::pow(light, 1 / Gamma) * 255));
     }
 }
@@ -350,7 +368,7 @@ std::unique_ptr<CrtTables> MakeTables(int width, int height, bool curved)
     MakeColumns(*t);
     const double beam = MakeRows(*t);
     const double mask = MakeMask(*t);
-    MakeEncoding(*t, 1 / (beam * mask));
+    MakeEncoding(*t, std::pow(1 / (beam * mask), GiveBack));
     if (curved) MakeRemap(*t);
     t->light.resize(SourceWidth * SourceHeight * 3);
     t->lines.resize(static_cast<std::size_t>(SourceHeight) * t->box.width + CrtOverrun);

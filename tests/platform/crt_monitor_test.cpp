@@ -235,18 +235,37 @@ TEST(CrtMonitor, CornersBlackOnlyWithCurvature)
     }
 }
 
-// The gaps and the mask take light that the rest gives back: a mid grey
-// field keeps about its light (within 15 %) on the large pictures.
-TEST(CrtMonitor, MidGreyKeepsItsBrightness)
+double FieldLight(std::uint8_t level, Look look, int w, int h)
+{
+    const auto out = Draw(Field(level, level, level), look, w, h);
+    double sum = 0;
+    for (int y = h / 4; y < h * 3 / 4; ++y) sum += MeanLight(out, w, y, w / 4, w * 3 / 4);
+    return sum / (h / 2);
+}
+
+// The gaps and the mask take light that is partly given back: a mid grey
+// field looks about as bright (its mean light to the power 1 / 2.2 within
+// 15 %) on the large pictures.
+TEST(CrtMonitor, MidGreyLooksAboutAsBright)
 {
     const double sharp = std::pow(((32 << 2) | (32 >> 4)) / 255.0, 2.2);
     for (Look look : {Look::Crt, Look::CrtFlat}) {
         for (auto [w, h] : {std::pair{1280, 960}, {1440, 1080}}) {
-            const auto out = Draw(Field(32, 32, 32), look, w, h);
-            double sum = 0;
-            for (int y = h / 4; y < h * 3 / 4; ++y) sum += MeanLight(out, w, y, w / 4, w * 3 / 4);
-            EXPECT_NEAR(sum / (h / 2) / sharp, 1.0, 0.15) << w << 'x' << h;
+            EXPECT_NEAR(std::pow(FieldLight(32, look, w, h) / sharp, 1 / 2.2), 1.0, 0.15) << w << 'x' << h;
         }
+    }
+}
+
+// Bright shades stay apart: each of these fields gives at least 3 % more
+// light than the one before, up to white.
+TEST(CrtMonitor, BrightShadesStayDistinct)
+{
+    constexpr int W = 1280, H = 960;
+    double before = 0;
+    for (std::uint8_t level : {40, 46, 52, 58, 63}) {
+        const double light = FieldLight(level, Look::CrtFlat, W, H);
+        EXPECT_GT(light, before * 1.03) << "level " << int{level};
+        before = light;
     }
 }
 
