@@ -191,26 +191,36 @@ CrtTables::Row MakeRow(double top, int height, double& linear)
 {
     constexpr int Steps = 16;
     const double pitch = static_cast<double>(Scanlines) / height;  // lines per output row
-    const int upperLine = static_cast<int>(std::floor((top + 0.5) * pitch - BeamCentre));
-    // Below two output rows a line the rows cannot show the gaps, only beat
-    // with them: there the beam's profile gives way to an even one of the
-    // same mean, wholly at one row a line.
-    const double even = std::clamp(2 - 1 / pitch, 0.0, 1.0);
     const double mean = BeamSigma * std::sqrt(2 * std::numbers::pi);
-    double weight[2] = {0, 0};
-    for (int k = 0; k < Steps; ++k) {
-        const double at = (top + (k + 0.5) / Steps) * pitch;
-        for (int i = 0; i < 2; ++i) {
-            const double distance = at - (upperLine + i + BeamCentre);
-            const double flat = distance >= -0.5 && distance < 0.5 ? mean : 0;
-            weight[i] += ((1 - even) * Beam(distance) + even * flat) / Steps;
-        }
-    }
     int line[2];
-    for (int i = 0; i < 2; ++i) {
-        const int l = upperLine + i;
-        line[i] = l >= 0 && l < Scanlines ? l / 2 : -1;
-        if (line[i] < 0) weight[i] = 0;
+    double weight[2] = {0, 0};
+    if (pitch >= 1) {
+        // A row a line or more high: the two nearest frame rows, between them.
+        const double at = (top + 0.5) * SourceHeight / height - 0.5;
+        const int upper = static_cast<int>(std::floor(at));
+        for (int i = 0; i < 2; ++i) {
+            line[i] = upper + i >= 0 && upper + i < SourceHeight ? upper + i : -1;
+            weight[i] = line[i] < 0 ? 0 : (i == 0 ? upper + 1 - at : at - upper) * mean;
+        }
+    } else {
+        // Below two output rows a line the rows cannot show the gaps, only
+        // beat with them: there the beam's profile gives way to an even one
+        // of the same mean, wholly at one row a line.
+        const double even = std::clamp(2 - 1 / pitch, 0.0, 1.0);
+        const int upperLine = static_cast<int>(std::floor((top + 0.5) * pitch - BeamCentre));
+        for (int k = 0; k < Steps; ++k) {
+            const double at = (top + (k + 0.5) / Steps) * pitch;
+            for (int i = 0; i < 2; ++i) {
+                const double distance = at - (upperLine + i + BeamCentre);
+                const double flat = distance >= -0.5 && distance < 0.5 ? mean : 0;
+                weight[i] += ((1 - even) * Beam(distance) + even * flat) / Steps;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            const int l = upperLine + i;
+            line[i] = l >= 0 && l < Scanlines ? l / 2 : -1;
+            if (line[i] < 0) weight[i] = 0;
+        }
     }
     // Encoded weights that give the exact light where the two lines agree,
     // shared in the lines' linear proportion where they do not.
@@ -450,6 +460,7 @@ CrtMonitor::~CrtMonitor() = default;
 void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, std::uint32_t* out, int width,
                       int height)
 {
+    if (width <= 0 || height <= 0) return;
     if (!tables_ || tables_->width != width || tables_->height != height) {
         tables_ = MakeTables(width, height, curved_);
     }

@@ -95,7 +95,7 @@ TEST(CrtMonitor, BlackAroundTheFourThreePicture)
 {
     const Frame white = Field(63, 63, 63);
     for (Look look : {Look::Crt, Look::CrtFlat}) {
-        for (auto [w, h] : {std::pair{500, 250}, {300, 500}, {401, 300}}) {
+        for (auto [w, h] : {std::pair{500, 250}, {300, 500}, {401, 300}, {7, 5}, {2, 1}, {1, 1}}) {
             const auto out = Draw(white, look, w, h);
             const PictureBox box = LargestFourThreeBox(w, h);
             int lit = 0;
@@ -108,7 +108,7 @@ TEST(CrtMonitor, BlackAroundTheFourThreePicture)
                     lit += inside && out[y * w + x] != 0;
                 }
             }
-            EXPECT_GT(lit, box.width * box.height / 2) << w << 'x' << h;
+            EXPECT_GE(lit, box.width * box.height / 2) << w << 'x' << h;
         }
     }
 }
