@@ -124,8 +124,14 @@ struct CrtTables {
     int width = 0, height = 0;
     PictureBox box{};
     // Along a line, for each column of the picture: the two frame pixels it
-    // shows and the right one's weight out of 256.
+    // shows and the right one's weight out of 256. Columns come in spans
+    // that show one frame pixel whole, or blend the same two.
     std::vector<std::uint16_t> left, right, rightWeight;
+    struct Span {
+        int end, left, right;
+        bool blends;
+    };
+    std::vector<Span> spans;
     // For each row of the picture: the frame rows of the two nearest
     // scanlines (-1 where there is none) and their weights for encoded light.
     struct Row {
@@ -181,6 +187,17 @@ void MakeColumns(CrtTables& t)
         t.left[x] = static_cast<std::uint16_t>(std::clamp(column, 0, SourceWidth - 1));
         t.right[x] = static_cast<std::uint16_t>(std::clamp(column + 1, 0, SourceWidth - 1));
         t.rightWeight[x] = static_cast<std::uint16_t>(std::lround(f * 256));
+    }
+    t.spans.clear();
+    for (int x = 0; x < width; ++x) {
+        const bool blends = t.rightWeight[x] != 0 && t.rightWeight[x] != 256 && t.left[x] != t.right[x];
+        const int left = blends || t.rightWeight[x] == 0 ? t.left[x] : t.right[x];
+        const int right = blends ? t.right[x] : left;
+        if (t.spans.empty() || t.spans.back().blends != blends || t.spans.back().left != left ||
+            t.spans.back().right != right) {
+            t.spans.push_back({x, left, right, blends});
+        }
+        t.spans.back().end = x + 1;
     }
 }
 
@@ -420,25 +437,24 @@ void MakeLines(CrtTables& t, int from, int end)
         const std::uint32_t* row = &t.light[y * SourceWidth * 3];
         for (int x = 0; x < SourceWidth; ++x) encoded[x] = EncodedPixel(encode, row + x * 3);
         std::uint32_t* line = &t.lines[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t w = t.rightWeight[x];
-            const int left = t.left[x], right = t.right[x];
-            const std::uint32_t* a = row + left * 3;
-            const std::uint32_t* b = row + right * 3;
-            if (w == 0 || (a[0] == b[0] && a[1] == b[1] && a[2] == b[2])) {
-                line[x] = encoded[left];
+        int x = 0;
+        for (const CrtTables::Span& span : t.spans) {
+            const std::uint32_t* a = row + span.left * 3;
+            const std::uint32_t* b = row + span.right * 3;
+            if (!span.blends || (a[0] == b[0] && a[1] == b[1] && a[2] == b[2])) {
+                std::fill(line + x, line + span.end, encoded[span.left]);
+                x = span.end;
                 continue;
             }
-            if (w == 256) {
-                line[x] = encoded[right];
-                continue;
+            for (; x < span.end; ++x) {
+                const std::int32_t w = t.rightWeight[x];
+                std::uint32_t light[3];
+                for (int c = 0; c < 3; ++c) {
+                    const std::int32_t from = static_cast<std::int32_t>(a[c]);
+                    light[c] = static_cast<std::uint32_t>(from + ((static_cast<std::int32_t>(b[c]) - from) * w >> 8));
+                }
+                line[x] = EncodedPixel(encode, light);
             }
-            std::uint32_t light[3];
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t from = static_cast<std::int32_t>(a[c]);
-                light[c] = static_cast<std::uint32_t>(from + ((static_cast<std::int32_t>(b[c]) - from) * w >> 8));
-            }
-            line[x] = EncodedPixel(encode, light);
         }
     }
 }

@@ -22,7 +22,8 @@ struct CrtSize {
 // The size to draw the monitor's picture at for an output of width x height:
 // the output itself up to CrtMaxPixels pixels; above that the same shape
 // scaled down to about that many pixels, for the caller to scale up. One
-// frame at CrtMaxPixels costs about 1 to 2 ms on one core.
+// frame at 1440 x 1080 costs about 2.2 ms curved, 1.4 ms flat on one core
+// (bench/crt_monitor_bench).
 constexpr long long CrtMaxPixels = 1440LL * 1080LL;
 CrtSize CrtDrawSize(int width, int height);
 
