@@ -18,10 +18,12 @@ constexpr int SourceWidth = 320, SourceHeight = 200, Scanlines = 400;
 constexpr std::uint32_t One = 1u << 20;
 constexpr double Gamma = 2.2;
 
-// The beam: a Gaussian across the line of this width in line pitches, its
-// centre a quarter pitch into the line, so that where two output rows make
-// one scanline the first is the line and the second the gap.
-constexpr double BeamSigma = 0.2;
+// The beam: a Gaussian across the line of this width in line pitches (for
+// dark light; for the brightest as wide as BrightSigma, which fills the
+// gaps more), its centre a quarter pitch into the line, so that where two
+// output rows make one scanline the first is the line and the second the
+// gap.
+constexpr double BeamSigma = 0.18, BrightSigma = 0.28;
 constexpr double BeamCentre = 0.25;
 // Along the line the beam blends neighbouring pixels over a part of the
 // pixel only: 1 would be a linear ramp, more is crisper.
@@ -81,9 +83,9 @@ const std::uint32_t* DecodedComponents()
     return table.data();
 }
 
-double Beam(double distance)
+double Beam(double distance, double sigma)
 {
-    return std::exp(-distance * distance / (2 * BeamSigma * BeamSigma));
+    return std::exp(-distance * distance / (2 * sigma * sigma));
 }
 
 // Light above the knee bends over to reach full brightness where white
@@ -136,7 +138,7 @@ struct CrtTables {
     // scanlines (-1 where there is none) and their weights for encoded light.
     struct Row {
         int upper, lower;
-        std::uint16_t upperWeight, lowerWeight;
+        CrtBeam beam;
     };
     std::vector<Row> rows;
     // Four factors out of 256 for each column of the picture (blue, green,
@@ -201,16 +203,15 @@ void MakeColumns(CrtTables& t)
     }
 }
 
-// An output row whose top lies at top (in output rows) takes the beam's
-// mean over its height, from the two scanlines whose centres are nearest.
-// Also gives the mean's linear weight.
-CrtTables::Row MakeRow(double top, int height, double& linear)
+// The light that an output row whose top lies at top (in output rows) takes
+// from the two scanlines whose centres are nearest, for a beam of width
+// sigma: the beam's mean over the row's height.
+void RowLight(double top, int height, double sigma, int line[2], double weight[2])
 {
     constexpr int Steps = 16;
     const double pitch = static_cast<double>(Scanlines) / height;  // lines per output row
-    const double mean = BeamSigma * std::sqrt(2 * std::numbers::pi);
-    int line[2];
-    double weight[2] = {0, 0};
+    const double mean = sigma * std::sqrt(2 * std::numbers::pi);
+    weight[0] = weight[1] = 0;
     if (pitch >= 1) {
         // A row a line or more high: the two nearest frame rows, between them.
         const double at = (top + 0.5) * SourceHeight / height - 0.5;
@@ -219,37 +220,61 @@ CrtTables::Row MakeRow(double top, int height, double& linear)
             line[i] = upper + i >= 0 && upper + i < SourceHeight ? upper + i : -1;
             weight[i] = line[i] < 0 ? 0 : (i == 0 ? upper + 1 - at : at - upper) * mean;
         }
-    } else {
-        // Below two output rows a line the rows cannot show the gaps, only
-        // beat with them: there the beam's profile gives way to an even one
-        // of the same mean, wholly at one row a line.
-        const double even = std::clamp(2 - 1 / pitch, 0.0, 1.0);
-        const int upperLine = static_cast<int>(std::floor((top + 0.5) * pitch - BeamCentre));
-        for (int k = 0; k < Steps; ++k) {
-            const double at = (top + (k + 0.5) / Steps) * pitch;
-            for (int i = 0; i < 2; ++i) {
-                const double distance = at - (upperLine + i + BeamCentre);
-                const double flat = distance >= -0.5 && distance < 0.5 ? mean : 0;
-                weight[i] += ((1 - even) * Beam(distance) + even * flat) / Steps;
-            }
-        }
+        return;
+    }
+    // Below two output rows a line the rows cannot show the gaps, only beat
+    // with them: there the beam's profile gives way to an even one of the
+    // same mean, wholly at one row a line.
+    const double even = std::clamp(2 - 1 / pitch, 0.0, 1.0);
+    const int upperLine = static_cast<int>(std::floor((top + 0.5) * pitch - BeamCentre));
+    for (int k = 0; k < Steps; ++k) {
+        const double at = (top + (k + 0.5) / Steps) * pitch;
         for (int i = 0; i < 2; ++i) {
-            const int l = upperLine + i;
-            line[i] = l >= 0 && l < Scanlines ? l / 2 : -1;
-            if (line[i] < 0) weight[i] = 0;
+            const double distance = at - (upperLine + i + BeamCentre);
+            const double flat = distance >= -0.5 && distance < 0.5 ? mean : 0;
+            weight[i] += ((1 - even) * Beam(distance, sigma) + even * flat) / Steps;
         }
     }
-    // Encoded weights that give the exact light where the two lines agree,
-    // shared in the lines' linear proportion where they do not.
-    const double sum = weight[0] + weight[1];
-    const double encoded = std::pow(std::min(sum, 1.0), 1 / Gamma);
-    CrtTables::Row row{line[0], line[1], 0, 0};
-    if (sum > 0) {
-        row.upperWeight = Fraction16(encoded * weight[0] / sum);
-        row.lowerWeight = Fraction16(encoded * weight[1] / sum);
-        if (row.upperWeight + row.lowerWeight > 65535) --row.lowerWeight;
+    for (int i = 0; i < 2; ++i) {
+        const int l = upperLine + i;
+        line[i] = l >= 0 && l < Scanlines ? l / 2 : -1;
+        if (line[i] < 0) weight[i] = 0;
     }
-    linear = std::min(sum, 1.0);
+}
+
+// Encoded weights that give the exact light where the two lines agree,
+// shared in the lines' linear proportion where they do not.
+void EncodedWeights(const double weight[2], double encoded[2])
+{
+    const double sum = weight[0] + weight[1];
+    const double scale = sum > 0 ? std::pow(std::min(sum, 1.0), 1 / Gamma) / sum : 0;
+    for (int i = 0; i < 2; ++i) encoded[i] = weight[i] * scale;
+}
+
+// The output row's scanlines and weights; also its linear weight, halfway
+// between dark and bright light.
+CrtTables::Row MakeRow(double top, int height, double& linear)
+{
+    int line[2];
+    double dark[2], bright[2], darkEncoded[2], brightEncoded[2];
+    RowLight(top, height, BeamSigma, line, dark);
+    RowLight(top, height, BrightSigma, line, bright);
+    EncodedWeights(dark, darkEncoded);
+    EncodedWeights(bright, brightEncoded);
+    CrtTables::Row row{line[0], line[1], {}};
+    std::uint16_t* weights[2] = {&row.beam.upper, &row.beam.lower};
+    std::uint16_t* extra[2] = {&row.beam.upperBright, &row.beam.lowerBright};
+    int total = 0;
+    for (int i = 0; i < 2; ++i) {
+        *weights[i] = Fraction16(darkEncoded[i]);
+        *extra[i] = Fraction16(std::max(brightEncoded[i] - darkEncoded[i], 0.0));
+        total += *weights[i] + *extra[i];
+    }
+    for (int i = 0; total > 65535; i = 1 - i) {
+        std::uint16_t* less = *extra[i] > 0 ? extra[i] : weights[i];
+        if (*less > 0) --*less, --total;
+    }
+    linear = std::min((dark[0] + dark[1] + bright[0] + bright[1]) / 2, 1.0);
     return row;
 }
 
@@ -497,7 +522,7 @@ void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, 
         for (int y = 0; y < box.height; ++y) {
             const CrtTables::Row& row = t.rows[y];
             linesUpTo(std::max(row.upper, row.lower));
-            BlendScanlines(kernel_, LineOf(t, row.upper), LineOf(t, row.lower), row.upperWeight, row.lowerWeight, mask,
+            BlendScanlines(kernel_, LineOf(t, row.upper), LineOf(t, row.lower), row.beam, mask,
                            out + static_cast<std::size_t>(box.y + y) * width + box.x, box.width, false);
         }
     } else {
@@ -512,8 +537,8 @@ void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, 
                 const CrtTables::Piece piece = t.pieces[p];
                 const CrtTables::Row& beam = t.fineRows[piece.fine];
                 BlendScanlines(kernel_, LineOf(t, beam.upper) + x + piece.shift,
-                               LineOf(t, beam.lower) + x + piece.shift, beam.upperWeight, beam.lowerWeight,
-                               mask + 4 * x, dst + x, piece.end - x, piece.end + CrtOverrun <= row.insideEnd);
+                               LineOf(t, beam.lower) + x + piece.shift, beam.beam, mask + 4 * x, dst + x, piece.end - x,
+                               piece.end + CrtOverrun <= row.insideEnd);
                 x = piece.end;
             }
             std::fill(dst, dst + row.inside, 0u);
@@ -525,7 +550,7 @@ void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, 
             const CrtTables::Row& beam = t.fineRows[e.fine];
             std::uint32_t* p = out + static_cast<std::size_t>(box.y + e.at / box.width) * width + box.x + x;
             BlendScanlines(CrtKernel::Plain, LineOf(t, beam.upper) + e.column, LineOf(t, beam.lower) + e.column,
-                           beam.upperWeight, beam.lowerWeight, mask + 4 * x, p, 1, false);
+                           beam.beam, mask + 4 * x, p, 1, false);
             std::uint32_t pixel = 0;
             for (int c = 0; c < 3; ++c) pixel |= ((((*p >> (8 * c)) & 255u) * e.coverage + 128) >> 8) << (8 * c);
             *p = pixel;

@@ -18,14 +18,21 @@ inline std::uint32_t Component(std::uint32_t pixel, int shift)
     return (pixel >> shift) & 255u;
 }
 
-void BlendPlain(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t upper, std::uint32_t lower,
-                const std::uint16_t* mask, std::uint32_t* dst, int from, int count)
+// The component times 256 under its weight: the weight plus the bright
+// weight in the component's share of full brightness.
+inline std::uint32_t Weighted(std::uint32_t v, std::uint32_t weight, std::uint32_t bright)
+{
+    return (v << 8) * (weight + ((v << 8) * bright >> 16)) >> 16;
+}
+
+void BlendPlain(const std::uint32_t* a, const std::uint32_t* b, CrtBeam beam, const std::uint16_t* mask,
+                std::uint32_t* dst, int from, int count)
 {
     for (int i = from; i < count; ++i) {
         std::uint32_t pixel = 0;
         for (int c = 0; c < 3; ++c) {
-            const std::uint32_t sum =
-                ((Component(a[i], 8 * c) << 8) * upper >> 16) + ((Component(b[i], 8 * c) << 8) * lower >> 16);
+            const std::uint32_t sum = Weighted(Component(a[i], 8 * c), beam.upper, beam.upperBright) +
+                Weighted(Component(b[i], 8 * c), beam.lower, beam.lowerBright);
             const std::uint32_t v = (sum + 128) >> 8;
             pixel |= ((v * mask[4 * i + c] + 128) >> 8) << (8 * c);
         }
@@ -34,10 +41,19 @@ void BlendPlain(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t up
 }
 
 #if defined(CRT_SSE2)
-inline __m128i BlendHalf(__m128i a, __m128i b, __m128i upper, __m128i lower, const std::uint16_t* mask)
+struct Beam128 {
+    __m128i upper, lower, upperBright, lowerBright;
+};
+
+inline __m128i WeightedHalf(__m128i v, __m128i weight, __m128i bright)
+{
+    return _mm_mulhi_epu16(v, _mm_add_epi16(weight, _mm_mulhi_epu16(v, bright)));
+}
+
+inline __m128i BlendHalf(__m128i a, __m128i b, const Beam128& w, const std::uint16_t* mask)
 {
     const __m128i half = _mm_set1_epi16(128);
-    const __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(a, upper), _mm_mulhi_epu16(b, lower));
+    const __m128i sum = _mm_add_epi16(WeightedHalf(a, w.upper, w.upperBright), WeightedHalf(b, w.lower, w.lowerBright));
     const __m128i v = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
     const __m128i factors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, factors), half), 8);
@@ -45,56 +61,66 @@ inline __m128i BlendHalf(__m128i a, __m128i b, __m128i upper, __m128i lower, con
 
 // Four pixels at a time: each half of the bytes widened into the high byte
 // of 16-bit lanes, which is the component times 256.
-void BlendSse2(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t upper, std::uint16_t lower,
-               const std::uint16_t* mask, std::uint32_t* dst, int count, bool overrun)
+void BlendSse2(const std::uint32_t* a, const std::uint32_t* b, CrtBeam beam, const std::uint16_t* mask,
+               std::uint32_t* dst, int count, bool overrun)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i u = _mm_set1_epi16(static_cast<short>(upper));
-    const __m128i l = _mm_set1_epi16(static_cast<short>(lower));
+    auto spread = [](std::uint16_t w) { return _mm_set1_epi16(static_cast<short>(w)); };
+    const Beam128 w{spread(beam.upper), spread(beam.lower), spread(beam.upperBright), spread(beam.lowerBright)};
     const int whole = overrun ? count : count & ~3;
     int i = 0;
     for (; i < whole; i += 4) {
         const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i low = BlendHalf(_mm_unpacklo_epi8(zero, pa), _mm_unpacklo_epi8(zero, pb), u, l, mask + 4 * i);
-        const __m128i high =
-            BlendHalf(_mm_unpackhi_epi8(zero, pa), _mm_unpackhi_epi8(zero, pb), u, l, mask + 4 * i + 8);
+        const __m128i low = BlendHalf(_mm_unpacklo_epi8(zero, pa), _mm_unpacklo_epi8(zero, pb), w, mask + 4 * i);
+        const __m128i high = BlendHalf(_mm_unpackhi_epi8(zero, pa), _mm_unpackhi_epi8(zero, pb), w, mask + 4 * i + 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(low, high));
     }
-    BlendPlain(a, b, upper, lower, mask, dst, i, count);
+    BlendPlain(a, b, beam, mask, dst, i, count);
 }
 #endif
 
 #if defined(CRT_AVX2)
 // Four pixels widened into each register, so that the mask's factors lie in
 // pixel order; the pack's lane order is put back by the permute.
+struct Beam256 {
+    __m256i upper, lower, upperBright, lowerBright;
+};
+
+__attribute__((target("avx2"))) inline __m256i WeightedQuarter(__m256i v, __m256i weight, __m256i bright)
+{
+    return _mm256_mulhi_epu16(v, _mm256_add_epi16(weight, _mm256_mulhi_epu16(v, bright)));
+}
+
 __attribute__((target("avx2"))) inline __m256i BlendQuarter(const std::uint32_t* a, const std::uint32_t* b,
-                                                            __m256i upper, __m256i lower, const std::uint16_t* mask)
+                                                            const Beam256& w, const std::uint16_t* mask)
 {
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i pa = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))), 8);
     const __m256i pb = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b))), 8);
-    const __m256i sum = _mm256_add_epi16(_mm256_mulhi_epu16(pa, upper), _mm256_mulhi_epu16(pb, lower));
+    const __m256i sum =
+        _mm256_add_epi16(WeightedQuarter(pa, w.upper, w.upperBright), WeightedQuarter(pb, w.lower, w.lowerBright));
     const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
     const __m256i factors = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask));
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, factors), half), 8);
 }
 
-__attribute__((target("avx2"))) void BlendAvx2(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t upper,
-                                               std::uint16_t lower, const std::uint16_t* mask, std::uint32_t* dst,
-                                               int count, bool overrun)
+__attribute__((target("avx2"))) void BlendAvx2(const std::uint32_t* a, const std::uint32_t* b, CrtBeam beam,
+                                               const std::uint16_t* mask, std::uint32_t* dst, int count, bool overrun)
 {
-    const __m256i u = _mm256_set1_epi16(static_cast<short>(upper));
-    const __m256i l = _mm256_set1_epi16(static_cast<short>(lower));
+    const Beam256 w{_mm256_set1_epi16(static_cast<short>(beam.upper)),
+                    _mm256_set1_epi16(static_cast<short>(beam.lower)),
+                    _mm256_set1_epi16(static_cast<short>(beam.upperBright)),
+                    _mm256_set1_epi16(static_cast<short>(beam.lowerBright))};
     const int whole = overrun ? count : count & ~7;
     int i = 0;
     for (; i < whole; i += 8) {
-        const __m256i low = BlendQuarter(a + i, b + i, u, l, mask + 4 * i);
-        const __m256i high = BlendQuarter(a + i + 4, b + i + 4, u, l, mask + 4 * i + 16);
+        const __m256i low = BlendQuarter(a + i, b + i, w, mask + 4 * i);
+        const __m256i high = BlendQuarter(a + i + 4, b + i + 4, w, mask + 4 * i + 16);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), packed);
     }
-    BlendPlain(a, b, upper, lower, mask, dst, i, count);
+    BlendPlain(a, b, beam, mask, dst, i, count);
 }
 #endif
 
@@ -129,14 +155,14 @@ CrtKernel BestCrtKernel()
     return best;
 }
 
-void BlendScanlines(CrtKernel kernel, const std::uint32_t* a, const std::uint32_t* b, std::uint16_t upper,
-                    std::uint16_t lower, const std::uint16_t* mask, std::uint32_t* dst, int count, bool overrun)
+void BlendScanlines(CrtKernel kernel, const std::uint32_t* a, const std::uint32_t* b, CrtBeam beam,
+                    const std::uint16_t* mask, std::uint32_t* dst, int count, bool overrun)
 {
 #if defined(CRT_AVX2)
-    if (kernel == CrtKernel::Avx2) return BlendAvx2(a, b, upper, lower, mask, dst, count, overrun);
+    if (kernel == CrtKernel::Avx2) return BlendAvx2(a, b, beam, mask, dst, count, overrun);
 #endif
 #if defined(CRT_SSE2)
-    if (kernel != CrtKernel::Plain) return BlendSse2(a, b, upper, lower, mask, dst, count, overrun);
+    if (kernel != CrtKernel::Plain) return BlendSse2(a, b, beam, mask, dst, count, overrun);
 #endif
-    BlendPlain(a, b, upper, lower, mask, dst, 0, count);
+    BlendPlain(a, b, beam, mask, dst, 0, count);
 }

@@ -115,19 +115,30 @@ TEST(CrtMonitor, BlackAroundTheFourThreePicture)
 
 // At 1067 x 800 the picture is 1067 x 800: two output rows a scanline, the
 // first the beam's centre, the second the gap before the next line. On a
-// white field every first row is bright and alike, every second one has
-// less than a third of its light.
+// field of one colour every first row is lit and alike, every second one
+// darker: far darker for a dim colour, less for brighter ones, whose beam
+// is wider.
 TEST(CrtMonitor, ScanlineGapsEveryOtherRowAtTwoRowsAScanline)
 {
     constexpr int W = 1067, H = 800;
     ASSERT_EQ(LargestFourThreeBox(W, H).height, H);
-    const auto out = Draw(Field(63, 63, 63), Look::CrtFlat, W, H);
-    const double lineLight = MeanLight(out, W, 400, 100, W - 100);
-    for (int y = 4; y < H - 4; y += 2) {
-        const double line = MeanLight(out, W, y, 100, W - 100), gap = MeanLight(out, W, y + 1, 100, W - 100);
-        EXPECT_NEAR(line, lineLight, 1e-9) << "row " << y;
-        EXPECT_GT(line, 3 * gap) << "rows " << y << ", " << y + 1;
+    const struct {
+        std::uint8_t level;
+        double lineOverGap;
+    } cases[] = {{20, 2.5}, {36, 2}, {63, 1.3}};
+    double gapShare[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto out = Draw(Field(cases[k].level, cases[k].level, cases[k].level), Look::CrtFlat, W, H);
+        const double lineLight = MeanLight(out, W, 400, 100, W - 100);
+        gapShare[k] = MeanLight(out, W, 401, 100, W - 100) / lineLight;
+        for (int y = 4; y < H - 4; y += 2) {
+            const double line = MeanLight(out, W, y, 100, W - 100), gap = MeanLight(out, W, y + 1, 100, W - 100);
+            EXPECT_NEAR(line, lineLight, 1e-9) << "level " << int{cases[k].level} << " row " << y;
+            EXPECT_GT(line, cases[k].lineOverGap * gap) << "level " << int{cases[k].level} << " rows " << y;
+        }
     }
+    EXPECT_LT(gapShare[0], gapShare[1]);
+    EXPECT_LT(gapShare[1], gapShare[2]);
 }
 
 // The same with the frame's rows alternating grey (below what glows) and
