@@ -149,7 +149,7 @@ struct CrtTables {
     std::vector<std::uint8_t> encode;
     // With the curved glass the scanlines bend with it. Each row of the
     // picture shows the flat picture whole from inside to insideEnd, in
-    // pieces that each take one fine row (a quarter of a row of the flat
+    // pieces that each take one fine row (half a row of the flat
     // picture) and one shift from the column to the flat picture's; the
     // beam's weights for each fine row. The other pixels on the glass, which
     // show it in part, are kept apart with their flat column, fine row and
@@ -335,7 +335,7 @@ void MakeEncoding(CrtTables& t, double gain)
     }
 }
 
-constexpr int FineRows = 4;
+constexpr int FineRows = 2;
 
 // The glass as a barrel: seen from the front, the picture's edges bow out
 // towards their middles, and its corners are rounded. Flat column and row
@@ -372,9 +372,9 @@ void MakeRemap(CrtTables& t)
         const auto offset = static_cast<std::int32_t>(std::lround((y + 0.5 - halfHeight) * 256));
         auto flatX = [&](int x) { return (xStart + x * xStep) >> 16; };
         auto fineY = [&](int x) {
-            return static_cast<int>((middle + static_cast<std::int64_t>(offset) * stretch[x]) >> (24 - 2));
+            return static_cast<int>((middle + static_cast<std::int64_t>(offset) * stretch[x]) >> (24 - 1));
         };
-        static_assert(FineRows == 1 << 2);
+        static_assert(FineRows == 1 << 1);
         for (int x = 0; x < width; ++x) {
             // Distance outside the rounded rectangle, in pixels of the flat picture.
             const double u = (x + 0.5 - halfWidth) / halfWidth;
