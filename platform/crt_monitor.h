@@ -22,8 +22,8 @@ struct CrtSize {
 // The size to draw the monitor's picture at for an output of width x height:
 // the output itself up to CrtMaxPixels pixels; above that the same shape
 // scaled down to about that many pixels, for the caller to scale up. One
-// frame at 1440 x 1080 costs about 2.2 ms curved, 1.4 ms flat on one core
-// (bench/crt_monitor_bench).
+// frame at 1440 x 1080 costs about 2.2 ms curved, 1.6 ms flat on one core
+// with AVX2, 2.6 and 2.0 ms with SSE2 (bench/crt_monitor_bench).
 constexpr long long CrtMaxPixels = 1440LL * 1080LL;
 CrtSize CrtDrawSize(int width, int height);
 
