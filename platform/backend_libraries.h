@@ -9,3 +9,6 @@ void KeepSignalsFromLibraries();
 // Shuts down whatever the backends left started of their libraries; nothing
 // if none was.
 void QuitLibraries();
+// Where a window system is there, shows text in a message box and waits
+// until it is closed; nothing where none is.
+void ShowDesktopMessage(const char* text);

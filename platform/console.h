@@ -54,5 +54,9 @@ void FinishConsole();
 // is the terminal that shows the console, it is written as a console line,
 // so that neither overwrites the other.
 void WriteNotice(std::string_view line);
+// The notes written while standard output was no terminal (a program started
+// from a desktop launcher, where nobody reads standard error), one a line;
+// empty when there were none.
+std::string_view NoticesWithoutTerminal();
 // UTF-8 for one code page 437 byte.
 std::string_view Cp437ToUtf8(std::uint8_t c);

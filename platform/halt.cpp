@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend_libraries.h"
@@ -50,6 +51,10 @@ void Halt(int code)
     FinishConsole();
     RestoreTerminal();
     ShutDownVideo();
+    // Started with no terminal (from a desktop launcher), the program's last
+    // notes would go unseen: the window system shows them.
+    const std::string_view notices = NoticesWithoutTerminal();
+    if (!notices.empty()) ShowDesktopMessage(std::string(notices).c_str());
     QuitLibraries();
     std::exit(RunExitCode(code));
 }

@@ -9,3 +9,5 @@ extern const Output WindowOutput{.name = "sdl", .role = OutputRole::Video, .read
 void KeepSignalsFromLibraries() {}
 
 void QuitLibraries() {}
+
+void ShowDesktopMessage(const char*) {}

@@ -13,3 +13,9 @@ void QuitLibraries()
 {
     if (SDL_WasInit(0) != 0) SDL_Quit();
 }
+
+void ShowDesktopMessage(const char* text)
+{
+    // SDL opens its own connection for the box, window or no window.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "demo", text, nullptr);
+}

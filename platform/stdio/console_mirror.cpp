@@ -44,6 +44,7 @@ struct MirrorState {
     // The terminal's cursor was left below the console by FinishConsole,
     // and nothing has been written to the console since.
     bool finished = false;
+    std::string noticesWithoutTerminal;
 };
 
 MirrorState& Mirror()
@@ -272,6 +273,12 @@ void WriteNotice(std::string_view line)
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    if (!isatty(STDOUT_FILENO)) m.noticesWithoutTerminal.append(line).push_back('\n');
+}
+
+std::string_view NoticesWithoutTerminal()
+{
+    return Mirror().noticesWithoutTerminal;
 }
 
 void HoldConsoleOutput(bool hold)

@@ -86,3 +86,9 @@ void WriteNotice(std::string_view line)
 {
     WriteLine(line);
 }
+
+// The page shows its notes on its screen, read by whoever looks.
+std::string_view NoticesWithoutTerminal()
+{
+    return {};
+}

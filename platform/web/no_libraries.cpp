@@ -4,3 +4,5 @@
 void KeepSignalsFromLibraries() {}
 
 void QuitLibraries() {}
+
+void ShowDesktopMessage(const char*) {}

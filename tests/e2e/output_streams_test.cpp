@@ -30,7 +30,7 @@ TEST(OutputStreams, NoSoundDeviceTheKitsLineOnOutputTheExplanationOnErrorAndNoLi
     ScratchDirectory dir;
     // A device name that ALSA does not know: it fails, and says so at length.
     const DemoRun run = RunDemo({"--video=none", "--card=1", "-D", dir.path()}, "",
-                                {"SDL_AUDIODRIVER=alsa", "AUDIODEV=no-such-device"});
+                                {"SDL_AUDIODRIVER=alsa", "AUDIODEV=no-such-device", "DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(Has(run.out, "\nSound device does not respond\n")) << run.out;
     EXPECT_FALSE(Has(run.out, "No sound device could be opened")) << run.out;
