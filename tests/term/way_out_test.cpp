@@ -3,6 +3,7 @@
 // never reads cannot hold the program, and an image frame cut short has
 // its string closed before the alternate screen is left.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <csignal>
 #include <filesystem>
@@ -111,14 +112,36 @@ TEST(TerminalVideoWayOut, ATerminalThatNeverReadsCannotHoldAnEndingSignal)
     }
 }
 
+// True once the bytes the terminal holds unread are some and have not
+// changed for a while: the writer is blocked.
+bool WaitUntilUnreadStandsStill(const PtyDemo& demo)
+{
+    int last = -1;
+    auto still = Clock::now();
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline) {
+        int unread = 0;
+        if (ioctl(demo.Master(), FIONREAD, &unread) != 0) return false;
+        if (unread != last) {
+            last = unread;
+            still = Clock::now();
+        } else if (unread > 0 && Clock::now() - still > 500ms) {
+            return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
 TEST(TerminalVideoWayOut, AnImageFrameCutShortIsClosedBeforeTheAlternateScreenIsLeft)
 {
     for (const char* option : {"--video=term:sixel", "--video=term:kitty"}) {
         PtyDemo demo(80, 25, {option, "--audio=none", "--card=1", "--part=logo-zoom"}, TrueColourTerminal);
         ReadUntil(demo, AlternateScreenEntry);
-        // A frame of the logo zoom is larger than what the terminal holds
-        // unread: the drawer stops inside one.
-        std::this_thread::sleep_for(1500ms);
+        // Nothing is read from here on: the terminal's buffer fills and the
+        // drawer stops inside a frame. Signalled once what waits unread has
+        // stopped growing.
+        ASSERT_TRUE(WaitUntilUnreadStandsStill(demo)) << option;
         demo.Signal(SIGTERM);
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(demo.Finish(), 128 + SIGTERM) << option;
