@@ -113,7 +113,7 @@ TEST(TerminalVideoWayOut, ATerminalThatNeverReadsCannotHoldAnEndingSignal)
 }
 
 // True once the bytes the terminal holds unread are some and have not
-// changed for a while: the writer is blocked.
+// changed for a while: with frames still coming, the writer is blocked.
 bool WaitUntilUnreadStandsStill(const PtyDemo& demo)
 {
     int last = -1;
@@ -136,7 +136,9 @@ bool WaitUntilUnreadStandsStill(const PtyDemo& demo)
 TEST(TerminalVideoWayOut, AnImageFrameCutShortIsClosedBeforeTheAlternateScreenIsLeft)
 {
     for (const char* option : {"--video=term:sixel", "--video=term:kitty"}) {
-        PtyDemo demo(80, 25, {option, "--audio=none", "--card=1", "--part=logo-zoom"}, TrueColourTerminal);
+        // From the first effect on, so that frames keep coming with no unseen
+        // stretch in which the drawer would wait between whole frames.
+        PtyDemo demo(80, 25, {option, "--audio=none", "--card=1"}, TrueColourTerminal);
         ReadUntil(demo, AlternateScreenEntry);
         // Nothing is read from here on: the terminal's buffer fills and the
         // drawer stops inside a frame. Signalled once what waits unread has
