@@ -26,6 +26,7 @@ namespace {
 
 constexpr int MaxUpscale = 8;
 constexpr const char* WindowTitle = "Kalvern Gravospline 32VaRe";
+constexpr const char* PausedWindowTitle = "Kalvern Gravospline 32VaRe (paused: F9 goes on)";
 // While paused the window is drawn again this often, so that it answers.
 constexpr int PausedRedrawMs = 50;
 
@@ -267,12 +268,14 @@ void HandleEvent(SdlWindowState& s, const SDL_Event& event)
 void StayPaused(SdlWindowState& s)
 {
     PauseShow(true);
+    SDL_SetWindowTitle(s.window, PausedWindowTitle);
     while (s.paused) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, PausedRedrawMs) != 0) HandleEvent(s, event);
         DrawPicture(s);
         SDL_RenderPresent(s.renderer);
     }
+    if (s.window != nullptr) SDL_SetWindowTitle(s.window, WindowTitle);
     PauseShow(false);
 }
 

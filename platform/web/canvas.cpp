@@ -43,7 +43,9 @@ void PumpEvents()
 {
     if (!PauseAsked) return;
     PauseShow(true);
+    web_show_paused(1);
     while (PauseAsked) web_wait_for_key(PausedWaitMs);
+    web_show_paused(0);
     PauseShow(false);
 }
 

@@ -13,6 +13,8 @@ extern "C" {
 // Draws a 320 x 200 frame of 0x00RRGGBB pixels on the canvas.
 void web_show_frame(const std::uint32_t* pixels);
 void web_show_canvas(int shown);
+// The page says whether the show is paused (F9).
+void web_show_paused(int paused);
 // How often the page's animation frames come, measured; 0 when unknown.
 int web_refresh_hz();
 // Hands the browser its turn: until the next animation frame when wanted

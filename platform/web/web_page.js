@@ -10,6 +10,10 @@ mergeInto(LibraryManager.library, {
     DemoPage.showCanvas(shown !== 0);
   },
 
+  web_show_paused: function (paused) {
+    DemoPage.showPaused(paused !== 0);
+  },
+
   web_refresh_hz: function () {
     return DemoPage.refreshHz;
   },

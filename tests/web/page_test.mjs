@@ -256,20 +256,53 @@ describe('the demo in a browser', { concurrency: false }, () => {
     await page.keyboard.type('1');
     await page.waitForFunction(() => window.shown > 60, { timeout: 10000 });
     const look = () => page.evaluate(() => ({ shown: window.shown, row: DemoPage.song.row() }));
+    const mark = () => page.evaluate(() => ({ shown: !document.getElementById('paused').hidden, title: document.title }));
     await page.keyboard.press('F9');
     await sleep(300);
     const paused = await look();
+    const pausedMark = await mark();
     await sleep(1000);
     assert.deepEqual(await look(), paused, 'frames and song while paused');
     await page.keyboard.press('F9');
     await sleep(1000);
     const after = await look();
+    const goneOnMark = await mark();
+    assert.ok(pausedMark.shown, 'the picture says it is paused');
+    assert.match(pausedMark.title, /\(paused\)$/);
+    assert.ok(!goneOnMark.shown, 'and no longer once it goes on');
+    assert.doesNotMatch(goneOnMark.title, /paused/);
     const state = await pageState(page);
     await page.close();
     assert.deepEqual(page.errors, []);
     assert.ok(after.shown > paused.shown + 20, `${after.shown - paused.shown} frames after the pause`);
     assert.notEqual(after.row, paused.row);
     assert.equal(state.exit, null);
+  });
+
+  it('asks before the show whether to soften the flashes where the system asks for less motion', { timeout: 60000 }, async () => {
+    const page = await chromium.browser.newPage();
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await page.goto(`${server.origin}/index.html?--card=7&--video=none`);
+    await page.waitForSelector('#offer:not([hidden])', { timeout: 10000 });
+    assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'nothing starts before the answer');
+    await page.click('#offer-gentle');
+    const state = await waitForExit(page, 30000);
+    const args = await page.evaluate(() => Module.arguments);
+    await page.close();
+    assert.equal(state.exit, '0');
+    assert.ok(args.includes('--gentle'), args.join(' '));
+
+    // Without the system's wish there is nothing to answer, and the box
+    // below the warning puts the argument into the address.
+    const plain = await openDemo(chromium.browser, server.origin, ['--card=7', '--video=none']);
+    assert.equal(await plain.evaluate(() => document.getElementById('offer').hidden), true);
+    await waitForExit(plain, 30000);
+    await Promise.all([plain.waitForNavigation(), plain.click('#gentle')]);
+    const address = await plain.evaluate(() => location.search);
+    const checked = await plain.evaluate(() => document.getElementById('gentle').checked);
+    await plain.close();
+    assert.match(address, /--gentle/);
+    assert.ok(checked);
   });
 
   it('puts the picture in full screen on F11 and a double click, neither a key for the program', { timeout: 60000 }, async () => {

@@ -112,6 +112,43 @@ function foldUnusedScreen() {
   if (!screenUsed) screen.hidden = true;
 }
 
+// F9: the show stands still, and the page and its tab say so.
+const PageTitle = document.title;
+function showPaused(paused) {
+  document.getElementById('paused').hidden = !paused;
+  document.title = paused ? `${PageTitle} (paused)` : PageTitle;
+}
+
+// The gentle mode is an argument like the others: the box reloads the page
+// with it or without it.
+function offerGentleBox(args) {
+  const box = document.getElementById('gentle');
+  box.checked = args.includes('--gentle');
+  box.addEventListener('change', () => {
+    const kept = location.search.replace(/^\?/, '').split('&').filter((part) => part !== '' && part !== '--gentle');
+    if (box.checked) kept.push('--gentle');
+    location.search = kept.length > 0 ? `?${kept.join('&')}` : '';
+  });
+}
+
+// Where the system asks for less motion, the page asks before the show
+// whether to soften the flashes; the answer is the argument.
+function chooseGentleness(args) {
+  if (args.includes('--gentle') || !window.matchMedia('(prefers-reduced-motion: reduce)').matches) {
+    return Promise.resolve(args);
+  }
+  const offer = document.getElementById('offer');
+  offer.hidden = false;
+  return new Promise((resolve) => {
+    const choose = (gentle) => {
+      offer.hidden = true;
+      resolve(gentle ? [...args, '--gentle'] : args);
+    };
+    document.getElementById('offer-gentle').addEventListener('click', () => choose(true), { once: true });
+    document.getElementById('offer-plain').addEventListener('click', () => choose(false), { once: true });
+  });
+}
+
 function showCanvas(shown) {
   screenUsed = true;
   canvas.hidden = !shown;
@@ -359,11 +396,13 @@ function refuseAddress(part) {
 }
 
 async function start() {
-  const { args, unreadable } = argumentsFromAddress();
-  if (unreadable !== null) {
-    refuseAddress(unreadable);
+  const address = argumentsFromAddress();
+  if (address.unreadable !== null) {
+    refuseAddress(address.unreadable);
     return;
   }
+  offerGentleBox(address.args);
+  const args = await chooseGentleness(address.args);
   const missing = missingFeature();
   if (missing !== null) {
     say(missing);
@@ -381,7 +420,7 @@ async function start() {
   const song = createSongPlayer(await libopenmptFactory());
   const refreshHz = await measureRefresh();
   window.DemoPage = {
-    showFrame, showCanvas, yieldTurn, waitForKey, waitingForKey, showConsole, resume, song, audio, refreshHz,
+    showFrame, showCanvas, showPaused, yieldTurn, waitForKey, waitingForKey, showConsole, resume, song, audio, refreshHz,
   };
 
   // With the card answered in the address there is no menu key, and a page
