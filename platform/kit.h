@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 class InputFile;
 
@@ -83,3 +84,16 @@ void KitMixForRecording(int rate);
 // The song's length in milliseconds as the player reckons it; 0 when no
 // song plays.
 std::uint32_t KitSongMilliseconds();
+
+// For the tests that compare targets: the song of the module file mixed by
+// the kit as a recording mixes it (from its start, at rate Hz in stereo,
+// with --volume and the driver file's settings) until framesAfterWrap
+// frames after it first wraps, or maxFrames. wrapFrame: the first frame
+// after a 64-frame chunk at whose end the song had wrapped, 0 when it did
+// not. Empty when the kit refuses the files.
+struct KitSongMix {
+    std::vector<std::int16_t> samples;
+    std::uint64_t wrapFrame = 0;
+};
+KitSongMix MixSongThroughKit(std::string_view driverFile, std::string_view moduleFile, int rate,
+                             std::uint64_t framesAfterWrap, std::uint64_t maxFrames);

@@ -126,6 +126,15 @@ void CatchUpWithClock()
     }
 }
 
+// The position the effects follow: what the device plays, or where the
+// song is when it follows the clock.
+KitPosition PositionNow()
+{
+    CatchUpWithClock();
+    const KitPosition mixed = MixedPosition();
+    return Kit.silent || Kit.holds > 0 ? mixed : HeardPosition(mixed);
+}
+
 void EndPlayer()
 {
     if (Kit.playing) {
@@ -162,6 +171,12 @@ std::uint16_t LoadFailureCode(int xmpError, int systemError)
 }
 
 }  // namespace
+
+KitPosition MixedPosition()
+{
+    return {PublishedOrder.load(std::memory_order_relaxed), PublishedRow.load(std::memory_order_relaxed),
+            PublishedLoops.load(std::memory_order_relaxed)};
+}
 
 std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, std::uint16_t /*mixKhz*/,
                        std::uint16_t bufferBytes, std::uint16_t& baseAddr, std::uint8_t& irqLine,
@@ -280,22 +295,19 @@ void KitStartMusic()
 std::uint8_t KitOrder(std::uint8_t)
 {
     CountCall();
-    CatchUpWithClock();
-    return PublishedOrder.load(std::memory_order_relaxed);
+    return PositionNow().order;
 }
 
 std::uint8_t KitRow()
 {
     CountCall();
-    CatchUpWithClock();
-    return PublishedRow.load(std::memory_order_relaxed);
+    return PositionNow().row;
 }
 
 std::uint8_t MusicLoops(std::uint8_t)
 {
     CountCall();
-    CatchUpWithClock();
-    return PublishedLoops.load(std::memory_order_relaxed);
+    return PositionNow().loops;
 }
 
 void KitHoldOutput(bool hold)

@@ -81,3 +81,8 @@ void UnlockKitDevice()
         SDL_UnlockAudioDevice(Device);
     }
 }
+
+KitPosition HeardPosition(KitPosition mixed)
+{
+    return mixed;
+}

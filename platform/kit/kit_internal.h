@@ -24,6 +24,18 @@ void CloseKitDevice();
 void LockKitDevice();
 void UnlockKitDevice();
 
+// The song's order position, row and wrap count.
+struct KitPosition {
+    std::uint8_t order = 0;
+    std::uint8_t row = 0;
+    std::uint8_t loops = 0;
+};
+// Where the song is after the last sample mixed.
+KitPosition MixedPosition();
+// Where the sample that the device plays now is, given the mixed position:
+// the device's own reckoning of what it was given but has not yet played.
+KitPosition HeardPosition(KitPosition mixed);
+
 // Reads and checks the driver file: 0 with info filled, else
 // KitDriverReadFailure or KitForeignDriver.
 std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset, DriverFileInfo& info);

@@ -1,7 +1,8 @@
 # The platform in the browser: the machine services at platform/'s top, the
 # page's backends in web/ instead of the window, the keyboard's standard
-# input and the console's terminal mirror, and of the kit only its
-# library-free driver file and module checks.
+# input and the console's terminal mirror, and the kit as natively, over
+# libxmp built from Debian's source (cmake/libxmp_from_debian.cmake), with
+# an AudioWorklet in place of SDL's audio device.
 file(GLOB sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
@@ -9,11 +10,11 @@ list(REMOVE_ITEM sources
   ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/keyboard.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/console_mirror.cpp)
-list(APPEND sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_driver_file.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_module_check.cpp)
-add_library(platform STATIC ${sources})
+file(GLOB kit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/kit/*.cpp)
+list(REMOVE_ITEM kit_sources ${CMAKE_CURRENT_SOURCE_DIR}/kit/kit_device.cpp)
+add_library(platform STATIC ${sources} ${kit_sources})
 target_include_directories(platform PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(platform PRIVATE demo_xmp)
 # Nothing calls it, it runs before main: compiled into the program itself,
 # where no archive leaves it out.
 target_sources(platform INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/web/file_mode.cpp)
@@ -29,5 +30,5 @@ target_link_options(platform INTERFACE
   --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_async_list}] -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebPauseKey])
+  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebPauseKey,_WebKitFeed,_WebHeardRow,_WebMixSong,_malloc,_free])
 set_property(TARGET platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js)
