@@ -24,6 +24,9 @@ if(NOT EXISTS ${DEMO_LIBXMP_SOURCE}/src/loaders/gdm_load.c)
 endif()
 
 enable_language(C)
+if(DEMO_FUZZ AND NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "DEMO_FUZZ needs clang for libxmp's C too: configure with -DCMAKE_C_COMPILER=clang (scripts/fuzz does)")
+endif()
 set(xmp ${DEMO_LIBXMP_SOURCE}/src)
 # The player and the loaders as libxmp's own Makefile lists them (src/Makefile,
 # src/loaders/Makefile); without the depackers and ProWizard, which look at
@@ -53,5 +56,12 @@ target_compile_definitions(xmp_debian PRIVATE _REENTRANT LIBXMP_NO_DEPACKERS LIB
   HAVE_ROUND HAVE_POWF HAVE_MKSTEMP HAVE_UMASK HAVE_DIRENT_H HAVE_ALLOCA_H)
 # Their code, their warnings: none of ours.
 target_compile_options(xmp_debian PRIVATE -w)
+if(DEMO_FUZZ)
+  # libxmp's mixer and loaders shift negative samples left throughout (as
+  # every compiler it is built with defines it). Its other reports can be
+  # suppressed, so that fuzz/libxmp.supp names the known ones; scripts/fuzz
+  # runs with halt_on_error, so any other report still ends the run.
+  target_compile_options(xmp_debian PRIVATE -fno-sanitize=shift-base -fsanitize-recover=undefined)
+endif()
 set_target_properties(xmp_debian PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
 target_link_libraries(demo_xmp INTERFACE xmp_debian)
