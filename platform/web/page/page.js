@@ -1,6 +1,6 @@
 // The page around the program: it checks what the browser offers, takes the
-// arguments from the address, loads the program, and
-// does for it what web_page.js asks (DemoPage).
+// arguments from the address, loads the program, and does for it what
+// web_page.js asks (DemoPage).
 const Width = 320;
 const Height = 200;
 const SoundStartTimeoutMs = 1000;
