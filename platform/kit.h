@@ -90,10 +90,18 @@ std::uint32_t KitSongMilliseconds();
 // with --volume and the driver file's settings) until framesAfterWrap
 // frames after it first wraps, or maxFrames. wrapFrame: the first frame
 // after a 64-frame chunk at whose end the song had wrapped, 0 when it did
-// not. Empty when the kit refuses the files.
+// not. rowStarts: for each new row, the frame after the chunk at whose end
+// it was first reported, with its order and row. Empty when the kit
+// refuses the files.
+struct KitSongRow {
+    std::uint64_t frame;
+    std::uint8_t order;
+    std::uint8_t row;
+};
 struct KitSongMix {
     std::vector<std::int16_t> samples;
     std::uint64_t wrapFrame = 0;
+    std::vector<KitSongRow> rowStarts;
 };
 KitSongMix MixSongThroughKit(std::string_view driverFile, std::string_view moduleFile, int rate,
                              std::uint64_t framesAfterWrap, std::uint64_t maxFrames);

@@ -32,6 +32,10 @@ KitSongMix MixSongThroughKit(std::string_view driverFile, std::string_view modul
             mix.samples.resize(static_cast<std::size_t>(2 * (frames + chunk)));
             KitMix(mix.samples.data() + 2 * frames, chunk);
             frames += static_cast<std::uint64_t>(chunk);
+            const std::uint8_t order = KitOrder(255), row = KitRow();
+            if (mix.rowStarts.empty() || mix.rowStarts.back().order != order || mix.rowStarts.back().row != row) {
+                mix.rowStarts.push_back({frames, order, row});
+            }
             if (mix.wrapFrame == 0 && MusicLoops(255) > 0) {
                 mix.wrapFrame = frames;
                 end = std::min(maxFrames, frames + framesAfterWrap);

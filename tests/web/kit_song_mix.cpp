@@ -1,6 +1,7 @@
 // The native half of the browser tests' comparison of the two kits: the
 // built-in song mixed by the kit from the built-in driver file, written as
-// raw signed 16-bit stereo, with the frame where it wrapped.
+// raw signed 16-bit stereo, with the frame where it wrapped and, a line
+// each, the frames where its rows start ("row FRAME ORDER ROW").
 //   kit_song_mix RATE SECONDS_AFTER_WRAP OUT [--volume=N ...]
 #include <unistd.h>
 
@@ -70,5 +71,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("frames %zu wrap %llu\n", mix.samples.size() / 2, static_cast<unsigned long long>(mix.wrapFrame));
+    for (const KitSongRow& row : mix.rowStarts) {
+        std::printf("row %llu %d %d\n", static_cast<unsigned long long>(row.frame), row.order, row.row);
+    }
     return 0;
 }

@@ -83,9 +83,11 @@ async function nativeMix(secondsAfterWrap, options) {
     const run = await runNative([String(MixRate), String(secondsAfterWrap), out, ...options], kitMix);
     assert.equal(run.code, 0, run.err);
     const [, frames, wrap] = run.out.match(/^frames (\d+) wrap (\d+)/).map(Number);
+    const rows = [...run.out.matchAll(/^row (\d+) (\d+) (\d+)$/gm)].map(([, frame, order, row]) =>
+      ({ frame: Number(frame), order: Number(order), row: Number(row) }));
     const raw = readFileSync(out);
     assert.equal(raw.length, frames * 4);
-    return { frames, wrap, samples: raw };
+    return { frames, wrap, rows, samples: raw, firstSound: raw.findIndex((byte) => byte !== 0) >> 2 };
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
@@ -116,6 +118,28 @@ async function pageMix(page, secondsAfterWrap, ranges) {
     }
     return { frames, wrap, hashes };
   }, MixRate, secondsAfterWrap, ranges);
+}
+
+// From now on the page keeps a copy of every sample it gives its worklet.
+function keepGiven(page) {
+  return page.evaluate(() => {
+    window.given = [];
+    const write = DemoPage.audio.write.bind(DemoPage.audio);
+    DemoPage.audio.write = (samples) => { window.given.push(samples.slice()); write(samples); };
+  });
+}
+
+// Of what the page kept: the frame of the first sound, and a hash of the
+// frames from there on.
+function givenSong(page, frames) {
+  return page.evaluate(async (frames) => {
+    const all = new Int16Array(window.given.reduce((sum, chunk) => sum + chunk.length, 0));
+    window.given.reduce((at, chunk) => { all.set(chunk, at); return at + chunk.length; }, 0);
+    const first = all.findIndex((sample) => sample !== 0) >> 1;
+    const song = all.slice(2 * first, 2 * (first + frames));
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', song.buffer));
+    return { first, frames: song.length / 2, hash: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
+  }, frames);
 }
 
 async function openAtCardMenu(browser, origin, args) {
@@ -331,15 +355,12 @@ describe('the demo in a browser', { concurrency: false }, () => {
   it('stands still on F9, the song held, and goes on on F9 again from the sample where it stopped', { timeout: 60000 }, async () => {
     const page = await openDemo(chromium.browser, server.origin, []);
     await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
-    // Counts the frames shown and keeps a copy of every sample given to the worklet.
     await page.evaluate(() => {
       window.shown = 0;
       const show = DemoPage.showFrame;
       DemoPage.showFrame = (pixels) => { ++window.shown; show(pixels); };
-      window.given = [];
-      const write = DemoPage.audio.write.bind(DemoPage.audio);
-      DemoPage.audio.write = (samples) => { window.given.push(samples.slice()); write(samples); };
     });
+    await keepGiven(page);
     await page.keyboard.type('1');
     await page.waitForFunction(() => window.shown > 60, { timeout: 10000 });
     const look = () => page.evaluate(() => ({ shown: window.shown, row: Module._WebHeardRow(),
@@ -352,16 +373,9 @@ describe('the demo in a browser', { concurrency: false }, () => {
     await page.keyboard.press('F9');
     await sleep(1000);
     const after = await look();
-    // What the worklet was given, from the song's first sound on, hashed
-    // over the frames it played.
-    const given = await page.evaluate(async (frames) => {
-      const all = new Int16Array(window.given.reduce((sum, chunk) => sum + chunk.length, 0));
-      window.given.reduce((at, chunk) => { all.set(chunk, at); return at + chunk.length; }, 0);
-      const first = all.findIndex((sample) => sample !== 0) >> 1;
-      const song = all.slice(2 * first, 2 * (first + frames));
-      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', song.buffer));
-      return { first, frames: song.length / 2, hash: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
-    }, after.taken - MixRate / 2);
+    // What the worklet was given, from the song's first sound on, over the
+    // frames it played.
+    const given = await givenSong(page, after.taken - MixRate / 2);
     const state = await pageState(page);
     await page.close();
     assert.deepEqual(page.errors, []);
@@ -372,8 +386,37 @@ describe('the demo in a browser', { concurrency: false }, () => {
     // No sample left out or repeated at the pause: the song as the native kit mixes it.
     assert.ok(given.frames > paused.taken - given.first, `${given.frames} frames given past the pause`);
     const native = await nativeMix(0, []);
-    const first = native.samples.findIndex((byte) => byte !== 0) >> 2;
+    const first = native.firstSound;
     assert.equal(given.hash, sha256(native.samples.subarray(first * 4, (first + given.frames) * 4)));
+  });
+
+  it('reports the row of the sample being heard, not of the last one mixed', { timeout: 60000 }, async () => {
+    const native = await nativeMix(0, []);
+    const page = await openDemo(chromium.browser, server.origin, []);
+    await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
+    await keepGiven(page);
+    await page.keyboard.type('1');
+    await page.waitForFunction((frames) => DemoPage.audio.heardFrames() > frames, { timeout: 10000 }, 2 * MixRate);
+    const looks = [];
+    for (let i = 0; i < 8; ++i) {
+      looks.push(await page.evaluate(() => ({ heard: DemoPage.audio.heardFrames(), given: DemoPage.audio.given,
+        row: Module._WebHeardRow() })));
+      await sleep(150);
+    }
+    const given = await givenSong(page, 0);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    // The song's frame 0 in what the worklet was given.
+    const songStart = given.first - native.firstSound;
+    const rowAt = (frame) => native.rows.findLast((start) => start.frame <= frame)?.row;
+    const rowFrames = native.rows[2].frame - native.rows[1].frame;
+    for (const { heard, given: mixed, row } of looks) {
+      const frame = heard - songStart;
+      // A chunk's row is the one at its end, 256 frames at most after the sample.
+      assert.ok([rowAt(frame - 64), rowAt(frame + 384)].includes(row),
+        `row ${row} reported at song frame ${frame}, where row ${rowAt(frame)} is heard`);
+      assert.ok(mixed - heard > rowFrames, `the mix leads what is heard by ${mixed - heard} frames, under a row`);
+    }
   });
 
   it('puts the picture in full screen on F11 and a double click, neither a key for the program', { timeout: 60000 }, async () => {
