@@ -172,8 +172,8 @@ std::uint16_t LoadFailureCode(int xmpError, int systemError)
 }
 
 // libxmp tries its other readers before the GDM one, and one of them may
-// take the bytes (a MOD signature at offset 1080, say): what the check
-// above passed is then not what plays, and libxmp 4.5 can crash playing it.
+// take the bytes (a MOD signature at offset 1080, say): what the kit's GDM
+// check passed is then not what plays, and libxmp 4.5 can crash playing it.
 bool ReadAsGdm(xmp_context context)
 {
     xmp_module_info info;

@@ -82,6 +82,8 @@ void UnlockKitDevice()
     }
 }
 
+// The callback publishes the position at the end of each buffer it mixes;
+// what SDL and the device still hold is not taken off.
 KitPosition HeardPosition(KitPosition mixed)
 {
     return mixed;
