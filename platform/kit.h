@@ -1,11 +1,10 @@
 // The music kit: a driver file chooses the sound device, a GDM module is
 // loaded from an open file and played in the background, and the song's
-// position can be asked at any time: that of what is heard. libxmp decodes
-// and mixes; SDL2 audio plays it, in the page an AudioWorklet. With
-// --audio=none or the virtual clock nothing is heard: the song
-// is mixed and dropped up to the clock's time whenever its position is
-// asked (with its channels muted, which moves it on alike), so positions
-// follow the same clock as Ticks.
+// position can be asked at any time. libxmp decodes and mixes; SDL2 audio
+// plays, in the page an AudioWorklet. With --audio=none or the virtual
+// clock nothing is heard: the song is mixed and dropped up to the clock's
+// time whenever its position is asked (with its channels muted, which
+// moves it on alike), so positions follow the same clock as Ticks.
 #pragma once
 
 #include <cstdint>
