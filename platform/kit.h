@@ -1,14 +1,15 @@
 // The music kit: a driver file chooses the sound device, a GDM module is
 // loaded from an open file and played in the background, and the song's
 // position can be asked at any time. libxmp decodes and mixes; SDL2 audio
-// plays. With --audio=none or the virtual clock nothing is heard: the song
-// is mixed and dropped up to the clock's time whenever its position is
-// asked (with its channels muted, which moves it on alike), so positions
-// follow the same clock as Ticks.
+// plays, in the page an AudioWorklet. With --audio=none or the virtual
+// clock nothing is heard: the song is mixed and dropped up to the clock's
+// time whenever its position is asked (with its channels muted, which
+// moves it on alike), so positions follow the same clock as Ticks.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 class InputFile;
 struct RunSettings;
@@ -88,3 +89,24 @@ void KitMixForRecording(int rate);
 // The song's length in milliseconds as the player reckons it; 0 when no
 // song plays.
 std::uint32_t KitSongMilliseconds();
+
+// For the tests that compare targets: the song of the module file mixed by
+// the kit as a recording mixes it (from its start, at rate Hz in stereo,
+// with --volume and the driver file's settings) until framesAfterWrap
+// frames after it first wraps, or maxFrames. wrapFrame: the first frame
+// after a 64-frame chunk at whose end the song had wrapped, 0 when it did
+// not. rowStarts: for each new row, the frame after the chunk at whose end
+// it was first reported, with its order and row. Empty when the kit
+// refuses the files.
+struct KitSongRow {
+    std::uint64_t frame;
+    std::uint8_t order;
+    std::uint8_t row;
+};
+struct KitSongMix {
+    std::vector<std::int16_t> samples;
+    std::uint64_t wrapFrame = 0;
+    std::vector<KitSongRow> rowStarts;
+};
+KitSongMix MixSongThroughKit(std::string_view driverFile, std::string_view moduleFile, int rate,
+                             std::uint64_t framesAfterWrap, std::uint64_t maxFrames);

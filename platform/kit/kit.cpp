@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -174,6 +175,16 @@ std::uint16_t LoadFailureCode(int xmpError, int systemError)
     }
 }
 
+// libxmp tries its other readers before the GDM one, and one of them may
+// take the bytes (a MOD signature at offset 1080, say): what the kit's GDM
+// check passed is then not what plays, and libxmp 4.5 can crash playing it.
+bool ReadAsGdm(xmp_context context)
+{
+    xmp_module_info info;
+    xmp_get_module_info(context, &info);
+    return info.mod != nullptr && std::string_view(info.mod->type).starts_with("GDM ");
+}
+
 }  // namespace
 
 std::uint16_t KitStart(std::string_view driverFile, std::uint32_t fileOffset, std::uint16_t /*mixKhz*/,
@@ -247,6 +258,11 @@ std::uint16_t KitLoadModule(InputFile& file, std::uint32_t fileOffset, std::uint
         int systemError = errno;
         xmp_free_context(context);
         return LoadFailureCode(result, systemError);
+    }
+    if (!ReadAsGdm(context)) {
+        xmp_release_module(context);
+        xmp_free_context(context);
+        return KitModuleNotGdm;
     }
     LockKitDevice();
     Kit.context = context;

@@ -124,3 +124,4 @@ void UnlockKitDevice()
         SDL_UnlockAudioDevice(Device);
     }
 }
+

@@ -48,6 +48,7 @@ struct KitChoices {
 };
 const KitChoices& KitSettingsTaken();
 
+
 // Reads and checks the driver file: 0 with info filled, else
 // KitDriverReadFailure or KitForeignDriver.
 std::uint16_t ReadKitDriverFile(std::string_view name, std::uint32_t fileOffset, DriverFileInfo& info);

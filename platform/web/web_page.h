@@ -26,30 +26,21 @@ void web_wait_for_key(int ms);
 void web_show_console(const char* text, int column, int row);
 double web_now_ms();
 
-// The music: libopenmpt in the page, for the song's position. Loads the
-// module from bytes (false when libopenmpt cannot read it), renders and
-// drops frames at the rate (into samples, interleaved signed 16-bit, when
-// not null), and tells the position reached and how often the song ended
-// and started again.
-int web_song_load(const std::uint8_t* bytes, int size);
-void web_song_restart();
-void web_song_seek(int order, int row);
-void web_song_render(int frames, int rate, int channels, std::int16_t* samples);
-int web_song_order();
-int web_song_row();
-int web_song_wraps();
-void web_song_free();
-
-// The sound output: an AudioWorklet that plays the same module with the
-// same settings from a sample frame known in advance, from order and row. Open: 1 when the
-// output runs, else 0 with the browser's reason, which web_audio_reason
-// writes into a buffer of size bytes as a C string.
-int web_audio_open(int rate);
+// The sound output: an AudioWorklet at the kit's rate, fed with the kit's
+// mix. Open: 1 when the output runs, else 0 with the browser's reason,
+// which web_audio_reason writes into a buffer of size bytes as a C string.
+int web_audio_open(int rate, int channels);
 void web_audio_reason(char* into, int size);
-void web_audio_play(const std::uint8_t* bytes, int size, int order, int row);
-// Frames of the song heard so far (0 before it starts).
+// Gives the worklet the next frames (interleaved signed 16-bit, the
+// channels of the open): it plays them after those given before.
+void web_audio_write(const std::int16_t* samples, int frames);
+// Paused, the worklet plays silence and keeps what it was given.
+void web_audio_pause(int paused);
+// Of the frames given: how many the worklet has taken by now, and how many
+// of those have been heard (what the output's latency still holds back is
+// not).
+double web_audio_played_frames();
 double web_audio_heard_frames();
-void web_audio_stop();
 // Closes the output; nothing when none is open.
 void web_audio_close();
 }

@@ -1,6 +1,6 @@
 // The page's side of the web backends (web_page.h), linked into the program
 // with --js-library. The page (page/page.js) provides DemoPage: the canvas,
-// the text screen, the song player and the sound output.
+// the text screen, and the sound output.
 mergeInto(LibraryManager.library, {
   web_show_frame: function (pixels) {
     DemoPage.showFrame(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + 64000));
@@ -38,42 +38,9 @@ mergeInto(LibraryManager.library, {
     return performance.now();
   },
 
-  web_song_load: function (bytes, size) {
-    return DemoPage.song.load(HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
-  },
-
-  web_song_restart: function () {
-    DemoPage.song.restart();
-  },
-
-  web_song_seek: function (order, row) {
-    DemoPage.song.seek(order, row);
-  },
-
-  web_song_render: function (frames, rate, channels, samples) {
-    const rendered = DemoPage.song.renderInterleaved(frames, rate, channels);
-    if (samples !== 0) HEAP16.set(rendered, samples >> 1);
-  },
-
-  web_song_order: function () {
-    return DemoPage.song.order();
-  },
-
-  web_song_row: function () {
-    return DemoPage.song.row();
-  },
-
-  web_song_wraps: function () {
-    return DemoPage.song.wraps();
-  },
-
-  web_song_free: function () {
-    DemoPage.song.free();
-  },
-
-  web_audio_open: function (rate) {
+  web_audio_open: function (rate, channels) {
     return Asyncify.handleSleep(function (wakeUp) {
-      DemoPage.audio.open(rate).then(function (opened) {
+      DemoPage.audio.open(rate, channels).then(function (opened) {
         DemoPage.resume(function () { wakeUp(opened ? 1 : 0); });
       });
     });
@@ -83,16 +50,20 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(DemoPage.audio.reason, into, size);
   },
 
-  web_audio_play: function (bytes, size, order, row) {
-    DemoPage.audio.play(HEAPU8.slice(bytes, bytes + size), order, row);
+  web_audio_write: function (samples, frames) {
+    DemoPage.audio.write(HEAP16.slice(samples >> 1, (samples >> 1) + frames * DemoPage.audio.channels));
+  },
+
+  web_audio_pause: function (paused) {
+    DemoPage.audio.pause(paused !== 0);
+  },
+
+  web_audio_played_frames: function () {
+    return DemoPage.audio.playedFrames();
   },
 
   web_audio_heard_frames: function () {
     return DemoPage.audio.heardFrames();
-  },
-
-  web_audio_stop: function () {
-    DemoPage.audio.stop();
   },
 
   web_audio_close: function () {

@@ -136,6 +136,12 @@ TEST_F(KitModuleTest, DamagedAndForeignFilesGiveTheirCodes)
     std::vector<std::uint8_t> shifted(5 + good.size(), 0);
     std::copy(good.begin(), good.end(), shifted.begin() + 5);
     std::string text = "This is a text file, not a module.\n";
+    // libxmp tries its other readers first: with a MOD signature where a MOD
+    // file has one, and long enough for a MOD's 128 patterns, it reads the
+    // GDM file as a MOD.
+    std::vector<std::uint8_t> modSignature = good;
+    modSignature.resize(1084 + 128 * 64 * 6 * 4);
+    std::copy_n("6CHN", 4, modSignature.begin() + 1080);
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -162,6 +168,7 @@ TEST_F(KitModuleTest, DamagedAndForeignFilesGiveTheirCodes)
         {"255 patterns", spoiled(127, 254), 0, KitModuleCorrupt},
         {"255 samples", spoiled(136, 254), 0, KitModuleCorrupt},
         {"pattern length 1", spoiled(157 + 4, 1), 0, KitModuleCorrupt},
+        {"a MOD signature at 1080", modSignature, 0, KitModuleNotGdm},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Load(c.bytes, c.offset), c.code) << c.what;

@@ -1,22 +1,28 @@
 // The demo in headless Chromium against the native program, run in the
-// same test: the effects' checksums, a run driven by keys typed into the
-// page, the canvas's picture, and the page's bad-input lines; and the page
-// as a newcomer meets it: its title, keys, warning, clicks, help and the
-// text screen's 80 columns. Prints the sizes and the frame costs of both.
+// same test: the effects' checksums, the kit's mix sample for sample, a run
+// driven by keys typed into the page, the canvas's picture, and the page's
+// bad-input lines; and the page as a newcomer meets it: its title, keys,
+// warning, clicks, help and the text screen's 80 columns. Prints the sizes
+// and the frame costs of both.
 //
-// node --test tests/web/ with DEMO_NATIVE the native demo and build-web/ built.
+// node --test tests/web/ with DEMO_NATIVE the native demo and build-web/
+// built; the native kit's mix comes from kit_song_mix beside the tests
+// (DEMO_KIT_MIX, else <DEMO_NATIVE's build>/tests/kit_song_mix).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { join } from 'node:path';
+import { join, dirname } from 'node:path';
 import { serveFolder, startBrowser } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../../', import.meta.url));
 const site = join(root, 'build-web');
 const native = process.env.DEMO_NATIVE || join(root, 'build-test/driver/demo');
+const kitMix = process.env.DEMO_KIT_MIX || join(dirname(dirname(native)), 'tests/kit_song_mix');
 const Seeds = [1, 2, 3];
 const CardMenu = 'Select Your 32VaRe Sound Card';
 const Headless = ['--video=none', '--audio=none'];
@@ -24,9 +30,9 @@ const Poll = 100;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function runNative(args) {
+function runNative(args, program = native) {
   return new Promise((resolve, reject) => {
-    const child = spawn(native, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '', err = '';
     child.stdout.on('data', (d) => { out += d; });
     child.stderr.on('data', (d) => { err += d; });
@@ -64,6 +70,83 @@ async function openDemo(browser, origin, args) {
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(`${origin}/index.html?${args.map(encodeURIComponent).join('&')}`);
   page.errors = errors;
+  return page;
+}
+
+const MixRate = 44100;
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+// The native kit's mix of the song until seconds after its wrap: raw
+// stereo samples, the frames and the wrap's frame.
+async function nativeMix(secondsAfterWrap, options) {
+  const folder = mkdtempSync(join(tmpdir(), 'demo-kit-mix-'));
+  try {
+    const out = join(folder, 'mix.raw');
+    const run = await runNative([String(MixRate), String(secondsAfterWrap), out, ...options], kitMix);
+    assert.equal(run.code, 0, run.err);
+    const [, frames, wrap] = run.out.match(/^frames (\d+) wrap (\d+)/).map(Number);
+    const rows = [...run.out.matchAll(/^row (\d+) (\d+) (\d+)$/gm)].map(([, frame, order, row]) =>
+      ({ frame: Number(frame), order: Number(order), row: Number(row) }));
+    const raw = readFileSync(out);
+    assert.equal(raw.length, frames * 4);
+    return { frames, wrap, rows, samples: raw, firstSound: raw.findIndex((byte) => byte !== 0) >> 2 };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The same mix in the page, from the files the program wrote into /tmp
+// (-D /tmp), hashed there over the frame ranges [from, to); with the frames
+// and the wrap's frame.
+async function pageMix(page, secondsAfterWrap, ranges) {
+  return page.evaluate(async (rate, after, ranges) => {
+    // Called straight, not through ccall, which takes the program's own
+    // wait for this call's.
+    const text = (string) => {
+      const at = Module._malloc(string.length + 1);
+      Module.HEAPU8.set([...string].map((c) => c.charCodeAt(0)).concat(0), at);
+      return at;
+    };
+    const driver = text('/tmp/gus.mse'), module = text('/tmp/module.tmp');
+    const at = Module._WebMixSong(driver, module, rate, after * rate, 600 * rate);
+    Module._free(driver);
+    Module._free(module);
+    const [samples, frames, wrap] = Module.HEAPU32.slice(at >> 2, (at >> 2) + 3);
+    const hashes = [];
+    for (const [from, to] of ranges) {
+      const bytes = Module.HEAPU8.slice(samples + from * 4, samples + to * 4);
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+      hashes.push(Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join(''));
+    }
+    return { frames, wrap, hashes };
+  }, MixRate, secondsAfterWrap, ranges);
+}
+
+// From now on the page keeps a copy of every sample it gives its worklet.
+function keepGiven(page) {
+  return page.evaluate(() => {
+    window.given = [];
+    const write = DemoPage.audio.write.bind(DemoPage.audio);
+    DemoPage.audio.write = (samples) => { window.given.push(samples.slice()); write(samples); };
+  });
+}
+
+// Of what the page kept: the frame of the first sound, and a hash of the
+// frames from there on.
+function givenSong(page, frames) {
+  return page.evaluate(async (frames) => {
+    const all = new Int16Array(window.given.reduce((sum, chunk) => sum + chunk.length, 0));
+    window.given.reduce((at, chunk) => { all.set(chunk, at); return at + chunk.length; }, 0);
+    const first = all.findIndex((sample) => sample !== 0) >> 1;
+    const song = all.slice(2 * first, 2 * (first + frames));
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', song.buffer));
+    return { first, frames: song.length / 2, hash: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
+  }, frames);
+}
+
+async function openAtCardMenu(browser, origin, args) {
+  const page = await openDemo(browser, origin, ['-D', '/tmp', ...args]);
+  await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
   return page;
 }
 
@@ -117,6 +200,32 @@ describe('the demo in a browser', { concurrency: false }, () => {
       }
       if (seed === Seeds[0]) measured.costs = { native: expected, web };
     }
+  });
+
+  it('mixes the song as the native kit does, sample for sample: its first 30 s and 10 s around its wrap', { timeout: 120000 }, async () => {
+    const native = await nativeMix(5, []);
+    assert.ok(native.wrap > 40 * MixRate, `the song wraps at frame ${native.wrap}`);
+    const ranges = [[0, 30 * MixRate], [native.wrap - 5 * MixRate, native.wrap + 5 * MixRate]];
+    const page = await openAtCardMenu(chromium.browser, server.origin, []);
+    const web = await pageMix(page, 5, ranges);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual({ frames: web.frames, wrap: web.wrap }, { frames: native.frames, wrap: native.wrap });
+    const expected = ranges.map(([from, to]) => sha256(native.samples.subarray(from * 4, to * 4)));
+    measured.mix = { wrap: native.wrap, hashes: expected };
+    assert.deepEqual(web.hashes, expected);
+  });
+
+  it('mixes at --volume as the native kit does', { timeout: 120000 }, async () => {
+    const ranges = [[0, 10 * MixRate]];
+    const quiet = await nativeMix(0, ['--volume=40']);
+    const loud = await nativeMix(0, []);
+    const page = await openAtCardMenu(chromium.browser, server.origin, ['--volume=40']);
+    const web = await pageMix(page, 0, ranges);
+    await page.close();
+    const hash = (mix) => sha256(mix.samples.subarray(0, ranges[0][1] * 4));
+    assert.notEqual(hash(quiet), hash(loud), '--volume changes the mix');
+    assert.deepEqual(web.hashes, [hash(quiet)]);
   });
 
   it('reaches the end screen with keys typed into the page', { timeout: 120000 }, async () => {
@@ -229,7 +338,7 @@ describe('the demo in a browser', { concurrency: false }, () => {
       const wave = new Float32Array(window.tap.fftSize);
       window.tap.getFloatTimeDomainData(wave);
       return { state: audio.context.state, rate: audio.context.sampleRate, heard: audio.heardFrames(),
-        row: DemoPage.song.row(), peak: wave.reduce((top, v) => Math.max(top, Math.abs(v)), 0) };
+        row: Module._WebHeardRow(), peak: wave.reduce((top, v) => Math.max(top, Math.abs(v)), 0) };
     });
     await listen();
     await sleep(1000);
@@ -245,7 +354,7 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.notEqual(second.row, first.row);
   });
 
-  it('stands still on F9, the song held, and goes on on F9 again', { timeout: 60000 }, async () => {
+  it('stands still on F9, the song held, and goes on on F9 again from the sample where it stopped', { timeout: 60000 }, async () => {
     const page = await openDemo(chromium.browser, server.origin, []);
     await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
     await page.evaluate(() => {
@@ -253,16 +362,18 @@ describe('the demo in a browser', { concurrency: false }, () => {
       const show = DemoPage.showFrame;
       DemoPage.showFrame = (pixels) => { ++window.shown; show(pixels); };
     });
+    await keepGiven(page);
     await page.keyboard.type('1');
     await page.waitForFunction(() => window.shown > 60, { timeout: 10000 });
-    const look = () => page.evaluate(() => ({ shown: window.shown, row: DemoPage.song.row() }));
+    const look = () => page.evaluate(() => ({ shown: window.shown, row: Module._WebHeardRow(),
+      taken: DemoPage.audio.taken }));
     const mark = () => page.evaluate(() => ({ shown: !document.getElementById('paused').hidden, title: document.title }));
     await page.keyboard.press('F9');
     await sleep(300);
     const paused = await look();
     const pausedMark = await mark();
     await sleep(1000);
-    assert.deepEqual(await look(), paused, 'frames and song while paused');
+    assert.deepEqual(await look(), paused, 'frames, song and samples played while paused');
     await page.keyboard.press('F9');
     await sleep(1000);
     const after = await look();
@@ -271,12 +382,50 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.match(pausedMark.title, /\(paused\)$/);
     assert.ok(!goneOnMark.shown, 'and no longer once it goes on');
     assert.doesNotMatch(goneOnMark.title, /paused/);
+    // What the worklet was given, from the song's first sound on, over the
+    // frames it played.
+    const given = await givenSong(page, after.taken - MixRate / 2);
     const state = await pageState(page);
     await page.close();
     assert.deepEqual(page.errors, []);
     assert.ok(after.shown > paused.shown + 20, `${after.shown - paused.shown} frames after the pause`);
     assert.notEqual(after.row, paused.row);
+    assert.ok(after.taken > paused.taken + MixRate / 2, `${after.taken - paused.taken} frames played after the pause`);
     assert.equal(state.exit, null);
+    // No sample left out or repeated at the pause: the song as the native kit mixes it.
+    assert.ok(given.frames > paused.taken - given.first, `${given.frames} frames given past the pause`);
+    const native = await nativeMix(0, []);
+    const first = native.firstSound;
+    assert.equal(given.hash, sha256(native.samples.subarray(first * 4, (first + given.frames) * 4)));
+  });
+
+  it('reports the row of the sample being heard, not of the last one mixed', { timeout: 60000 }, async () => {
+    const native = await nativeMix(0, []);
+    const page = await openDemo(chromium.browser, server.origin, []);
+    await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
+    await keepGiven(page);
+    await page.keyboard.type('1');
+    await page.waitForFunction((frames) => DemoPage.audio.heardFrames() > frames, { timeout: 10000 }, 2 * MixRate);
+    const looks = [];
+    for (let i = 0; i < 8; ++i) {
+      looks.push(await page.evaluate(() => ({ heard: DemoPage.audio.heardFrames(), given: DemoPage.audio.given,
+        row: Module._WebHeardRow() })));
+      await sleep(150);
+    }
+    const given = await givenSong(page, 0);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    // The song's frame 0 in what the worklet was given.
+    const songStart = given.first - native.firstSound;
+    const rowAt = (frame) => native.rows.findLast((start) => start.frame <= frame)?.row;
+    const rowFrames = native.rows[2].frame - native.rows[1].frame;
+    for (const { heard, given: mixed, row } of looks) {
+      const frame = heard - songStart;
+      // A chunk's row is the one at its end, 256 frames at most after the sample.
+      assert.ok([rowAt(frame - 64), rowAt(frame + 384)].includes(row),
+        `row ${row} reported at song frame ${frame}, where row ${rowAt(frame)} is heard`);
+      assert.ok(mixed - heard > rowFrames, `the mix leads what is heard by ${mixed - heard} frames, under a row`);
+    }
   });
 
   it('asks before the show whether to soften the flashes where the system asks for less motion', { timeout: 60000 }, async () => {
@@ -487,7 +636,11 @@ function report(measured) {
   const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
   const total = files.reduce((sum, name) => sum + gzip(name), 0);
   console.log(`\nsizes (gzip -9): demo.wasm ${kb(gzip('demo.wasm'))}, demo.js ${kb(gzip('demo.js'))}, ` +
-    `libopenmpt.worklet.js ${kb(gzip('libopenmpt.worklet.js'))}, the whole page ${kb(total)}`);
+    `the whole page ${kb(total)}`);
+  if (measured.mix) {
+    console.log(`the kit's mix at ${MixRate} Hz, the same in the page and natively (SHA-256): ` +
+      `first 30 s ${measured.mix.hashes[0]}, 10 s around the wrap at frame ${measured.mix.wrap} ${measured.mix.hashes[1]}`);
+  }
   if (!measured.costs) return;
   console.log('frame cost, seed 1 (ms a frame): effect, native, Chromium, ratio');
   for (const [effect, stats] of measured.costs.native) {

@@ -1,11 +1,8 @@
 // The page around the program: it checks what the browser offers, takes the
-// arguments from the address, loads libopenmpt and then the program, and
-// does for it what web_page.js asks (DemoPage).
-import { createSongPlayer } from './song_player.js';
-
+// arguments from the address, loads the program, and does for it what
+// web_page.js asks (DemoPage).
 const Width = 320;
 const Height = 200;
-const SoundLeadSeconds = 0.1;
 const SoundStartTimeoutMs = 1000;
 
 const screen = document.getElementById('screen');
@@ -294,24 +291,29 @@ function onKeyDown(event) {
   if (keyWaker) keyWaker();
 }
 
-// The sound output: an AudioWorklet at the kit's rate playing the module
-// from a frame fixed in advance.
+// The sound output: an AudioWorklet at the kit's rate playing the chunks
+// of the kit's mix that the program writes. The worklet tells how many
+// frames it has taken, and from which of its frames that count runs on.
 const audio = {
   context: null,
   node: null,
   reason: '',
-  startFrame: Infinity,
+  channels: 2,
+  given: 0,
+  taken: 0,
+  offset: 0,
+  flowing: false,
 
-  async open(rate) {
+  async open(rate, channels) {
     try {
+      this.channels = channels;
+      this.given = this.taken = this.offset = 0;
+      this.flowing = false;
       this.context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
       await this.context.audioWorklet.addModule('kit_worklet.js');
       this.node = new AudioWorkletNode(this.context, 'kit-output',
-        { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
-      const ready = await new Promise((resolve) => {
-        this.node.port.onmessage = (message) => resolve(message.data);
-      });
-      if (!ready.ready) throw new Error(ready.failed);
+        { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2], processorOptions: { channels } });
+      this.node.port.onmessage = (message) => this.report(message.data);
       this.node.connect(this.context.destination);
       if (this.context.state !== 'running') {
         await Promise.race([this.context.resume(),
@@ -328,20 +330,35 @@ const audio = {
     }
   },
 
-  play(bytes, order, row) {
-    this.startFrame = Math.ceil((this.context.currentTime + SoundLeadSeconds) * this.context.sampleRate);
-    this.node.port.postMessage({ play: bytes, order, row, startFrame: this.startFrame }, [bytes.buffer]);
+  // The program mixes on: the worklet has taken more.
+  report({ taken, offset, flowing }) {
+    this.taken = taken;
+    this.offset = offset;
+    this.flowing = flowing;
+    if (this.node !== null && document.body.dataset.exitCode === undefined) Module._WebKitFeed();
+  },
+
+  write(samples) {
+    this.given += samples.length / this.channels;
+    this.node.port.postMessage({ samples }, [samples.buffer]);
+  },
+
+  pause(paused) {
+    this.node.port.postMessage({ paused });
+  },
+
+  // Taken by now: as many more since the worklet's last word as it played
+  // since, if it was playing then.
+  playedFrames() {
+    if (this.context === null) return 0;
+    if (!this.flowing) return this.taken;
+    const now = this.context.currentTime * this.context.sampleRate - this.offset;
+    return Math.min(this.given, Math.max(this.taken, now));
   },
 
   heardFrames() {
     if (this.context === null) return 0;
-    const heard = (this.context.currentTime - (this.context.outputLatency || 0)) * this.context.sampleRate;
-    return Math.max(0, heard - this.startFrame);
-  },
-
-  stop() {
-    if (this.node) this.node.port.postMessage({ stop: true });
-    this.startFrame = Infinity;
+    return Math.max(0, this.playedFrames() - (this.context.outputLatency || 0) * this.context.sampleRate);
   },
 
   close() {
@@ -416,11 +433,9 @@ async function start() {
   window.addEventListener('keydown', onKeyDown);
 
   say('Loading…');
-  const { default: libopenmptFactory } = await import('./libopenmpt.worklet.js');
-  const song = createSongPlayer(await libopenmptFactory());
   const refreshHz = await measureRefresh();
   window.DemoPage = {
-    showFrame, showCanvas, showPaused, yieldTurn, waitForKey, waitingForKey, showConsole, resume, song, audio, refreshHz,
+    showFrame, showCanvas, showPaused, yieldTurn, waitForKey, waitingForKey, showConsole, resume, audio, refreshHz,
   };
 
   // With the card answered in the address there is no menu key, and a page
