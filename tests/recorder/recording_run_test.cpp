@@ -331,6 +331,33 @@ TEST_F(RecordingRun, WithAPartAndLoopTheProgressLineCountsTheFramesOfTheOnePassR
     EXPECT_LE(std::abs(media.audio.samples.back()), 1) << "faded to silence at the wrap";
 }
 
+TEST_F(RecordingRun, AWindowDoesNotHoldTheRecordingToRealTime)
+{
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb (scripts/install-deps --test installs it)";
+    environment_ = {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string file = dir_ + "/out/window.mkv";
+    Start({"--video=sdl", "--audio=none", "--record=" + file, "--record-size=320x200"}, "1");
+    // From the first frame (the file begins with it) a second of the wall
+    // clock, then a key.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Files(dir_ + "/out").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto first = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(write(input_, "x", 1), 1);
+    EXPECT_EQ(Finish(), 0) << err_;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+    // The virtual clock's seconds recorded, at 60 frames a second, against
+    // the wall clock's: held to the display's refresh they would be 1.0.
+    const double ratio = static_cast<double>(SummaryFrames()) / 60.0 / wall;
+    EXPECT_GT(ratio, 1.5) << SummaryFrames() << " frames in " << wall << " s\n" << err_;
+    const MediaFile media = ReadMedia(file);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(SummaryFrames()));
+}
+
 TEST_F(RecordingRun, AFailedWriteEndsWithOneLineExitOneAndNoFile)
 {
     const std::string file = dir_ + "/out/full.mkv";
