@@ -141,8 +141,10 @@ void RunPartSequence()
     const std::size_t first = DriverSettings().part.empty() ? 0 : EffectIndex(DriverSettings().part).value_or(0);
     PlayShow(first, true);
     // --loop: a show that ended by itself, the song having wrapped, plays
-    // again; a key ends it as always.
-    while (DriverSettings().loop && !NoSound && !KeyHit() && !RunEndRequested()) {
+    // again; a key ends it as always. A recording holds one pass: its file
+    // is complete when the song wraps.
+    const bool again = DriverSettings().loop && DriverSettings().recordFile.empty();
+    while (again && !NoSound && !KeyHit() && !RunEndRequested()) {
         LoadPcx(TempDir + "font2.pcx", *PageD);
         PrepareBall();
         PlayShow(first, false);

@@ -192,7 +192,7 @@ void Present()
     for (const DisplayState::Watcher& w : d.watchers) w.observer(frame, w.context);
     if (d.recording != nullptr && d.recording->show != nullptr) d.recording->show(frame);
     AdvanceVirtualClock();
-    PaceFrame(d.windowOpen);
+    PaceFrame(d.windowOpen, d.recording != nullptr);
 }
 
 // The display keeps the watchers; the guard is only their key.

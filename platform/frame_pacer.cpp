@@ -84,8 +84,11 @@ void ResetFramePacer()
     Pacer().measured = 0;
 }
 
-void PaceFrame(bool windowShown)
+void PaceFrame(bool windowShown, bool recording)
 {
+    // A recording on the virtual clock goes as fast as it is made; the
+    // window shows what it can of it.
+    if (recording && ClockIsVirtual()) return;
     PacerState& p = Pacer();
     const SteadyClock::time_point now = SteadyClock::now();
     if (windowShown) {

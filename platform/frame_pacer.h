@@ -3,7 +3,8 @@
 // frame rate (70 a second unless --clock gave another), as nothing shows
 // the frames sooner; with a window whose presents do not wait for the
 // display's vertical blank it never presents more often than the display
-// refreshes. On the virtual clock without a window nothing waits.
+// refreshes. On the virtual clock without a window nothing waits, nor
+// with a recording, whatever shows it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ void SetDisplayTiming(bool vsync, std::uint32_t refreshHz);
 // the platform starts (70 until then, and for 0).
 void PaceFramesAt(std::uint32_t framesPerSecond);
 
-void PaceFrame(bool windowShown);
+void PaceFrame(bool windowShown, bool recording);
 
 // Starts the pace afresh (a new clock, a window opened).
 void ResetFramePacer();

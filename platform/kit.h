@@ -89,6 +89,14 @@ void KitMixForRecording(int rate);
 // The song's length in milliseconds as the player reckons it; 0 when no
 // song plays.
 std::uint32_t KitSongMilliseconds();
+// Where the next sample mixed lies in the song, in milliseconds from its
+// start as the player reckons them; 0 when no song plays.
+double KitSongPlaceMilliseconds();
+// Recording: as KitMix, but the song ends at its wrap, its last 5 ms faded
+// to silence; what follows is silence and the wrap is published, so the
+// show ends. The frames before the wrap: all of them (silence too, when
+// no song plays) unless the song wrapped in them.
+int KitMixUntilWrap(std::int16_t* samples, int frames);
 
 // For the tests that compare targets: the song of the module file mixed by
 // the kit as a recording mixes it (from its start, at rate Hz in stereo,

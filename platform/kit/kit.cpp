@@ -27,6 +27,18 @@ namespace {
 // Fewer frames than this a callback would be mostly overhead.
 constexpr int SmallestBuffer = 64;
 constexpr int SilentChunkFrames = 1024;
+// A recording's song ends on a fade this long before its wrap, so that the
+// file does not stop mid-waveform; every tick (at most 255 BPM) is longer.
+constexpr double WrapFadeSeconds = 0.005;
+
+// One tick of the song as the player mixed it, and its place.
+struct Tick {
+    std::vector<std::int16_t> samples;
+    int frames = 0;
+    int consumed = 0;
+    KitPlace place;
+    int endMilliseconds = 0;  // the song's time at the tick's end
+};
 
 struct KitState {
     bool started = false;
@@ -44,6 +56,12 @@ struct KitState {
     double musicStart = 0;
     double audioDelaySeconds = 0;  // --audio-delay: the picture shows the song this much later
     std::uint64_t framesMixed = 0;  // since the song started, silent only
+    // The mix goes through the kit's own copy of each tick, so that a
+    // recording can look one tick ahead for the wrap.
+    Tick current;
+    Tick ahead;
+    bool haveAhead = false;
+    bool wrapped = false;  // a recording's mix reached the wrap
     std::string errorDetail;
 };
 
@@ -82,22 +100,103 @@ void MuteChannels(bool mute)
     Kit.muted = mute;
 }
 
-// The next frames of the song into samples (Kit.channels to a frame), and
-// its position published.
-void MixAndPublish(std::int16_t* samples, int frames)
+void ForgetTicks()
 {
-    std::size_t count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(Kit.channels);
-    if (!Kit.playing || frames <= 0) {
-        std::fill(samples, samples + count, std::int16_t{0});
-        return;
-    }
-    int bytes = static_cast<int>(count * sizeof(std::int16_t));
-    if (xmp_play_buffer(Kit.context, samples, bytes, 0) != 0) {
-        std::fill(samples, samples + count, std::int16_t{0});
+    Kit.current.frames = Kit.current.consumed = 0;
+    Kit.haveAhead = false;
+    Kit.wrapped = false;
+}
+
+// The player's next tick into tick; false when it has none.
+bool PlayTick(Tick& tick)
+{
+    if (xmp_play_frame(Kit.context) != 0) {
+        return false;
     }
     xmp_frame_info info;
     xmp_get_frame_info(Kit.context, &info);
-    Publish(info.pos, info.row, info.loop_count);
+    tick.frames = info.buffer_size / static_cast<int>(sizeof(std::int16_t) * static_cast<unsigned>(Kit.channels));
+    const auto* samples = static_cast<const std::int16_t*>(info.buffer);
+    tick.samples.assign(samples, samples + static_cast<std::ptrdiff_t>(tick.frames) * Kit.channels);
+    tick.consumed = 0;
+    tick.place = {static_cast<std::uint8_t>(info.pos), static_cast<std::uint8_t>(info.row),
+                  static_cast<std::uint8_t>(std::min(info.loop_count, 255))};
+    tick.endMilliseconds = info.time;
+    return true;
+}
+
+// The tick after the current one, played once.
+bool PlayAhead()
+{
+    if (!Kit.haveAhead) {
+        Kit.haveAhead = PlayTick(Kit.ahead);
+    }
+    return Kit.haveAhead;
+}
+
+bool NextTick()
+{
+    if (Kit.haveAhead) {
+        std::swap(Kit.current, Kit.ahead);
+        Kit.haveAhead = false;
+        return true;
+    }
+    return PlayTick(Kit.current);
+}
+
+// The last tick before the wrap fades to silence over its end.
+void FadeToWrap(Tick& tick)
+{
+    const int fade = std::min(tick.frames, static_cast<int>(std::lround(WrapFadeSeconds * Kit.rate)));
+    for (int i = 0; i < fade; ++i) {
+        const int frame = tick.frames - fade + i;
+        const double gain = static_cast<double>(fade - 1 - i) / fade;
+        for (int c = 0; c < Kit.channels; ++c) {
+            std::int16_t& sample = tick.samples[static_cast<std::size_t>(frame * Kit.channels + c)];
+            sample = static_cast<std::int16_t>(std::lround(sample * gain));
+        }
+    }
+}
+
+// The next frames of the song into samples (Kit.channels to a frame), and
+// its position published. With untilWrap the song's samples stop at its
+// wrap, faded out, the rest silence. The frames before the wrap: all of
+// them unless the song wrapped.
+int MixAndPublish(std::int16_t* samples, int frames, bool untilWrap = false)
+{
+    const int channels = Kit.channels;
+    int filled = 0;
+    while (Kit.playing && !Kit.wrapped) {
+        Tick& tick = Kit.current;
+        if (tick.consumed == tick.frames) {
+            if (untilWrap && Kit.haveAhead && Kit.ahead.place.loops != tick.place.loops) {
+                // The wrap: its place is published, so the show ends.
+                Kit.wrapped = true;
+                Publish(Kit.ahead.place.order, Kit.ahead.place.row, Kit.ahead.place.loops);
+                break;
+            }
+            if (filled == frames || !NextTick()) {
+                break;
+            }
+            continue;
+        }
+        if (filled == frames) {
+            break;
+        }
+        // Once a tick: is the next one the wrap?
+        if (untilWrap && !Kit.haveAhead && PlayAhead() && Kit.ahead.place.loops != tick.place.loops) {
+            FadeToWrap(tick);
+        }
+        const int count = std::min(frames - filled, tick.frames - tick.consumed);
+        std::copy_n(tick.samples.begin() + static_cast<std::ptrdiff_t>(tick.consumed) * channels, count * channels,
+                    samples + static_cast<std::ptrdiff_t>(filled) * channels);
+        tick.consumed += count;
+        filled += count;
+        Publish(tick.place.order, tick.place.row, tick.place.loops);
+    }
+    std::fill(samples + static_cast<std::ptrdiff_t>(filled) * channels,
+              samples + static_cast<std::ptrdiff_t>(frames) * channels, std::int16_t{0});
+    return Kit.wrapped ? filled : frames;
 }
 
 // Silent playback: mix and drop the song up to the clock's time.
@@ -303,6 +402,7 @@ void KitStartMusic()
     }
     Kit.musicStart = ClockSeconds();
     Kit.framesMixed = 0;
+    ForgetTicks();
     Publish(0, 0, 0);
     ForgetPlayedKitPlaces();
     UnlockKitDevice();
@@ -409,6 +509,21 @@ void KitMix(std::int16_t* samples, int frames)
     // Whoever asks for the samples hears them.
     MuteChannels(false);
     MixAndPublish(samples, frames);
+}
+
+double KitSongPlaceMilliseconds()
+{
+    if (!Kit.playing) {
+        return 0;
+    }
+    const Tick& tick = Kit.current;
+    return tick.endMilliseconds - 1000.0 * (tick.frames - tick.consumed) / Kit.rate;
+}
+
+int KitMixUntilWrap(std::int16_t* samples, int frames)
+{
+    MuteChannels(false);
+    return MixAndPublish(samples, frames, true);
 }
 
 void KitMixForRecording(int rate)

@@ -27,18 +27,20 @@ std::string MinutesSeconds(double seconds)
 
 std::string ProgressLine(const RecordingProgress& p)
 {
-    const double speed = p.wallSeconds > 0 ? p.recordedSeconds / p.wallSeconds : 0;
-    std::string line;
-    if (p.songSeconds > 0) {
-        const double done = std::clamp(p.recordedSeconds / p.songSeconds, 0.0, 1.0);
-        const int filled = static_cast<int>(done * BarWidth);
-        std::string bar(static_cast<std::size_t>(BarWidth), '-');
-        std::fill_n(bar.begin(), filled, '#');
-        line = Format("[%s] %3d%%  ", bar.c_str(), static_cast<int>(done * 100));
-    }
-    line += Format("%lld frames  %.1fx real time", static_cast<long long>(p.framesWritten), speed);
-    if (p.songSeconds > 0 && speed > 0) {
-        line += "  " + MinutesSeconds((p.songSeconds - p.recordedSeconds) / speed) + " left";
+    const double fps = p.framesPerSecond > 0 ? p.framesPerSecond : 60.0;
+    const double recordedSeconds = static_cast<double>(p.framesTaken) / fps;
+    const double speed = p.wallSeconds > 0 ? recordedSeconds / p.wallSeconds : 0;
+    const long long written = p.framesWritten;
+    if (p.framesDue <= 0) return Format("%lld frames  %.1fx real time", written, speed);
+    const double done = std::clamp(static_cast<double>(p.framesTaken) / static_cast<double>(p.framesDue), 0.0, 1.0);
+    const int filled = static_cast<int>(done * BarWidth);
+    std::string bar(static_cast<std::size_t>(BarWidth), '-');
+    std::fill_n(bar.begin(), filled, '#');
+    std::string line = Format("[%s] %3d%%  %lld/%lld frames  %.1fx real time", bar.c_str(),
+                              static_cast<int>(done * 100), written, static_cast<long long>(p.framesDue), speed);
+    if (speed > 0) {
+        const double leftSeconds = static_cast<double>(std::max<std::int64_t>(p.framesDue - p.framesTaken, 0)) / fps;
+        line += "  " + MinutesSeconds(leftSeconds / speed) + " left";
     }
     return line;
 }

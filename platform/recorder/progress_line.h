@@ -12,14 +12,15 @@
 #include <string>
 
 struct RecordingProgress {
-    double recordedSeconds = 0;  // of the show, by the frames taken
-    double songSeconds = 0;  // the song's length; 0 when there is none
+    std::int64_t framesTaken = 0;  // from the show
+    std::int64_t framesDue = 0;  // that the recording will hold; 0 when not known (no song)
+    std::uint32_t framesPerSecond = 60;
     std::int64_t framesWritten = 0;
     double wallSeconds = 0;  // since the first frame
 };
 
-// "[#######-------------]  35%  4839 frames  2.5x real time  1:40 left",
-// within 80 columns; without a song no bar, percentage or time left.
+// "[#######-------------]  35%  4839/13800 frames  2.5x real time  1:40 left",
+// within 80 columns; without a song no bar, total, percentage or time left.
 std::string ProgressLine(const RecordingProgress& progress);
 // "Recorded 13800 frames (3:50.0) to FILE: 450.3 MB, 2.5x real time"
 std::string SummaryLine(std::int64_t frames, double seconds, const std::string& file, std::uint64_t bytes,

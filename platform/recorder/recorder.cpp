@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -52,7 +53,9 @@ struct Recorder {
     std::int64_t framesTaken = 0;
     std::int64_t samplesTaken = 0;
     SteadyClock::time_point firstFrame;
-    double songSeconds = 0;
+    // The frames that the song leaves to record from the first frame on,
+    // to its wrap; 0 without a song.
+    std::int64_t framesDue = 0;
     std::string summary;
 };
 
@@ -102,6 +105,19 @@ Recorder::~Recorder()
     EndUnfinished(*this);
 }
 
+// The show ends with the frame whose samples reach the song's wrap: the
+// song's time from where the recording begins (the start, or --part's
+// first order) to the wrap, in whole frames.
+std::int64_t FramesToWrap(const Recorder& r)
+{
+    const double songMs = KitSongMilliseconds();
+    if (songMs <= 0) return 0;
+    const double leftMs = std::max(songMs - KitSongPlaceMilliseconds(), 0.0);
+    const auto samples = static_cast<std::int64_t>(std::llround(leftMs * RecordingSampleRate / 1000));
+    const std::int64_t fps = r.settings.framesPerSecond;
+    return std::max<std::int64_t>((samples * fps + RecordingSampleRate - 1) / RecordingSampleRate, 1);
+}
+
 bool Open(Recorder& r, std::string& error)
 {
     r.opened = true;
@@ -117,6 +133,7 @@ bool Open(Recorder& r, std::string& error)
         return false;
     }
     CatchInterrupts(true);
+    r.framesDue = FramesToWrap(r);
     r.firstFrame = SteadyClock::now();
     r.progress.Start();
     return true;
@@ -124,10 +141,10 @@ bool Open(Recorder& r, std::string& error)
 
 void ShowProgress(Recorder& r)
 {
-    if (r.songSeconds == 0) r.songSeconds = KitSongMilliseconds() / 1000.0;
     RecordingProgress progress;
-    progress.recordedSeconds = static_cast<double>(r.framesTaken) / r.settings.framesPerSecond;
-    progress.songSeconds = r.songSeconds;
+    progress.framesTaken = r.framesTaken;
+    progress.framesDue = r.framesDue;
+    progress.framesPerSecond = r.settings.framesPerSecond;
     progress.framesWritten = r.pipeline.FramesWritten();
     progress.wallSeconds = SecondsSince(r.firstFrame);
     r.progress.Show(progress);
@@ -149,10 +166,13 @@ void TakeFrame(Recorder& r, const PresentedFrame& frame)
     const std::int64_t due = (r.framesTaken + 1) * RecordingSampleRate / r.settings.framesPerSecond;
     const int samples = static_cast<int>(due - r.samplesTaken);
     taken.samples.resize(static_cast<std::size_t>(samples) * 2);
-    KitMix(taken.samples.data(), samples);
+    // The sound ends at the song's wrap, which ends the show with this frame.
+    const int beforeWrap = KitMixUntilWrap(taken.samples.data(), samples);
+    taken.samples.resize(static_cast<std::size_t>(beforeWrap) * 2);
     r.samplesTaken = due;
     ++r.framesTaken;
     r.pipeline.Send(taken);
+    if (beforeWrap < samples) r.taking = false;
 
     if (r.progress.Due()) ShowProgress(r);
     // Ctrl-C is a key to the show, which then ends as the user asked.
@@ -198,7 +218,7 @@ void StartRecording(const RecordingSettings& settings)
     r.reported = false;
     r.framesTaken = 0;
     r.samplesTaken = 0;
-    r.songSeconds = 0;
+    r.framesDue = 0;
     KitMixForRecording(RecordingSampleRate);
 }
 

@@ -1,4 +1,5 @@
-// Tells the frame pacer how the window's display keeps time.
+// Tells the frame pacer how the window's display keeps time; its refresh
+// rate in Hz, 0 when SDL does not know it.
 #pragma once
 
 // Only this backend's build target and its tests define the macro.
@@ -8,4 +9,6 @@
 
 #include <SDL.h>
 
-void TellPacerAboutDisplay(SDL_Window* window, SDL_Renderer* renderer);
+#include <cstdint>
+
+std::uint32_t TellPacerAboutDisplay(SDL_Window* window, SDL_Renderer* renderer);

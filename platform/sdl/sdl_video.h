@@ -34,3 +34,5 @@ bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& heigh
 enum class WindowTestEvent { AltEnter, F11, F9, F12, Enter, Escape, Close };
 void SendWindowTestEvent(WindowTestEvent event);
 void SendWindowTestText(const char* utf8);
+// For tests: the frames presented to the window since the program began.
+std::uint64_t WindowPresents();

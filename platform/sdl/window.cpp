@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl/display_timing.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/settings.h"
 #include "platform/window_icon.h"
 
 namespace {
@@ -29,6 +31,9 @@ constexpr const char* WindowTitle = "Kalvern Gravospline 32VaRe";
 constexpr const char* PausedWindowTitle = "Kalvern Gravospline 32VaRe (paused: F9 goes on)";
 // While paused the window is drawn again this often, so that it answers.
 constexpr int PausedRedrawMs = 50;
+constexpr std::uint32_t UnknownRefreshHz = 60;
+
+using SteadyClock = std::chrono::steady_clock;
 
 struct SdlWindowState {
     bool allowHeadless = false;
@@ -37,6 +42,15 @@ struct SdlWindowState {
     int startHeight = 0;
     bool paused = false;
     const std::uint32_t* lastFrame = nullptr;
+    // With a recording the window never holds the show up: its presents do
+    // not wait for the vertical blank, and a frame that comes sooner than
+    // one refresh after the last present is only kept as the newest.
+    bool newestOnly = false;
+    bool frameBehind = false;  // the texture is older than lastFrame
+    SteadyClock::duration refreshPeriod{};
+    SteadyClock::time_point lastPresent{};
+    bool presented = false;
+    std::uint64_t presents = 0;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;
@@ -92,8 +106,17 @@ bool PrepareUpscaled(SdlWindowState& s, const SDL_Rect& picture)
     return true;
 }
 
+// The newest frame into the frame texture, if a skipped present left it out.
+void CatchUpFrame(SdlWindowState& s)
+{
+    if (!s.frameBehind) return;
+    SDL_UpdateTexture(s.frame, nullptr, s.lastFrame, ScreenWidth * static_cast<int>(sizeof *s.lastFrame));
+    s.frameBehind = false;
+}
+
 void DrawPicture(SdlWindowState& s)
 {
+    CatchUpFrame(s);
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(s.renderer, &width, &height);
@@ -188,8 +211,8 @@ bool OpenSdlWindow()
     if (s.window != nullptr) {
         SDL_SetWindowMinimumSize(s.window, ScreenWidth, ScreenHeight * 6 / 5);
         SetIcon(s.window);
-        s.renderer = SDL_CreateRenderer(
-            s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        const Uint32 vsync = s.newestOnly ? 0 : SDL_RENDERER_PRESENTVSYNC;
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | vsync | SDL_RENDERER_TARGETTEXTURE);
         if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (s.renderer != nullptr) {
@@ -208,7 +231,11 @@ bool OpenSdlWindow()
     }
     SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE);
-    TellPacerAboutDisplay(s.window, s.renderer);
+    const std::uint32_t refreshHz = TellPacerAboutDisplay(s.window, s.renderer);
+    s.refreshPeriod = std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(1.0 / (refreshHz != 0 ? refreshHz : UnknownRefreshHz)));
+    s.presented = false;
+    s.frameBehind = false;
     return true;
 }
 
@@ -223,6 +250,7 @@ void CloseSdlWindow()
     s.renderer = nullptr;
     s.window = nullptr;
     s.lastFrame = nullptr;
+    s.frameBehind = false;
     s.paused = false;
     // Keys typed into the window go nowhere once it is gone.
     SDL_PumpEvents();
@@ -232,11 +260,20 @@ void CloseSdlWindow()
 void ShowSdlFrame(const PresentedFrame& frame)
 {
     SdlWindowState& s = Sdl();
-    const std::uint32_t* pixels = frame.pixels;
-    SDL_UpdateTexture(s.frame, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof *pixels));
-    s.lastFrame = pixels;
+    s.lastFrame = frame.pixels;
+    s.frameBehind = true;
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (s.newestOnly && s.presented && now - s.lastPresent < s.refreshPeriod) return;
     DrawPicture(s);
     SDL_RenderPresent(s.renderer);
+    s.lastPresent = now;
+    s.presented = true;
+    ++s.presents;
+}
+
+void TakeWindowSettings(const RunSettings& settings)
+{
+    Sdl().newestOnly = !settings.recordFile.empty();
 }
 
 void HandleEvent(SdlWindowState& s, const SDL_Event& event)
@@ -291,6 +328,7 @@ void PumpSdlEvents()
 
 extern const Output WindowOutput{
     .name = "sdl",
+    .start = TakeWindowSettings,
     .ready = StartSdlVideo,
     .open = OpenSdlWindow,
     .show = ShowSdlFrame,
@@ -381,6 +419,11 @@ void SendWindowTestEvent(WindowTestEvent kind)
         event.key.keysym.mod = kind == WindowTestEvent::AltEnter ? KMOD_LALT : KMOD_NONE;
     }
     SDL_PushEvent(&event);
+}
+
+std::uint64_t WindowPresents()
+{
+    return Sdl().presents;
 }
 
 void SendWindowTestText(const char* utf8)

@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/settings.h"
 #include "platform/timer.h"
 #include "png_reader.h"
 
@@ -252,6 +253,46 @@ TEST_F(WindowTest, F9PausesTheClockWhileTheWindowAnswersUntilF9OrClose)
     ASSERT_TRUE(KeyHit()) << "closing the window ends the pause and counts as a key";
     EXPECT_EQ(GetKey(), KeyEscape);
     UseVirtualClock(70);
+}
+
+TEST_F(WindowTest, WithARecordingFramesComingFasterThanTheDisplayAreSkippedAndTheNewestShown)
+{
+    constexpr int Frames = 200;
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "playing");
+        WindowOutput.start(RunSettings{.recordFile = recording ? "show.mkv" : ""});
+        SetInitialWindowSize(640, 480);
+        SetGraphicsMode();
+        ASSERT_TRUE(WindowIsOpen());
+        const std::uint64_t before = WindowPresents();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::uint32_t> pixels(ScreenBytes);
+        for (int frame = 0; frame < Frames; ++frame) {
+            SetColour(1, static_cast<std::uint8_t>(frame % 64), 0, static_cast<std::uint8_t>(frame / 64));
+            std::memset(Screen, 1, sizeof Screen);
+            ConvertScreen(pixels.data());
+            const PresentedFrame shown{Screen, nullptr, pixels.data()};
+            WindowOutput.show(shown);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::uint64_t presents = WindowPresents() - before;
+        if (recording) {
+            // No more than the display refreshes (60 a second when SDL does
+            // not know), the first frame at once.
+            EXPECT_LE(presents, static_cast<std::uint64_t>(seconds * 60) + 2) << Frames << " in " << seconds << " s";
+            EXPECT_LT(presents, static_cast<std::uint64_t>(Frames));
+        } else {
+            EXPECT_EQ(presents, static_cast<std::uint64_t>(Frames)) << "every frame of a show is presented";
+        }
+        std::vector<std::uint32_t> window;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(ReadWindowPixels(window, width, height));
+        EXPECT_EQ(window[static_cast<std::size_t>(height / 2) * width + width / 2] & 0xFFFFFF, pixels[0] & 0xFFFFFF)
+            << "the newest frame";
+        SetTextMode();
+    }
+    WindowOutput.start(RunSettings{});
 }
 
 TEST(WindowSize, LargestWholeMultipleOf320By240InEightyPercentOfTheDesktop)

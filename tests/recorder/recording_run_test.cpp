@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -327,6 +328,79 @@ TEST_F(RecordingRun, OnATerminalTheProgressLineUpdatesOnStandardErrorOnly)
     EXPECT_NE(shown_.find("Recorded "), std::string::npos) << shown_;
     EXPECT_EQ(out_.find("real time"), std::string::npos) << "standard output keeps the text screens";
     EXPECT_NE(out_.find(EndScreenLine), std::string::npos);
+}
+
+// --loop records one pass: the show ends when the song wraps, as without it.
+TEST_F(RecordingRun, WithAPartAndLoopTheProgressLineCountsTheFramesOfTheOnePassRecorded)
+{
+    const std::string file = dir_ + "/out/part.mkv";
+    Start({"--record=" + file, "--record-size=320x200", "--part=3d-object", "--loop"}, "1", RLIM_INFINITY, true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (shown_.find("Recorded ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        ReadTerminal(100);
+    }
+    EXPECT_EQ(Finish(), 0);
+    close(terminal_);
+    EXPECT_NE(out_.find(EndScreenLine), std::string::npos) << "the show ended by itself after one pass";
+    const std::size_t at = shown_.find("Recorded ");
+    ASSERT_NE(at, std::string::npos) << shown_;
+    const long recorded = std::stol(shown_.substr(at + 9));
+    // Every line: "[##---...]  12%  345/2764 frames  3.4x real time  0:12 left".
+    std::vector<std::string> lines;
+    for (std::size_t from = shown_.find("\r["); from != std::string::npos; from = shown_.find("\r[", from + 1)) {
+        lines.push_back(shown_.substr(from + 1, shown_.find('\r', from + 1) - from - 1));
+    }
+    ASSERT_FALSE(lines.empty()) << shown_;
+    int lastPercent = -1;
+    for (const std::string& line : lines) {
+        const std::size_t slash = line.find('/');
+        ASSERT_NE(slash, std::string::npos) << line;
+        EXPECT_EQ(std::stol(line.substr(slash + 1)), recorded) << line;
+        const int percent = std::stoi(line.substr(22));
+        const long written = std::stol(line.substr(line.rfind(' ', slash) + 1));
+        EXPECT_LE(written, recorded) << line;
+        EXPECT_GE(percent, lastPercent) << line;
+        EXPECT_LE(percent, 100) << line;
+        EXPECT_LE(line.find("\x1b"), 80u) << "within 80 columns: " << line;
+        lastPercent = percent;
+    }
+    // The show's part is 46 s, its frames far more than the lines' first count.
+    EXPECT_GT(recorded, 2000);
+    const MediaFile media = ReadMedia(file);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(recorded));
+    // The song's last order wraps at a frame's end: the sound has every frame's.
+    const std::size_t samples = media.audio.samples.size() / 2;
+    EXPECT_LE(samples, 800u * static_cast<std::size_t>(recorded));
+    EXPECT_GT(samples, 800u * static_cast<std::size_t>(recorded - 1));
+    EXPECT_LE(std::abs(media.audio.samples.back()), 1) << "faded to silence at the wrap";
+}
+
+TEST_F(RecordingRun, AWindowDoesNotHoldTheRecordingToRealTime)
+{
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb (scripts/install-deps --test installs it)";
+    environment_ = {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string file = dir_ + "/out/window.mkv";
+    Start({"--video=sdl", "--audio=none", "--record=" + file, "--record-size=320x200"}, "1");
+    // From the first frame (the file begins with it) a second of the wall
+    // clock, then a key.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Files(dir_ + "/out").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto first = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(write(input_, "x", 1), 1);
+    EXPECT_EQ(Finish(), 0) << err_;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+    // The virtual clock's seconds recorded, at 60 frames a second, against
+    // the wall clock's: held to the display's refresh they would be 1.0.
+    const double ratio = static_cast<double>(SummaryFrames()) / 60.0 / wall;
+    EXPECT_GT(ratio, 1.5) << SummaryFrames() << " frames in " << wall << " s\n" << err_;
+    const MediaFile media = ReadMedia(file);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.video.pictures.size(), static_cast<std::size_t>(SummaryFrames()));
 }
 
 TEST_F(RecordingRun, AFailedWriteEndsWithOneLineExitOneAndNoFile)

@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -223,6 +225,50 @@ TEST_F(RecordingTest, ArchiveHoldsEachFrameAsItsIndicesAndPaletteAndTheKitsOwnMi
     ASSERT_EQ(media.audio.samples.size(), 2 * expected);
     const std::vector<std::int16_t> own = KitOwnMix(expected);
     EXPECT_TRUE(media.audio.samples == own) << "the recorded sound is the kit's mix, no sample lost or doubled";
+}
+
+TEST_F(RecordingTest, TheSoundEndsAtTheSongsWrapFadedToSilenceWithTheLastPicture)
+{
+    // 59 frames a second end the fixture song's 12.8 s inside a frame.
+    constexpr int Fps = 59;
+    const auto songSamples = static_cast<std::size_t>(
+        std::lround(static_cast<double>(FixtureOrders.size()) * FixturePatternSeconds * RecordingSampleRate));
+    const std::size_t wrapFrames = (songSamples * Fps + RecordingSampleRate - 1) / RecordingSampleRate;
+    white_ = true;
+    // Frames shown past the wrap are not the recording's.
+    Record("wrap.mkv", 320, 200, Fps, 0, static_cast<int>(wrapFrames) + 20);
+    const MediaFile media = ReadMedia(file_);
+    ASSERT_TRUE(media.ok) << media.error;
+    EXPECT_EQ(media.video.pictures.size(), wrapFrames) << "the frames until the one that holds the wrap";
+    const std::size_t recorded = media.audio.samples.size() / 2;
+    EXPECT_EQ(recorded, songSamples) << "the song to its wrap, no sample of the next pass";
+    const double videoSamples = static_cast<double>(media.video.pictures.size()) * RecordingSampleRate / Fps;
+    EXPECT_LE(static_cast<double>(recorded), videoSamples);
+    EXPECT_GT(static_cast<double>(recorded), videoSamples - static_cast<double>(RecordingSampleRate) / Fps)
+        << "the sound ends within the last picture";
+    ASSERT_EQ(recorded, songSamples);
+
+    // Up to the fade the sound is the kit's mix; over the last 5 ms it
+    // falls to silence under it.
+    const std::vector<std::int16_t> own = KitOwnMix(songSamples);
+    const std::size_t fade = RecordingSampleRate / 200;
+    const std::size_t fadeFrom = 2 * (songSamples - fade);
+    EXPECT_TRUE(
+        std::equal(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(fadeFrom), media.audio.samples.begin()));
+    int loudest = 0;
+    for (std::size_t i = fadeFrom; i < own.size(); ++i) {
+        const int heard = std::abs(media.audio.samples[i]);
+        const int mixed = std::abs(own[i]);
+        loudest = std::max(loudest, mixed);
+        EXPECT_LE(heard, mixed + 1) << "sample " << i / 2;
+        const double left = static_cast<double>(own.size() - i) / (2.0 * fade);
+        if (left < 0.1) {
+            EXPECT_LE(heard, 0.1 * mixed + 1) << "sample " << i / 2;
+        }
+    }
+    EXPECT_GT(loudest, 1000) << "the song sounds as it wraps, so a cut would click";
+    EXPECT_LE(std::abs(media.audio.samples[2 * songSamples - 1]), 1);
+    EXPECT_LE(std::abs(media.audio.samples[2 * songSamples - 2]), 1);
 }
 
 struct FormatCase {
