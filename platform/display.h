@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 200;
-constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
+#include "platform/screen_size.h"
 
 // The frame that is shown through the palette; callers write it directly.
 extern std::uint8_t Screen[ScreenBytes];

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/display.h"
+#include "platform/screen_size.h"
 
 namespace {
 

@@ -431,7 +431,7 @@ describe('the demo in a browser', { concurrency: false }, () => {
   it('asks before the show whether to soften the flashes where the system asks for less motion', { timeout: 60000 }, async () => {
     const page = await chromium.browser.newPage();
     await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-    await page.goto(`${server.origin}/index.html?--card=7&--video=none`);
+    await page.goto(`${server.origin}/index.html?--card=7&--video=none&--audio=none`);
     await page.waitForSelector('#offer:not([hidden])', { timeout: 10000 });
     assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'nothing starts before the answer');
     await page.click('#offer-gentle');
@@ -443,7 +443,7 @@ describe('the demo in a browser', { concurrency: false }, () => {
 
     // Without the system's wish there is nothing to answer, and the box
     // below the warning puts the argument into the address.
-    const plain = await openDemo(chromium.browser, server.origin, ['--card=7', '--video=none']);
+    const plain = await openDemo(chromium.browser, server.origin, ['--card=7', '--video=none', '--audio=none']);
     assert.equal(await plain.evaluate(() => document.getElementById('offer').hidden), true);
     await waitForExit(plain, 30000);
     await Promise.all([plain.waitForNavigation(), plain.click('#gentle')]);
