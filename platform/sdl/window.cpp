@@ -49,9 +49,11 @@ struct SdlWindowState {
     int upscaleX = 0;
     int upscaleY = 0;
     // The CRT look: the monitor, the last frame's indices and palette (to
-    // draw again at a new size while paused), and its picture's texture.
+    // draw again at a new size while paused), its picture's texture, and
+    // the picture itself for a texture whose rows do not lie end to end.
     std::unique_ptr<CrtMonitor> monitor;
     std::vector<std::uint8_t> crtScreen, crtPalette;
+    std::vector<std::uint32_t> crtPicture;
     bool crtFrameKept = false;
     SDL_Texture* crt = nullptr;
     CrtSize crtSize{0, 0};
@@ -124,11 +126,12 @@ void DrawMonitorIntoTexture(SdlWindowState& s)
     if (pitch == rowBytes) {
         s.monitor->Draw(s.crtScreen.data(), s.crtPalette.data(), static_cast<std::uint32_t*>(memory), width, height);
     } else {
-        std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        s.monitor->Draw(s.crtScreen.data(), s.crtPalette.data(), picture.data(), width, height);
+        s.crtPicture.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        s.monitor->Draw(s.crtScreen.data(), s.crtPalette.data(), s.crtPicture.data(), width, height);
         for (int y = 0; y < height; ++y) {
             std::memcpy(static_cast<std::uint8_t*>(memory) + static_cast<std::ptrdiff_t>(y) * pitch,
-                        picture.data() + static_cast<std::ptrdiff_t>(y) * width, static_cast<std::size_t>(rowBytes));
+                        s.crtPicture.data() + static_cast<std::ptrdiff_t>(y) * width,
+                        static_cast<std::size_t>(rowBytes));
         }
     }
     SDL_UnlockTexture(s.crt);
@@ -453,6 +456,11 @@ void SetInitialWindowSize(int width, int height)
 {
     Sdl().startWidth = width;
     Sdl().startHeight = height;
+}
+
+void ResizeWindowForTest(int width, int height)
+{
+    if (Sdl().window != nullptr) SDL_SetWindowSize(Sdl().window, width, height);
 }
 
 bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height)

@@ -343,6 +343,29 @@ TEST_F(CrtWindowTest, WindowShowsTheMonitorsPictureOfEachFrame)
     }
 }
 
+// A resize, with no frame after it (as while paused), draws the kept frame
+// again at the new size.
+TEST_F(CrtWindowTest, ResizeDrawsTheLastFrameAgainAtTheNewSize)
+{
+    WindowOutput.start(RunSettings{.look = Look::CrtFlat});
+    SetInitialWindowSize(640, 480);
+    SetGraphicsMode();
+    DrawTestPicture();
+    Present();
+    const std::vector<std::uint32_t> expected = MonitorPicture(Look::CrtFlat, 900, 600);
+    std::memset(Screen, 1, sizeof Screen);  // never presented
+    ResizeWindowForTest(900, 600);
+    PumpWindowEvents();
+    std::vector<std::uint32_t> window;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ReadWindowPixels(window, width, height));
+    ASSERT_EQ(width, 900);
+    ASSERT_EQ(height, 600);
+    for (std::uint32_t& pixel : window) pixel &= 0xFFFFFF;
+    EXPECT_TRUE(window == expected);
+}
+
 TEST_F(CrtWindowTest, F12SavesThePictureTheWindowShows)
 {
     namespace fs = std::filesystem;
