@@ -84,8 +84,8 @@ RunSettings ReadLongOptions(int argc, char** argv)
         std::exit(0);
     }
     if (!options.recordFile.empty()) {
-        const std::string refusal =
-            RecordingRefusal(options.recordFile, options.recordWidth, options.recordHeight, options.recordSizeGiven);
+        const std::string refusal = RecordingRefusal(options.recordFile, options.recordWidth, options.recordHeight,
+                                                     options.recordSizeGiven, options.look);
         if (!refusal.empty()) {
             std::fprintf(stderr, "demo: %s\n", refusal.c_str());
             std::exit(2);

@@ -126,6 +126,10 @@ std::string ParseLongOption(std::string_view arg, RunSettings& options)
     } else if (name == "--part") {
         if (value.empty()) return quoted + ": name the effect to start with, as --part=NAME";
         options.part = std::string(value);
+    } else if (name == "--look") {
+        const std::optional<Look> look = ParseLook(value);
+        if (!look) return quoted + ": use --look=sharp, --look=crt or --look=crt:flat";
+        options.look = *look;
     } else if (name == "--volume") {
         if (!ParseNumber(value, 100, options.volume))
             return quoted + ": the volume must be a whole number from 0 to 100";

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/crt_monitor.h"
 #include "platform/frame_watch.h"
 
 // The extensions that can be recorded with the installed libraries, as
@@ -15,9 +16,11 @@
 std::string SupportedRecordingFormats();
 // Why FILE cannot be recorded (an unknown extension, a codec the installed
 // libraries lack, a size given that the format does not record, a
-// directory that takes no new file), in words that name the file; empty
-// when it can. Leaves nothing behind.
-std::string RecordingRefusal(std::string_view file, std::uint32_t width, std::uint32_t height, bool sizeGiven);
+// directory that takes no new file, a look other than sharp for a format
+// that keeps the frames as made), in words that name the file; empty when
+// it can. Leaves nothing behind.
+std::string RecordingRefusal(std::string_view file, std::uint32_t width, std::uint32_t height, bool sizeGiven,
+                             Look look = Look::Sharp);
 
 struct RecordingSettings {
     std::string file;
@@ -27,6 +30,7 @@ struct RecordingSettings {
     std::uint32_t height = 1200;  // even
     std::uint32_t framesPerSecond = 60;
     bool sizeGiven = false;  // by --record-size; else a format of one size records at that
+    Look look = Look::Sharp;  // the monitor's picture at the recording's size, unless 320 x 200
 };
 constexpr int RecordingSampleRate = 48000;
 

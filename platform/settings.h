@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/crt_monitor.h"
+
 // --audio=sdl: the sound device; --audio=none: silent playback.
 enum class AudioBackend { Device, None };
 // How --video=term draws: found from the environment, or forced.
@@ -30,6 +32,7 @@ struct RunSettings {
     std::string part{};  // --part=NAME or a number; checked against the effects by the driver
     bool loop = false;
     bool gentle = false;  // --gentle: the flashes softened
+    Look look = Look::Sharp;  // --look: the picture of the window, recordings and the page
     std::uint32_t volume = 100;  // --volume=0..100
     std::int32_t audioDelayMs = 0;  // --audio-delay=-1000..1000: the picture that much later than the sound
     std::optional<std::uint8_t> card{};  // --card=1..7 answers the sound card menu

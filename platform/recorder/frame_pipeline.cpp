@@ -51,13 +51,13 @@ FramePipeline::~FramePipeline()
 }
 
 bool FramePipeline::Open(const RecordingFormat& format, const std::string& path, int width, int height,
-                         int framesPerSecond, int samplesPerSecond, std::string& error)
+                         int framesPerSecond, int samplesPerSecond, Look look, std::string& error)
 {
     opened_ = true;
     writer_ = std::make_unique<MediaWriter>();
     scaler_ = std::make_unique<PictureScaler>();
     if (!writer_->Open(format, path, width, height, framesPerSecond, samplesPerSecond, error)) return false;
-    if (!scaler_->Open(width, height, writer_->PictureFormat())) {
+    if (!scaler_->Open(width, height, writer_->PictureFormat(), look)) {
         error = "libswscale cannot scale to " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }

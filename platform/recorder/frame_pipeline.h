@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/crt_monitor.h"
 #include "platform/recorder/recording_format.h"
 #include "platform/recorder/slot_queue.h"
 
@@ -44,7 +45,7 @@ public:
 
     // The encoders, the file at path and the threads. False with the reason.
     bool Open(const RecordingFormat& format, const std::string& path, int width, int height, int framesPerSecond,
-              int samplesPerSecond, std::string& error);
+              int samplesPerSecond, Look look, std::string& error);
     bool Opened() const { return opened_; }
 
     // A frame to fill, once the threads are done with it (waits for one).

@@ -51,15 +51,26 @@ PictureScaler::~PictureScaler()
 {
     sws_freeContext(enlarge_);
     sws_freeContext(fit_);
+    sws_freeContext(convert_);
     av_frame_free(&enlarged_);
 }
 
-bool PictureScaler::Open(int width, int height, AVPixelFormat format)
+bool PictureScaler::Open(int width, int height, AVPixelFormat format, Look look)
 {
     format_ = format;
     if (format == AV_PIX_FMT_PAL8) {
         rect_ = {0, 0, width, height};
         return width == ScreenWidth && height == ScreenHeight;
+    }
+    if (look != Look::Sharp && (width != ScreenWidth || height != ScreenHeight)) {
+        rect_ = {0, 0, width, height};
+        monitor_ = std::make_unique<CrtMonitor>(look);
+        monitorPicture_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        if (IsRgb(format)) return true;
+        convert_ =
+            sws_getContext(width, height, ScreenFormat, width, height, format, SWS_POINT, nullptr, nullptr, nullptr);
+        if (convert_ != nullptr) SetColourConversion(convert_, ScreenFormat, format);
+        return convert_ != nullptr;
     }
     if (width == ScreenWidth && height == ScreenHeight) {
         rect_ = {0, 0, width, height};
@@ -111,6 +122,7 @@ void PictureScaler::Scale(const std::uint32_t* pixels, const std::uint8_t* scree
         }
         return;
     }
+    if (monitor_ != nullptr) return DrawMonitor(screen, palette, frame);
     const std::uint8_t* source[4] = {reinterpret_cast<const std::uint8_t*>(pixels)};
     const int sourceStride[4] = {ScreenWidth * 4};
     if (enlarge_ == nullptr) {
@@ -132,6 +144,28 @@ void PictureScaler::Scale(const std::uint32_t* pixels, const std::uint8_t* scree
     FillBlack(frame, 0, bottom, frame->width, frame->height - bottom);
     FillBlack(frame, 0, rect_.y, rect_.x, rect_.height);
     FillBlack(frame, right, rect_.y, frame->width - right, rect_.height);
+}
+
+// The monitor draws whole rows: straight into an RGB frame whose rows lie
+// end to end, else into its own picture, which is then copied or converted.
+void PictureScaler::DrawMonitor(const std::uint8_t* screen, const std::uint8_t* palette, AVFrame* frame)
+{
+    const int rowBytes = rect_.width * 4;
+    if (convert_ == nullptr && frame->linesize[0] == rowBytes) {
+        monitor_->Draw(screen, palette, reinterpret_cast<std::uint32_t*>(frame->data[0]), rect_.width, rect_.height);
+        return;
+    }
+    monitor_->Draw(screen, palette, monitorPicture_.data(), rect_.width, rect_.height);
+    const std::uint8_t* source[4] = {reinterpret_cast<const std::uint8_t*>(monitorPicture_.data())};
+    const int sourceStride[4] = {rowBytes};
+    if (convert_ != nullptr) {
+        sws_scale(convert_, source, sourceStride, 0, rect_.height, frame->data, frame->linesize);
+        return;
+    }
+    for (int y = 0; y < rect_.height; ++y) {
+        std::copy_n(source[0] + static_cast<std::ptrdiff_t>(y) * rowBytes, rowBytes,
+                    frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0]);
+    }
 }
 
 void PictureScaler::Offset(AVFrame* frame, int x, int y, std::uint8_t* planes[4]) const

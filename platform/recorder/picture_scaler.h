@@ -3,7 +3,9 @@
 // 1200 is five across and six down), scaled linearly into the largest 4:3
 // rectangle of the output, black around it, and converted to the encoder's
 // pixel format, all by libswscale. An output of exactly 320 x 200 takes
-// the frame as it is; in 8-bit indices, the indices and the palette.
+// the frame as it is; in 8-bit indices, the indices and the palette. With
+// a CRT look any other size is the monitor's picture at that size, only
+// converted to the pixel format.
 #pragma once
 
 // Only this backend's build target and its tests define the macro.
@@ -12,11 +14,15 @@
 #endif
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
+
+#include "platform/crt_monitor.h"
 
 struct PictureRect {
     int x, y, width, height;
@@ -35,7 +41,7 @@ public:
     // format is AV_PIX_FMT_YUV420P, AV_PIX_FMT_0RGB32 or, at 320 x 200
     // only, AV_PIX_FMT_PAL8. False when libswscale cannot make the
     // conversion.
-    bool Open(int width, int height, AVPixelFormat format);
+    bool Open(int width, int height, AVPixelFormat format, Look look = Look::Sharp);
     // The presented frame into frame, which has the output's size and
     // format and is writable: the 320 x 200 pixels of 0x00RRGGBB as shown,
     // or in 8-bit indices the indices and their 768-byte 6-bit palette.
@@ -45,6 +51,7 @@ private:
     // The planes' pointers at the pixel (x, y), both even.
     void Offset(AVFrame* frame, int x, int y, std::uint8_t* planes[4]) const;
     void FillBlack(AVFrame* frame, int x, int y, int width, int height) const;
+    void DrawMonitor(const std::uint8_t* screen, const std::uint8_t* palette, AVFrame* frame);
 
     struct SwsContext* enlarge_ = nullptr;  // nearest, whole factors
     // Linear, into the rectangle, and the pixel format; none when the
@@ -53,4 +60,9 @@ private:
     AVFrame* enlarged_ = nullptr;
     PictureRect rect_{};
     AVPixelFormat format_ = AV_PIX_FMT_NONE;
+    // The CRT look: the monitor, its picture where it cannot go straight
+    // into the frame, and for YUV the conversion at the same size.
+    std::unique_ptr<CrtMonitor> monitor_;
+    std::vector<std::uint32_t> monitorPicture_;
+    struct SwsContext* convert_ = nullptr;
 };

@@ -129,7 +129,7 @@ bool Open(Recorder& r, std::string& error)
     close(fd);
     if (!r.pipeline.Open(*r.format, r.file.TemporaryPath(), static_cast<int>(r.settings.width),
                          static_cast<int>(r.settings.height), static_cast<int>(r.settings.framesPerSecond),
-                         RecordingSampleRate, error)) {
+                         RecordingSampleRate, r.settings.look, error)) {
         return false;
     }
     CatchInterrupts(true);

@@ -9,7 +9,7 @@ namespace {
 void StartRecordingOutput(const RunSettings& settings)
 {
     StartRecording({settings.recordFile, settings.recordWidth, settings.recordHeight, settings.framesPerSecond,
-                    settings.recordSizeGiven});
+                    settings.recordSizeGiven, settings.look});
 }
 
 }  // namespace

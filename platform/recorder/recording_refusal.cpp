@@ -38,7 +38,8 @@ std::string SupportedRecordingFormats()
     return text;
 }
 
-std::string RecordingRefusal(std::string_view file, std::uint32_t width, std::uint32_t height, bool sizeGiven)
+std::string RecordingRefusal(std::string_view file, std::uint32_t width, std::uint32_t height, bool sizeGiven,
+                             Look look)
 {
     const std::string refused = "cannot record to " + Quoted(file) + ": ";
     const RecordingFormat* format = FindRecordingFormat(file);
@@ -53,6 +54,11 @@ std::string RecordingRefusal(std::string_view file, std::uint32_t width, std::ui
         const std::string size = std::to_string(onlyWidth) + "x" + std::to_string(onlyHeight);
         return refused + std::string(format->extension) + " keeps the frames as made, at " + size +
             " only; leave out --record-size or give --record-size=" + size;
+    }
+    // The archive holds indices and their palette, which have no look.
+    if (look != Look::Sharp && onlyWidth != 0) {
+        return refused + std::string(format->extension) + " keeps the frames as made and takes no --look; record to " +
+            ".mkv, .mp4 or .webm for the monitor's picture";
     }
     struct stat status {};
     if (stat(std::string(file).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {

@@ -22,8 +22,10 @@ bool StartSdlVideo();
 void StopSdlVideo();
 // The window's own tests run on SDL's offscreen or dummy driver.
 void AllowHeadlessSdlVideo(bool allow);
-// For tests: the window's size when it opens.
+// For tests: the window's size when it opens, and a new size for it while
+// it is open, as a user's resize gives.
 void SetInitialWindowSize(int width, int height);
+void ResizeWindowForTest(int width, int height);
 // The window's first size for a desktop whose usable area is usableWidth x
 // usableHeight.
 void FirstWindowSize(int usableWidth, int usableHeight, int& width, int& height);

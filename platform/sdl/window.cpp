@@ -2,16 +2,21 @@
 // texture, is enlarged by whole factors with nearest sampling into a target
 // texture, and that is scaled linearly into the largest 4:3 rectangle of the
 // window, the rest black. The pixels stay crisp and keep the VGA monitor's
-// shape, each 1.2 times as tall as wide.
+// shape, each 1.2 times as tall as wide. With a CRT look the monitor draws
+// the frame into a streaming texture of the window's size (up to the
+// largest it keeps up with, which SDL then scales), in place of all that.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/crt_monitor.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/library_output.h"
@@ -57,6 +62,16 @@ struct SdlWindowState {
     SDL_Texture* upscaled = nullptr;
     int upscaleX = 0;
     int upscaleY = 0;
+    // The CRT look: the monitor, the last frame's indices and palette (to
+    // draw again at a new size while paused), its picture's texture, and
+    // the picture itself for a texture whose rows do not lie end to end.
+    std::unique_ptr<CrtMonitor> monitor;
+    std::vector<std::uint8_t> crtScreen, crtPalette;
+    std::vector<std::uint32_t> crtPicture;
+    bool crtFrameKept = false;
+    bool crtBehind = false;  // the monitor's texture is older than the kept frame
+    SDL_Texture* crt = nullptr;
+    CrtSize crtSize{0, 0};
 };
 
 SdlWindowState& Sdl()
@@ -114,8 +129,80 @@ void CatchUpFrame(SdlWindowState& s)
     s.frameBehind = false;
 }
 
+void DropCrt(SdlWindowState& s)
+{
+    if (s.crt != nullptr) SDL_DestroyTexture(s.crt);
+    s.crt = nullptr;
+    s.crtSize = {0, 0};
+}
+
+// The monitor's picture of the kept frame, drawn straight into the
+// texture's memory: the only conversion of the frame on its way.
+void DrawMonitorIntoTexture(SdlWindowState& s)
+{
+    if (!s.crtFrameKept || s.crt == nullptr) return;
+    void* memory = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(s.crt, nullptr, &memory, &pitch) != 0) return;
+    const int width = s.crtSize.width, height = s.crtSize.height;
+    const int rowBytes = width * static_cast<int>(sizeof(std::uint32_t));
+    if (pitch == rowBytes) {
+        s.monitor->Draw(s.crtScreen.data(), s.crtPalette.data(), static_cast<std::uint32_t*>(memory), width, height);
+    } else {
+        s.crtPicture.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        s.monitor->Draw(s.crtScreen.data(), s.crtPalette.data(), s.crtPicture.data(), width, height);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(static_cast<std::uint8_t*>(memory) + static_cast<std::ptrdiff_t>(y) * pitch,
+                        s.crtPicture.data() + static_cast<std::ptrdiff_t>(y) * width,
+                        static_cast<std::size_t>(rowBytes));
+        }
+    }
+    SDL_UnlockTexture(s.crt);
+    s.crtBehind = false;
+}
+
+// The texture at the monitor's size for the window's output size, made
+// again (and the kept frame drawn into it) when that changes; true then.
+bool PrepareCrtTexture(SdlWindowState& s, int width, int height)
+{
+    const CrtSize size = CrtDrawSize(std::max(width, 1), std::max(height, 1));
+    if (s.crt != nullptr && size.width == s.crtSize.width && size.height == s.crtSize.height) return false;
+    DropCrt(s);
+    s.crt =
+        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+    if (s.crt == nullptr) return false;
+    SDL_SetTextureScaleMode(s.crt, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(s.crt, SDL_BLENDMODE_NONE);
+    s.crtSize = size;
+    DrawMonitorIntoTexture(s);
+    return true;
+}
+
+// The monitor's picture fills the window: its black around the 4:3
+// picture is the window's.
+void DrawCrtPicture(SdlWindowState& s)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(s.renderer, &width, &height);
+    if (!PrepareCrtTexture(s, width, height) && s.crtBehind) DrawMonitorIntoTexture(s);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    if (s.crt != nullptr) SDL_RenderCopy(s.renderer, s.crt, nullptr, nullptr);
+}
+
+// The newest frame kept for the monitor; drawn at the next present.
+void KeepCrtFrame(SdlWindowState& s, const PresentedFrame& frame)
+{
+    s.crtScreen.assign(frame.screen, frame.screen + ScreenBytes);
+    s.crtPalette.assign(frame.palette, frame.palette + 768);
+    s.crtFrameKept = true;
+    s.crtBehind = true;
+}
+
 void DrawPicture(SdlWindowState& s)
 {
+    if (s.monitor != nullptr) return DrawCrtPicture(s);
     CatchUpFrame(s);
     int width = 0;
     int height = 0;
@@ -243,6 +330,8 @@ void CloseSdlWindow()
 {
     SdlWindowState& s = Sdl();
     DropUpscaled(s);
+    DropCrt(s);
+    s.crtFrameKept = false;
     if (s.frame != nullptr) SDL_DestroyTexture(s.frame);
     if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
     if (s.window != nullptr) SDL_DestroyWindow(s.window);
@@ -262,6 +351,7 @@ void ShowSdlFrame(const PresentedFrame& frame)
     SdlWindowState& s = Sdl();
     s.lastFrame = frame.pixels;
     s.frameBehind = true;
+    if (s.monitor != nullptr) KeepCrtFrame(s, frame);
     const SteadyClock::time_point now = SteadyClock::now();
     if (s.newestOnly && s.presented && now - s.lastPresent < s.refreshPeriod) return;
     DrawPicture(s);
@@ -269,11 +359,6 @@ void ShowSdlFrame(const PresentedFrame& frame)
     s.lastPresent = now;
     s.presented = true;
     ++s.presents;
-}
-
-void TakeWindowSettings(const RunSettings& settings)
-{
-    Sdl().newestOnly = !settings.recordFile.empty();
 }
 
 void HandleEvent(SdlWindowState& s, const SDL_Event& event)
@@ -294,6 +379,7 @@ void HandleEvent(SdlWindowState& s, const SDL_Event& event)
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         DropUpscaled(s);
+        DropCrt(s);
         break;
     default:
         break;
@@ -324,11 +410,22 @@ void PumpSdlEvents()
     if (s.paused) StayPaused(s);
 }
 
+void StartSdlWindow(const RunSettings& settings)
+{
+    SdlWindowState& s = Sdl();
+    s.newestOnly = !settings.recordFile.empty();
+    if (settings.look == Look::Sharp) {
+        s.monitor.reset();
+    } else {
+        s.monitor = std::make_unique<CrtMonitor>(settings.look);
+    }
+}
+
 }  // namespace
 
 extern const Output WindowOutput{
     .name = "sdl",
-    .start = TakeWindowSettings,
+    .start = StartSdlWindow,
     .ready = StartSdlVideo,
     .open = OpenSdlWindow,
     .show = ShowSdlFrame,
@@ -391,6 +488,11 @@ void SetInitialWindowSize(int width, int height)
 {
     Sdl().startWidth = width;
     Sdl().startHeight = height;
+}
+
+void ResizeWindowForTest(int width, int height)
+{
+    if (Sdl().window != nullptr) SDL_SetWindowSize(Sdl().window, width, height);
 }
 
 bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height)

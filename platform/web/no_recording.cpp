@@ -3,7 +3,7 @@
 // recording.
 #include "platform/recorder.h"
 
-std::string RecordingRefusal(std::string_view file, std::uint32_t, std::uint32_t, bool)
+std::string RecordingRefusal(std::string_view file, std::uint32_t, std::uint32_t, bool, Look)
 {
     return "cannot record to \"" + std::string(file) + "\": a page records no video; the demo on Linux does";
 }

@@ -12,6 +12,12 @@
 extern "C" {
 // Draws a 320 x 200 frame of 0x00RRGGBB pixels on the canvas.
 void web_show_frame(const std::uint32_t* pixels);
+// Shows a picture of width x height pixels of R, G, B, A bytes on the
+// canvas as it is, the canvas made that size.
+void web_show_picture(const std::uint32_t* pixels, int width, int height);
+// The canvas's size on the display, in the display's pixels.
+int web_display_width();
+int web_display_height();
 void web_show_canvas(int shown);
 // The page says whether the show is paused (F9).
 void web_show_paused(int paused);

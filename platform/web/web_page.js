@@ -6,6 +6,18 @@ mergeInto(LibraryManager.library, {
     DemoPage.showFrame(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + 64000));
   },
 
+  web_show_picture: function (pixels, width, height) {
+    DemoPage.showPicture(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+  },
+
+  web_display_width: function () {
+    return DemoPage.displaySize().width;
+  },
+
+  web_display_height: function () {
+    return DemoPage.displaySize().height;
+  },
+
   web_show_canvas: function (shown) {
     DemoPage.showCanvas(shown !== 0);
   },

@@ -45,7 +45,11 @@ const OptionCase Accepted[] = {
          EXPECT_EQ(o.volume, 100u);
          EXPECT_EQ(o.audioDelayMs, 0);
          EXPECT_FALSE(o.card.has_value());
+         EXPECT_EQ(o.look, Look::Sharp);
      }},
+    {{"--look=crt"}, [](const RunSettings& o) { EXPECT_EQ(o.look, Look::Crt); }},
+    {{"--look=crt:flat"}, [](const RunSettings& o) { EXPECT_EQ(o.look, Look::CrtFlat); }},
+    {{"--look=crt", "--look=sharp"}, [](const RunSettings& o) { EXPECT_EQ(o.look, Look::Sharp); }},
     {{"--audio-delay=-1000"}, [](const RunSettings& o) { EXPECT_EQ(o.audioDelayMs, -1000); }},
     {{"--audio-delay=1000"}, [](const RunSettings& o) { EXPECT_EQ(o.audioDelayMs, 1000); }},
     {{"--audio-delay=250", "--audio-delay=-0"}, [](const RunSettings& o) { EXPECT_EQ(o.audioDelayMs, 0); }},
@@ -163,6 +167,12 @@ TEST(LongOptionsTest, MalformedLongOptionsAreErrorsThatNameThem)
         {"--audio-delay=20ms", "-1000 to 1000"},
         {"--audio-delay=0.5", "-1000 to 1000"},
         {"--audio-delay=4294967296", "-1000 to 1000"},
+        {"--look=", "--look=sharp, --look=crt or --look=crt:flat"},
+        {"--look", "--look=sharp, --look=crt or --look=crt:flat"},
+        {"--look=CRT", "--look=sharp, --look=crt or --look=crt:flat"},
+        {"--look=crt:", "--look=sharp, --look=crt or --look=crt:flat"},
+        {"--look=crt:curved", "--look=sharp, --look=crt or --look=crt:flat"},
+        {"--look=vga", "--look=sharp, --look=crt or --look=crt:flat"},
         {"--card=0", "1 to 7"},
         {"--card=8", "1 to 7"},
         {"--loop=yes", "takes no value"},
@@ -211,6 +221,8 @@ TEST(LongOptionsTest, UsageNamesEveryOption)
                                "--part=NAME",
                                "--loop",
                                "--gentle",
+                               "--look=LOOK",
+                               "crt:flat",
                                "--record=FILE",
                                "--record-size=WxH",
                                ".mp4",

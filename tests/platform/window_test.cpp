@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/crt_monitor.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/sdl_video.h"
@@ -293,6 +296,146 @@ TEST_F(WindowTest, WithARecordingFramesComingFasterThanTheDisplayAreSkippedAndTh
         SetTextMode();
     }
     WindowOutput.start(RunSettings{});
+}
+
+// The monitor's own picture of the frame last presented, at width x height.
+std::vector<std::uint32_t> MonitorPicture(Look look, int width, int height)
+{
+    std::vector<std::uint8_t> palette(768);
+    for (int i = 0; i < 256; ++i) {
+        const Colour colour = GetColour(static_cast<std::uint8_t>(i));
+        palette[i * 3] = colour.r;
+        palette[i * 3 + 1] = colour.g;
+        palette[i * 3 + 2] = colour.b;
+    }
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    CrtMonitor(look).Draw(Screen, palette.data(), picture.data(), width, height);
+    return picture;
+}
+
+class CrtWindowTest : public WindowTest {
+protected:
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        WindowOutput.start(RunSettings{});
+    }
+};
+
+// Up to the monitor's limit the window shows its picture pixel for pixel,
+// the F12 picture too; beyond it the picture drawn at the limit, scaled
+// linearly; every frame presented is drawn again.
+TEST_F(CrtWindowTest, WindowShowsTheMonitorsPictureOfEachFrame)
+{
+    struct Case {
+        Look look;
+        int width, height;
+    };
+    for (const Case c : {Case{Look::Crt, 640, 480}, Case{Look::CrtFlat, 800, 480}, Case{Look::Crt, 1440, 1080},
+                         Case{Look::Crt, 1600, 1200}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (c.look == Look::Crt ? " crt" : " flat"));
+        WindowOutput.start(RunSettings{.look = c.look});
+        SetInitialWindowSize(c.width, c.height);
+        SetGraphicsMode();
+        ASSERT_TRUE(WindowIsOpen());
+        for (int frame = 0; frame < 2; ++frame) {
+            DrawTestPicture();
+            if (frame == 1) SetColour(2, 40, 10, 63);
+            Present();
+            std::vector<std::uint32_t> window;
+            int width = 0;
+            int height = 0;
+            ASSERT_TRUE(ReadWindowPixels(window, width, height));
+            ASSERT_EQ(width, c.width);
+            ASSERT_EQ(height, c.height);
+            for (std::uint32_t& pixel : window) pixel &= 0xFFFFFF;
+            const CrtSize drawn = CrtDrawSize(width, height);
+            if (drawn.width == width && drawn.height == height) {
+                EXPECT_TRUE(window == MonitorPicture(c.look, width, height)) << "frame " << frame;
+                continue;
+            }
+            // Linear scaling of the picture at the limit: each window pixel
+            // near the one it samples, on average within two levels.
+            const std::vector<std::uint32_t> small = MonitorPicture(c.look, drawn.width, drawn.height);
+            double difference = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const double sx = std::clamp((x + 0.5) * drawn.width / width - 0.5, 0.0, drawn.width - 1.0);
+                    const double sy = std::clamp((y + 0.5) * drawn.height / height - 0.5, 0.0, drawn.height - 1.0);
+                    const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+                    const int x1 = std::min(x0 + 1, drawn.width - 1), y1 = std::min(y0 + 1, drawn.height - 1);
+                    const double fx = sx - x0, fy = sy - y0;
+                    for (int shift : {16, 8, 0}) {
+                        auto at = [&](int px, int py) {
+                            return static_cast<double>(
+                                (small[static_cast<std::size_t>(py) * drawn.width + px] >> shift) & 255u);
+                        };
+                        const double expected = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
+                            (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+                        const double seen = (window[static_cast<std::size_t>(y) * width + x] >> shift) & 255u;
+                        difference += std::abs(seen - expected);
+                    }
+                }
+            }
+            EXPECT_LT(difference / (3.0 * width * height), 2.0) << "frame " << frame;
+        }
+        SetTextMode();
+    }
+}
+
+// A resize, with no frame after it (as while paused), draws the kept frame
+// again at the new size.
+TEST_F(CrtWindowTest, ResizeDrawsTheLastFrameAgainAtTheNewSize)
+{
+    WindowOutput.start(RunSettings{.look = Look::CrtFlat});
+    SetInitialWindowSize(640, 480);
+    SetGraphicsMode();
+    DrawTestPicture();
+    Present();
+    const std::vector<std::uint32_t> expected = MonitorPicture(Look::CrtFlat, 900, 600);
+    std::memset(Screen, 1, sizeof Screen);  // never presented
+    ResizeWindowForTest(900, 600);
+    PumpWindowEvents();
+    std::vector<std::uint32_t> window;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ReadWindowPixels(window, width, height));
+    ASSERT_EQ(width, 900);
+    ASSERT_EQ(height, 600);
+    for (std::uint32_t& pixel : window) pixel &= 0xFFFFFF;
+    EXPECT_TRUE(window == expected);
+}
+
+TEST_F(CrtWindowTest, F12SavesThePictureTheWindowShows)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("window_crt_test_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    WindowOutput.start(RunSettings{.look = Look::Crt});
+    SetInitialWindowSize(800, 480);
+    SetGraphicsMode();
+    DrawTestPicture();
+    Present();
+    testing::internal::CaptureStderr();
+    SendWindowTestEvent(WindowTestEvent::F12);
+    Present();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "demo: saved demo-0001.png and demo-0001-640x480.png\n");
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(ReadPngFile("demo-0001-640x480.png", pixels, w, h));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    const std::vector<std::uint32_t> monitor = MonitorPicture(Look::Crt, 800, 480);
+    int differ = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) differ += pixels[static_cast<std::size_t>(y) * w + x] != monitor[y * 800 + x + 80];
+    }
+    EXPECT_EQ(differ, 0);
+    fs::current_path(before);
+    fs::remove_all(dir);
 }
 
 TEST(WindowSize, LargestWholeMultipleOf320By240InEightyPercentOfTheDesktop)

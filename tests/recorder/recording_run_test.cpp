@@ -190,6 +190,18 @@ TEST_F(RecordingRun, RefusedBeforeAnythingRunsWithOneLineAndExitTwo)
         EXPECT_NE(err_.find("both even"), std::string::npos) << err_;
         EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << size;
     }
+    // The archive's indices and palette have no look to show.
+    for (const char* look : {"crt", "crt:flat"}) {
+        EXPECT_EQ(Run({"--record=" + out + "/exact.avi", std::string("--look=") + look}, "1"), 2) << look;
+        EXPECT_EQ(out_, "") << look;
+        EXPECT_NE(err_.find("cannot record to \"" + out +
+                            "/exact.avi\": .avi keeps the frames as made and takes no --look; record to .mkv, .mp4 "
+                            "or .webm for the monitor's picture"),
+                  std::string::npos)
+            << err_;
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+        EXPECT_EQ(Files(out), (std::vector<std::string>{"folder.mkv", "plain"})) << look;
+    }
 }
 
 TEST_F(RecordingRun, KeyEndsTheRecordingOnThatFrameAndTheShowAtTheEndScreen)
@@ -290,12 +302,12 @@ TEST_F(RecordingRun, AnEndingSignalLeavesNoPartOfTheRecordingBehind)
         while (written < 1'000'000 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             // The refusal's probe comes and goes beside the file: a name gone
-        // before its size is read is passed over.
-        std::error_code gone;
-        for (const auto& entry : fs::directory_iterator(dir_ + "/out", gone)) {
-            const std::uintmax_t size = entry.file_size(gone);
-            if (!gone) written = size;
-        }
+            // before its size is read is passed over.
+            std::error_code gone;
+            for (const auto& entry : fs::directory_iterator(dir_ + "/out", gone)) {
+                const std::uintmax_t size = entry.file_size(gone);
+                if (!gone) written = size;
+            }
         }
         ASSERT_GE(written, 1'000'000u) << "the recording was under way";
         kill(child_, signal);

@@ -16,6 +16,7 @@
 #include "driver/builtin_data.h"
 #include "gdm/test_modules.h"
 #include "media_reader.h"
+#include "platform/crt_monitor.h"
 #include "platform/display.h"
 #include "platform/frame_watch.h"
 #include "platform/keyboard.h"
@@ -111,7 +112,8 @@ protected:
                        .framesPerSecondGiven = fps != 60,
                        .recordFile = file_,
                        .recordWidth = width,
-                       .recordHeight = height});
+                       .recordHeight = height,
+                       .look = look_});
         Watch watch;
         watch.keyAt = keyAt;
         const FrameWatch watching(WatchFrame, &watch);
@@ -154,7 +156,27 @@ protected:
     std::string dir_;
     std::string file_;
     bool white_ = false;  // every frame all white instead of noise
+    Look look_ = Look::Sharp;
 };
+
+// Each presented frame through the CRT monitor at a size, as hashes; the
+// pictures too when asked.
+struct MonitorWatch {
+    Look look;
+    int width, height;
+    bool keepPictures = false;
+    std::vector<std::uint64_t> hashes{};
+    std::vector<std::vector<std::uint32_t>> pictures{};
+};
+
+void WatchThroughMonitor(const PresentedFrame& frame, void* context)
+{
+    MonitorWatch& watch = *static_cast<MonitorWatch*>(context);
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(watch.width) * static_cast<std::size_t>(watch.height));
+    CrtMonitor(watch.look).Draw(frame.screen, frame.palette, picture.data(), watch.width, watch.height);
+    watch.hashes.push_back(Hash(picture));
+    if (watch.keepPictures) watch.pictures.push_back(std::move(picture));
+}
 
 TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToTheSample)
 {
@@ -328,6 +350,65 @@ TEST_F(RecordingTest, AnotherShapeGetsTheFourThreePictureCentredInBlack)
         // Video range: white is 235, black 16.
         EXPECT_NEAR(static_cast<int>(luma[static_cast<std::size_t>(50 * 200 + x)]), inside ? 235 : 16, 3) << x;
     }
+}
+
+// With a CRT look a lossless recording holds the monitor's own picture of
+// each frame at the recording's size, the one at 320 x 200 the frame as it
+// is.
+TEST_F(RecordingTest, CrtLookRecordsTheMonitorsPictureOfEachFrame)
+{
+    constexpr int KeyAt = 12;
+    for (const Look look : {Look::Crt, Look::CrtFlat}) {
+        SCOPED_TRACE(look == Look::Crt ? "crt" : "crt:flat");
+        look_ = look;
+        MonitorWatch monitor{.look = look, .width = 640, .height = 480};
+        {
+            const FrameWatch watching(WatchThroughMonitor, &monitor);
+            Record("crt.mkv", 640, 480, 60, KeyAt, 3);
+        }
+        const MediaFile media = ReadMedia(file_);
+        ASSERT_TRUE(media.ok) << media.error;
+        EXPECT_EQ(media.video.pixelFormat, "bgr0");
+        ASSERT_EQ(media.video.pictures.size(), static_cast<std::size_t>(KeyAt));
+        for (int i = 0; i < KeyAt; ++i) {
+            EXPECT_EQ(Hash(media.video.pictures[static_cast<std::size_t>(i)]),
+                      monitor.hashes[static_cast<std::size_t>(i)])
+                << "frame " << i;
+        }
+        const Watch small = Record("crt-small.mkv", 320, 200, 60, KeyAt, 0);
+        const MediaFile smallMedia = ReadMedia(file_);
+        ASSERT_TRUE(smallMedia.ok) << smallMedia.error;
+        ASSERT_EQ(smallMedia.video.pictures.size(), static_cast<std::size_t>(KeyAt));
+        for (int i = 0; i < KeyAt; ++i) {
+            EXPECT_EQ(Hash(smallMedia.video.pictures[static_cast<std::size_t>(i)]),
+                      small.hashes[static_cast<std::size_t>(i)])
+                << "frame " << i << " at 320 x 200 as it is";
+        }
+    }
+}
+
+// In YUV the same picture, converted: its luma is the monitor's picture's
+// BT.709 luma at video range, within the encoder's loss.
+TEST_F(RecordingTest, CrtLookInYuvIsTheMonitorsPictureConverted)
+{
+    white_ = true;
+    look_ = Look::Crt;
+    MonitorWatch monitor{.look = Look::Crt, .width = 320, .height = 240, .keepPictures = true};
+    {
+        const FrameWatch watching(WatchThroughMonitor, &monitor);
+        Record("crt.mp4", 320, 240, 60, 3, 0);
+    }
+    const MediaFile media = ReadMedia(file_);
+    ASSERT_TRUE(media.ok) << media.error;
+    ASSERT_EQ(media.video.pictures.size(), 3u);
+    const std::vector<std::uint32_t>& luma = media.video.pictures.back();
+    const std::vector<std::uint32_t>& rgb = monitor.pictures[2];
+    double difference = 0;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const double y = 0.2126 * ((rgb[i] >> 16) & 255u) + 0.7152 * ((rgb[i] >> 8) & 255u) + 0.0722 * (rgb[i] & 255u);
+        difference += std::abs(16 + y * 219 / 255 - luma[i]);
+    }
+    EXPECT_LT(difference / static_cast<double>(rgb.size()), 3.0);
 }
 
 TEST(FourThreeRect, LargestCentredWithEvenSidesAndOffsets)

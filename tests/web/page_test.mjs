@@ -16,13 +16,15 @@ import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { join, dirname } from 'node:path';
+import { dirname, join } from 'node:path';
 import { serveFolder, startBrowser } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../../', import.meta.url));
 const site = join(root, 'build-web');
 const native = process.env.DEMO_NATIVE || join(root, 'build-test/driver/demo');
 const kitMix = process.env.DEMO_KIT_MIX || join(dirname(dirname(native)), 'tests/kit_song_mix');
+// The native monitor's picture of a frame, built beside the program.
+const crtPicture = join(dirname(native), '../tests/crt_picture');
 const Seeds = [1, 2, 3];
 const CardMenu = 'Select Your 32VaRe Sound Card';
 const Headless = ['--video=none', '--audio=none'];
@@ -321,6 +323,83 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.ok(Math.abs(check.width * 3 - check.height * 4) <= 4, `screenshot ${check.width} x ${check.height}`);
     assert.ok(check.colours > 16, `a picture, not a blank: ${check.colours} colours`);
     assert.ok(check.off < 320, `${check.off} of 64000 pixels differ from the frame`);
+  });
+
+  it('shows the CRT look on the canvas as the native monitor draws it, pixel for pixel', { timeout: 180000 }, async () => {
+    const nativeRun = await runNative([...Headless, '--clock=virtual', '--seed=1', '--card=1', '--stats']);
+    const stats = parseStats(nativeRun.err);
+    const frame = stats.get('glowing title').frames + Math.floor(stats.get('logo zoom').frames / 2);
+    // The page held after that frame (as above): what the named output of
+    // DemoPage was given, or with the look the canvas's pixels then.
+    const held = async (args, output) => {
+      const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1', '--card=1', ...args]);
+      await page.waitForFunction(() => typeof DemoPage === 'object');
+      await page.evaluate((stopAt, name) => {
+        let shown = 0;
+        const show = DemoPage[name], turn = DemoPage.yieldTurn;
+        DemoPage[name] = (...given) => {
+          show(...given);
+          if (++shown !== stopAt) return;
+          if (name === 'showFrame') {
+            window.held = { pixels: Array.from(given[0]) };
+            return;
+          }
+          const canvas = document.getElementById('canvas');
+          const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let text = '';
+          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+          window.held = { width: canvas.width, height: canvas.height, display: DemoPage.displaySize(), rgba: btoa(text) };
+        };
+        DemoPage.yieldTurn = (untilFrame, wakeUp) => {
+          if (window.held && !window.released) window.resume = () => turn(untilFrame, wakeUp);
+          else turn(untilFrame, wakeUp);
+        };
+      }, frame, output);
+      await page.waitForFunction(() => Boolean(window.resume), { timeout: 120000, polling: Poll });
+      const result = await page.evaluate(() => window.held);
+      await page.evaluate(() => { window.released = true; window.resume(); });
+      await page.close();
+      assert.deepEqual(page.errors, []);
+      return result;
+    };
+    const sharp = await held([], 'showFrame');
+    const crt = await held(['--look=crt'], 'showPicture');
+    assert.equal(crt.width, crt.display.width, 'the canvas has its size on the display');
+    assert.equal(crt.height, crt.display.height);
+    const reference = await new Promise((resolve, reject) => {
+      const child = spawn(crtPicture, [String(crt.width), String(crt.height), 'crt']);
+      const parts = [];
+      child.stdout.on('data', (d) => parts.push(d));
+      child.on('error', reject);
+      child.on('close', (code) => (code === 0 ? resolve(Buffer.concat(parts)) : reject(new Error(`crt_picture: ${code}`))));
+      child.stdin.end(Buffer.from(new Uint32Array(sharp.pixels).buffer));
+    });
+    const rgba = Buffer.from(crt.rgba, 'base64');
+    assert.equal(reference.length, crt.width * crt.height * 4);
+    assert.equal(rgba.length, reference.length);
+    let differ = 0, lit = 0;
+    for (let i = 0; i < crt.width * crt.height; ++i) {
+      const p = reference.readUInt32LE(4 * i);
+      const expected = [(p >>> 16) & 255, (p >>> 8) & 255, p & 255];
+      if (expected.some((c, k) => rgba[4 * i + k] !== c) || rgba[4 * i + 3] !== 255) ++differ;
+      if (p !== 0) ++lit;
+    }
+    assert.ok(lit > crt.width * crt.height / 4, `a picture, not a blank: ${lit} pixels lit`);
+    assert.equal(differ, 0, `${differ} of ${crt.width * crt.height} pixels differ from the native monitor's`);
+  });
+
+  it('reloads with the CRT look from the control below the picture, and without it again', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1']);
+    await page.waitForFunction(() => typeof DemoPage === 'object');
+    assert.equal(await page.$eval('#crt-look', (box) => box.checked), false);
+    await Promise.all([page.waitForNavigation(), page.click('#crt-look')]);
+    assert.equal(await page.evaluate(() => location.search), '?--clock%3Dvirtual&--seed%3D1&--look%3Dcrt');
+    await page.waitForFunction(() => typeof DemoPage === 'object');
+    assert.equal(await page.$eval('#crt-look', (box) => box.checked), true);
+    await Promise.all([page.waitForNavigation(), page.click('#crt-look')]);
+    assert.equal(await page.evaluate(() => location.search), '?--clock%3Dvirtual&--seed%3D1');
+    await page.close();
+    assert.deepEqual(page.errors, []);
   });
 
   it('plays the music through its AudioWorklet on the real clock, the positions following what is heard', { timeout: 60000 }, async () => {

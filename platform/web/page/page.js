@@ -52,6 +52,10 @@ const picturePixels = new Uint32Array(picture.data.buffer);
 const canvasContext = canvas.getContext('2d');
 
 function fitCanvas() {
+  if (pictureShown) {
+    fitConsole(screen.getBoundingClientRect());
+    return;
+  }
   const scale = window.devicePixelRatio || 1;
   const box = screen.getBoundingClientRect();
   const width = Width * Math.max(1, Math.ceil(box.width * scale / Width));
@@ -99,6 +103,47 @@ function showFrame(pixels) {
 function drawFrame() {
   canvasContext.imageSmoothingEnabled = false;
   canvasContext.drawImage(frame, 0, 0, canvas.width, canvas.height);
+}
+
+// The CRT look (--look=crt): the program draws the monitor's picture at
+// the canvas's size on the display, and the canvas takes it as it is. The
+// canvas keeps that size until the next picture, which a resize asks for.
+let pictureShown = false;
+
+function displaySize() {
+  const scale = window.devicePixelRatio || 1;
+  const box = screen.getBoundingClientRect();
+  return { width: Math.round(box.width * scale), height: Math.round(box.height * scale) };
+}
+
+function showPicture(bytes, width, height) {
+  pictureShown = true;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  canvasContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+}
+
+// The look's control below the picture: the page again with or without
+// --look=crt in its address.
+const LookArgument = '--look=crt';
+
+function setUpLookControl(args) {
+  const control = document.getElementById('crt-look');
+  control.checked = args.some((a) => a.startsWith('--look=crt'));
+  control.addEventListener('change', () => {
+    const kept = location.search.replace(/^\?/, '').split('&').filter((part) => {
+      if (part === '') return false;
+      try {
+        return !decodeURIComponent(part.replace(/\+/g, ' ')).startsWith('--look=');
+      } catch {
+        return true;
+      }
+    });
+    if (control.checked) kept.push(encodeURIComponent(LookArgument));
+    location.search = kept.length > 0 ? `?${kept.join('&')}` : '';
+  });
 }
 
 // An end before anything was shown (the help, the version, a wrong
@@ -425,6 +470,7 @@ async function start() {
     say(missing);
     return;
   }
+  setUpLookControl(args);
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
@@ -435,7 +481,8 @@ async function start() {
   say('Loading…');
   const refreshHz = await measureRefresh();
   window.DemoPage = {
-    showFrame, showCanvas, showPaused, yieldTurn, waitForKey, waitingForKey, showConsole, resume, audio, refreshHz,
+    showFrame, showPicture, displaySize, showCanvas, showPaused, yieldTurn, waitForKey, waitingForKey, showConsole,
+    resume, audio, refreshHz,
   };
 
   // With the card answered in the address there is no menu key, and a page
