@@ -71,12 +71,13 @@ std::uint8_t ExpandComponent(std::uint8_t component)
     return static_cast<std::uint8_t>((c << 2) | (c >> 4));
 }
 
+// Each 8-bit component in linear light.
 const std::uint32_t* DecodedComponents()
 {
     static const auto table = [] {
-        std::vector<std::uint32_t> t(64);
-        for (int c = 0; c < 64; ++c) {
-            t[c] = static_cast<std::uint32_t>(std::lround(std::pow(ExpandComponent(c) / 255.0, Gamma) * One));
+        std::vector<std::uint32_t> t(256);
+        for (int c = 0; c < 256; ++c) {
+            t[c] = static_cast<std::uint32_t>(std::lround(std::pow(c / 255.0, Gamma) * One));
         }
         return t;
     }();
@@ -427,11 +428,15 @@ std::unique_ptr<CrtTables> MakeTables(int width, int height, bool curved)
     return t;
 }
 
-void MakeLight(CrtTables& t, const std::uint8_t* screen, const std::uint8_t* palette6)
+void MakeLight(CrtTables& t, const std::uint8_t* screen, const std::uint32_t* shown)
 {
     const std::uint32_t* decoded = DecodedComponents();
     std::uint32_t colours[256 * 3];
-    for (int i = 0; i < 256 * 3; ++i) colours[i] = decoded[palette6[i] & 63];
+    for (int i = 0; i < 256; ++i) {
+        colours[i * 3] = decoded[(shown[i] >> 16) & 0xFF];
+        colours[i * 3 + 1] = decoded[(shown[i] >> 8) & 0xFF];
+        colours[i * 3 + 2] = decoded[shown[i] & 0xFF];
+    }
     std::uint32_t* light = t.light.data();
     for (int i = 0; i < SourceWidth * SourceHeight; ++i) {
         const std::uint32_t* colour = &colours[screen[i] * 3];
@@ -501,13 +506,25 @@ CrtMonitor::~CrtMonitor() = default;
 void CrtMonitor::Draw(const std::uint8_t* screen, const std::uint8_t* palette6, std::uint32_t* out, int width,
                       int height)
 {
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        colours[i] = static_cast<std::uint32_t>(ExpandComponent(palette6[i * 3])) << 16 |
+            static_cast<std::uint32_t>(ExpandComponent(palette6[i * 3 + 1])) << 8 |
+            ExpandComponent(palette6[i * 3 + 2]);
+    }
+    DrawColours(screen, colours, out, width, height);
+}
+
+void CrtMonitor::DrawColours(const std::uint8_t* screen, const std::uint32_t* colours, std::uint32_t* out, int width,
+                             int height)
+{
     if (width <= 0 || height <= 0) return;
     if (!tables_ || tables_->width != width || tables_->height != height) {
         tables_ = MakeTables(width, height, curved_);
     }
     CrtTables& t = *tables_;
     const PictureBox& box = t.box;
-    MakeLight(t, screen, palette6);
+    MakeLight(t, screen, colours);
     // Each line is made just before the first output row that needs it,
     // so that the rows find it in the cache.
     int made = 0;

@@ -51,6 +51,11 @@ public:
     // the largest centred 4:3 rectangle, black around it. The tables for a
     // size are made on its first frame and kept until the size changes.
     void Draw(const std::uint8_t* screen, const std::uint8_t* palette6, std::uint32_t* out, int width, int height);
+    // The same through the 256 colours the frame is shown in, 0x00RRGGBB (a
+    // frame's colours as presented, softened by --gentle): for a palette's
+    // own colours the same pixels as Draw.
+    void DrawColours(const std::uint8_t* screen, const std::uint32_t* colours, std::uint32_t* out, int width,
+                     int height);
 
 private:
     bool curved_;

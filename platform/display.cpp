@@ -31,6 +31,7 @@ struct DisplayState {
     };
     std::vector<Watcher> watchers;
     std::uint32_t pixels[ScreenBytes] = {};
+    std::uint32_t colours[256] = {};
     bool gentle = false;
     FlashLimit flashLimit;
 };
@@ -158,10 +159,9 @@ void ConvertThrough(const std::uint32_t* colours, std::uint32_t* pixels)
 // with its flashes held to the viewer's pace.
 void ConvertForShowing(DisplayState& d)
 {
-    std::uint32_t colours[256];
-    PaletteColours(colours);
-    if (d.gentle) LimitFlash(d.flashLimit, Screen, colours, ClockSeconds());
-    ConvertThrough(colours, d.pixels);
+    PaletteColours(d.colours);
+    if (d.gentle) LimitFlash(d.flashLimit, Screen, d.colours, ClockSeconds());
+    ConvertThrough(d.colours, d.pixels);
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ void Present()
     DisplayState& d = Display();
     // Converted once, when anything is there to take the frame.
     if (d.windowOpen || !d.watchers.empty() || d.recording != nullptr) ConvertForShowing(d);
-    const PresentedFrame frame{Screen, d.palette, d.pixels};
+    const PresentedFrame frame{Screen, d.palette, d.pixels, d.colours};
     if (d.windowOpen) {
         if (d.video->show != nullptr) d.video->show(frame);
         if (d.video->pump != nullptr) d.video->pump();

@@ -5,12 +5,15 @@
 #include <cstdint>
 
 // One presented frame: the 320 x 200 indices, the 768 palette components as
-// they were set (of which only the low 6 bits show), and the same frame as
-// 0x00RRGGBB pixels, converted once for every output and watcher.
+// they were set (of which only the low 6 bits show), the 256 colours they
+// are shown in as 0x00RRGGBB (--gentle may have softened them), and the
+// frame as pixels of those colours, converted once for every output and
+// watcher.
 struct PresentedFrame {
     const std::uint8_t* screen;
     const std::uint8_t* palette;
     const std::uint32_t* pixels;
+    const std::uint32_t* colours;
 };
 
 using PresentObserver = void (*)(const PresentedFrame& frame, void* context);

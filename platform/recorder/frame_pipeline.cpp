@@ -39,6 +39,7 @@ struct FramePipeline::Slot {
     PipelineFrame frame{std::vector<std::uint32_t>(ScreenBytes),
                         std::vector<std::uint8_t>(ScreenBytes),
                         std::vector<std::uint8_t>(256 * 3),
+                        std::vector<std::uint32_t>(256),
                         {}};
     AVFrame* picture = nullptr;
 };
@@ -126,7 +127,7 @@ void FramePipeline::ScaleFrames()
                 SetFailure("out of memory");
             } else {
                 scaler_->Scale(slot.frame.pixels.data(), slot.frame.screen.data(), slot.frame.palette.data(),
-                               slot.picture);
+                               slot.frame.colours.data(), slot.picture);
             }
         }
         toEncode_.Push(index);

@@ -31,6 +31,7 @@ struct PipelineFrame {
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> screen;
     std::vector<std::uint8_t> palette;
+    std::vector<std::uint32_t> colours;  // as shown, for a monitor's picture
     std::vector<std::int16_t> samples;
 };
 

@@ -107,7 +107,7 @@ bool PictureScaler::Open(int width, int height, AVPixelFormat format, Look look)
 }
 
 void PictureScaler::Scale(const std::uint32_t* pixels, const std::uint8_t* screen, const std::uint8_t* palette,
-                          AVFrame* frame)
+                          const std::uint32_t* colours, AVFrame* frame)
 {
     if (format_ == AV_PIX_FMT_PAL8) {
         for (int y = 0; y < ScreenHeight; ++y) {
@@ -122,7 +122,7 @@ void PictureScaler::Scale(const std::uint32_t* pixels, const std::uint8_t* scree
         }
         return;
     }
-    if (monitor_ != nullptr) return DrawMonitor(screen, palette, frame);
+    if (monitor_ != nullptr) return DrawMonitor(screen, colours, frame);
     const std::uint8_t* source[4] = {reinterpret_cast<const std::uint8_t*>(pixels)};
     const int sourceStride[4] = {ScreenWidth * 4};
     if (enlarge_ == nullptr) {
@@ -148,14 +148,15 @@ void PictureScaler::Scale(const std::uint32_t* pixels, const std::uint8_t* scree
 
 // The monitor draws whole rows: straight into an RGB frame whose rows lie
 // end to end, else into its own picture, which is then copied or converted.
-void PictureScaler::DrawMonitor(const std::uint8_t* screen, const std::uint8_t* palette, AVFrame* frame)
+void PictureScaler::DrawMonitor(const std::uint8_t* screen, const std::uint32_t* colours, AVFrame* frame)
 {
     const int rowBytes = rect_.width * 4;
     if (convert_ == nullptr && frame->linesize[0] == rowBytes) {
-        monitor_->Draw(screen, palette, reinterpret_cast<std::uint32_t*>(frame->data[0]), rect_.width, rect_.height);
+        monitor_->DrawColours(screen, colours, reinterpret_cast<std::uint32_t*>(frame->data[0]), rect_.width,
+                              rect_.height);
         return;
     }
-    monitor_->Draw(screen, palette, monitorPicture_.data(), rect_.width, rect_.height);
+    monitor_->DrawColours(screen, colours, monitorPicture_.data(), rect_.width, rect_.height);
     const std::uint8_t* source[4] = {reinterpret_cast<const std::uint8_t*>(monitorPicture_.data())};
     const int sourceStride[4] = {rowBytes};
     if (convert_ != nullptr) {

@@ -45,13 +45,15 @@ public:
     // The presented frame into frame, which has the output's size and
     // format and is writable: the 320 x 200 pixels of 0x00RRGGBB as shown,
     // or in 8-bit indices the indices and their 768-byte 6-bit palette.
-    void Scale(const std::uint32_t* pixels, const std::uint8_t* screen, const std::uint8_t* palette, AVFrame* frame);
+    // colours: the 256 it is shown in, through which a monitor draws it.
+    void Scale(const std::uint32_t* pixels, const std::uint8_t* screen, const std::uint8_t* palette,
+               const std::uint32_t* colours, AVFrame* frame);
 
 private:
     // The planes' pointers at the pixel (x, y), both even.
     void Offset(AVFrame* frame, int x, int y, std::uint8_t* planes[4]) const;
     void FillBlack(AVFrame* frame, int x, int y, int width, int height) const;
-    void DrawMonitor(const std::uint8_t* screen, const std::uint8_t* palette, AVFrame* frame);
+    void DrawMonitor(const std::uint8_t* screen, const std::uint32_t* colours, AVFrame* frame);
 
     struct SwsContext* enlarge_ = nullptr;  // nearest, whole factors
     // Linear, into the rectangle, and the pixel format; none when the

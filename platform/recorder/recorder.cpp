@@ -161,6 +161,7 @@ void TakeFrame(Recorder& r, const PresentedFrame& frame)
     std::copy_n(frame.pixels, ScreenBytes, taken.pixels.data());
     std::copy_n(frame.screen, ScreenBytes, taken.screen.data());
     std::copy_n(frame.palette, taken.palette.size(), taken.palette.data());
+    std::copy_n(frame.colours, taken.colours.size(), taken.colours.data());
     // The samples that end with this frame, counted from the first: the
     // fraction of a sample carries on, so sound and picture never part.
     const std::int64_t due = (r.framesTaken + 1) * RecordingSampleRate / r.settings.framesPerSecond;

@@ -66,7 +66,8 @@ struct SdlWindowState {
     // draw again at a new size while paused), its picture's texture, and
     // the picture itself for a texture whose rows do not lie end to end.
     std::unique_ptr<CrtMonitor> monitor;
-    std::vector<std::uint8_t> crtScreen, crtPalette;
+    std::vector<std::uint8_t> crtScreen;
+    std::vector<std::uint32_t> crtColours;  // as shown, --gentle's softening in them
     std::vector<std::uint32_t> crtPicture;
     bool crtFrameKept = false;
     bool crtBehind = false;  // the monitor's texture is older than the kept frame
@@ -147,10 +148,11 @@ void DrawMonitorIntoTexture(SdlWindowState& s)
     const int width = s.crtSize.width, height = s.crtSize.height;
     const int rowBytes = width * static_cast<int>(sizeof(std::uint32_t));
     if (pitch == rowBytes) {
-        s.monitor->Draw(s.crtScreen.data(), s.crtPalette.data(), static_cast<std::uint32_t*>(memory), width, height);
+        s.monitor->DrawColours(s.crtScreen.data(), s.crtColours.data(), static_cast<std::uint32_t*>(memory), width,
+                               height);
     } else {
         s.crtPicture.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        s.monitor->Draw(s.crtScreen.data(), s.crtPalette.data(), s.crtPicture.data(), width, height);
+        s.monitor->DrawColours(s.crtScreen.data(), s.crtColours.data(), s.crtPicture.data(), width, height);
         for (int y = 0; y < height; ++y) {
             std::memcpy(static_cast<std::uint8_t*>(memory) + static_cast<std::ptrdiff_t>(y) * pitch,
                         s.crtPicture.data() + static_cast<std::ptrdiff_t>(y) * width,
@@ -195,7 +197,7 @@ void DrawCrtPicture(SdlWindowState& s)
 void KeepCrtFrame(SdlWindowState& s, const PresentedFrame& frame)
 {
     s.crtScreen.assign(frame.screen, frame.screen + ScreenBytes);
-    s.crtPalette.assign(frame.palette, frame.palette + 768);
+    s.crtColours.assign(frame.colours, frame.colours + 256);
     s.crtFrameKept = true;
     s.crtBehind = true;
 }

@@ -42,7 +42,7 @@ void ShowCrtFrame(const PresentedFrame& frame)
 {
     const CrtSize size = CrtDrawSize(std::max(web_display_width(), 1), std::max(web_display_height(), 1));
     MonitorPicture.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-    Monitor->Draw(frame.screen, frame.palette, MonitorPicture.data(), size.width, size.height);
+    Monitor->DrawColours(frame.screen, frame.colours, MonitorPicture.data(), size.width, size.height);
     for (std::uint32_t& p : MonitorPicture) p = 0xFF000000u | (p & 0xFF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
     web_show_picture(MonitorPicture.data(), size.width, size.height);
 }

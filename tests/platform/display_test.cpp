@@ -132,3 +132,47 @@ TEST_F(DisplayTest, WatchersSeeEveryFrameInTheOrderTheyBeganUntilTheyEnd)
 }
 
 }  // namespace
+
+// --gentle softens what is shown, not what was made: the watchers and
+// outputs get the indices and palette as set, and the pixels and the
+// colours as shown, the one through the other, so that an output drawing
+// its own picture from the colours (the monitor) softens alike.
+TEST_F(DisplayTest, GentleFramesCarryTheSoftenedColoursThatTheirPixelsAreMadeOf)
+{
+    struct Seen {
+        int frames = 0;
+        bool pixelsOfColours = true;
+        bool softened = false;
+        bool paletteAsSet = true;
+    } seen;
+    UseVirtualClock(70);
+    ShowFlashesGently(true);
+    {
+        const FrameWatch watching(
+            [](const PresentedFrame& frame, void* context) {
+                Seen& s = *static_cast<Seen*>(context);
+                ++s.frames;
+                for (int i = 0; i < ScreenBytes; ++i) {
+                    if (frame.pixels[i] != frame.colours[frame.screen[i]]) s.pixelsOfColours = false;
+                }
+                const std::uint32_t made = static_cast<std::uint32_t>(ExpandComponent(frame.palette[3])) << 16 |
+                    static_cast<std::uint32_t>(ExpandComponent(frame.palette[4])) << 8 |
+                    ExpandComponent(frame.palette[5]);
+                if (frame.colours[1] != made) s.softened = true;
+                if (frame.palette[3] != (s.frames % 2 == 0 ? 63 : 0)) s.paletteAsSet = false;
+            },
+            &seen);
+        std::memset(Screen, 1, sizeof Screen);
+        for (int frame = 1; frame <= 20; ++frame) {
+            // Black and white by turns: a flash every frame.
+            const std::uint8_t level = frame % 2 == 0 ? 63 : 0;
+            SetColour(1, level, level, level);
+            Present();
+        }
+    }
+    ShowFlashesGently(false);
+    EXPECT_EQ(seen.frames, 20);
+    EXPECT_TRUE(seen.pixelsOfColours);
+    EXPECT_TRUE(seen.softened) << "the flashes are softened in the colours shown";
+    EXPECT_TRUE(seen.paletteAsSet) << "the palette is the effects' own";
+}

@@ -274,7 +274,7 @@ TEST_F(WindowTest, WithARecordingFramesComingFasterThanTheDisplayAreSkippedAndTh
             SetColour(1, static_cast<std::uint8_t>(frame % 64), 0, static_cast<std::uint8_t>(frame / 64));
             std::memset(Screen, 1, sizeof Screen);
             ConvertScreen(pixels.data());
-            const PresentedFrame shown{Screen, nullptr, pixels.data()};
+            const PresentedFrame shown{Screen, nullptr, pixels.data(), nullptr};
             WindowOutput.show(shown);
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

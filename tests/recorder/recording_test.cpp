@@ -461,13 +461,13 @@ TEST(PictureScaler, WholeFactorsThatFillTheSizeMakeEachPixelABlockWithNothingBle
     PictureScaler asMade;
     ASSERT_TRUE(asMade.Open(ScreenWidth, ScreenHeight, AV_PIX_FMT_YUV420P));
     AVFrame* own = Frame(ScreenWidth, ScreenHeight);
-    asMade.Scale(pixels.data(), screen.data(), palette.data(), own);
+    asMade.Scale(pixels.data(), screen.data(), palette.data(), nullptr, own);
     for (const Case c : {Case{1600, 1200, 5, 6}, Case{3200, 2400, 10, 12}}) {
         SCOPED_TRACE(c.width);
         PictureScaler scaler;
         ASSERT_TRUE(scaler.Open(c.width, c.height, AV_PIX_FMT_YUV420P));
         AVFrame* frame = Frame(c.width, c.height);
-        scaler.Scale(pixels.data(), screen.data(), palette.data(), frame);
+        scaler.Scale(pixels.data(), screen.data(), palette.data(), nullptr, frame);
         // Every output pixel is its source pixel's own luma.
         int blended = 0;
         for (int y = 0; y < c.height; ++y) {
