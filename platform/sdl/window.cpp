@@ -20,6 +20,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl/display_timing.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/viewer_keys.h"
 #include "platform/window_icon.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct SdlWindowState {
     int startWidth = 0;  // 0: chosen from the desktop
     int startHeight = 0;
     bool paused = false;
+    bool stepping = false;  // "." while paused: one frame goes through to the next show
     const std::uint32_t* lastFrame = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -132,9 +134,36 @@ void SaveShownFrame(SdlWindowState& s)
     SaveScreenshot(s.lastFrame, scaled.data(), picture.w, picture.h);
 }
 
+// The viewer's keys while the show plays; a held key moves once, a held
+// "." steps on.
+bool TakeViewerKey(const SDL_KeyboardEvent& key)
+{
+    if (!ViewerCommandsOn() || (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return false;
+    switch (key.keysym.sym) {
+    case SDLK_RIGHT:
+    case SDLK_PAGEDOWN:
+        if (key.repeat == 0) PushViewerCommand(ViewerCommand::NextEffect);
+        return true;
+    case SDLK_LEFT:
+    case SDLK_PAGEUP:
+        if (key.repeat == 0) PushViewerCommand(ViewerCommand::EffectStart);
+        return true;
+    case SDLK_HOME:
+        if (key.repeat == 0) PushViewerCommand(ViewerCommand::ShowStart);
+        return true;
+    case SDLK_PERIOD:
+    case SDLK_KP_PERIOD:
+        PushViewerCommand(ViewerCommand::Step);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void OnKeyDown(SdlWindowState& s, const SDL_KeyboardEvent& key)
 {
     const SDL_Keycode sym = key.keysym.sym;
+    if (TakeViewerKey(key)) return;
     const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
     // Alt+Enter, F11, F9 and F12 belong to the window, not to the program.
     if ((enter && (key.keysym.mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
@@ -223,6 +252,7 @@ void CloseSdlWindow()
     s.window = nullptr;
     s.lastFrame = nullptr;
     s.paused = false;
+    s.stepping = false;
     // Keys typed into the window go nowhere once it is gone.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -234,6 +264,7 @@ void ShowSdlFrame(const PresentedFrame& frame)
     const std::uint32_t* pixels = frame.pixels;
     SDL_UpdateTexture(s.frame, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof *pixels));
     s.lastFrame = pixels;
+    s.stepping = false;
     DrawPicture(s);
     SDL_RenderPresent(s.renderer);
 }
@@ -250,6 +281,9 @@ void HandleEvent(SdlWindowState& s, const SDL_Event& event)
         break;
     case SDL_TEXTINPUT:
         for (const char* c = event.text.text; *c != 0; ++c) {
+            // "." is the viewer's step while the show plays (its key press
+            // came as one), no key.
+            if (*c == '.' && ViewerCommandsOn()) continue;
             if (static_cast<unsigned char>(*c) < 0x80) PushKey(static_cast<std::uint8_t>(*c));
         }
         break;
@@ -263,13 +297,21 @@ void HandleEvent(SdlWindowState& s, const SDL_Event& event)
 }
 
 // F9: the show stands still, the window goes on answering and showing
-// the last frame, until F9 again or the window is closed.
+// the last frame, until F9 again, a move to another effect or the window
+// is closed. "." lets one frame through and the pause goes on after its
+// show.
 void StayPaused(SdlWindowState& s)
 {
     PauseShow(true);
     while (s.paused) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, PausedRedrawMs) != 0) HandleEvent(s, event);
+        const PausedTurn turn = NextPausedTurn();
+        if (turn == PausedTurn::Step) {
+            s.stepping = true;
+            return;
+        }
+        if (turn == PausedTurn::Leave) s.paused = false;
         DrawPicture(s);
         SDL_RenderPresent(s.renderer);
     }
@@ -281,7 +323,7 @@ void PumpSdlEvents()
     SdlWindowState& s = Sdl();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(s, event);
-    if (s.paused) StayPaused(s);
+    if (s.paused && !s.stepping) StayPaused(s);
 }
 
 }  // namespace
@@ -370,11 +412,41 @@ void SendWindowTestEvent(WindowTestEvent kind)
         event.type = SDL_QUIT;
     } else {
         event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = kind == WindowTestEvent::F11 ? SDLK_F11
-            : kind == WindowTestEvent::F9                   ? SDLK_F9
-            : kind == WindowTestEvent::F12                  ? SDLK_F12
-            : kind == WindowTestEvent::Escape               ? SDLK_ESCAPE
-                                                            : SDLK_RETURN;
+        switch (kind) {
+        case WindowTestEvent::F11:
+            event.key.keysym.sym = SDLK_F11;
+            break;
+        case WindowTestEvent::F9:
+            event.key.keysym.sym = SDLK_F9;
+            break;
+        case WindowTestEvent::F12:
+            event.key.keysym.sym = SDLK_F12;
+            break;
+        case WindowTestEvent::Escape:
+            event.key.keysym.sym = SDLK_ESCAPE;
+            break;
+        case WindowTestEvent::Right:
+            event.key.keysym.sym = SDLK_RIGHT;
+            break;
+        case WindowTestEvent::Left:
+            event.key.keysym.sym = SDLK_LEFT;
+            break;
+        case WindowTestEvent::PageDown:
+            event.key.keysym.sym = SDLK_PAGEDOWN;
+            break;
+        case WindowTestEvent::PageUp:
+            event.key.keysym.sym = SDLK_PAGEUP;
+            break;
+        case WindowTestEvent::Home:
+            event.key.keysym.sym = SDLK_HOME;
+            break;
+        case WindowTestEvent::Period:
+            event.key.keysym.sym = SDLK_PERIOD;
+            break;
+        default:
+            event.key.keysym.sym = SDLK_RETURN;
+            break;
+        }
         event.key.keysym.mod = kind == WindowTestEvent::AltEnter ? KMOD_LALT : KMOD_NONE;
     }
     SDL_PushEvent(&event);
