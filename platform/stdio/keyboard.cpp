@@ -6,10 +6,13 @@
 #include <unistd.h>
 #include <cerrno>
 #include <deque>
+#include <span>
 
 #include "platform/console.h"
+#include "platform/key_sequences.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
+#include "platform/viewer_keys.h"
 
 namespace {
 
@@ -27,6 +30,37 @@ KeyboardState& Keyboard()
         EnterRawInput();
     }
     return state;
+}
+
+// While the show plays, the viewer's keys from the terminal: the
+// navigation keys' sequences and ".". True when taken.
+bool TakeViewerKey(std::span<const std::uint8_t> bytes, std::size_t& length)
+{
+    if (!ViewerCommandsOn()) return false;
+    if (bytes[0] == '.') {
+        PushViewerCommand(ViewerCommand::Step);
+        length = 1;
+        return true;
+    }
+    const KeySequence* sequence = bytes[0] == KeyEscape ? MatchKeySequence(bytes) : nullptr;
+    if (sequence == nullptr) return false;
+    switch (sequence->key) {
+    case SequenceKey::Right:
+    case SequenceKey::PageDown:
+        PushViewerCommand(ViewerCommand::NextEffect);
+        break;
+    case SequenceKey::Left:
+    case SequenceKey::PageUp:
+        PushViewerCommand(ViewerCommand::EffectStart);
+        break;
+    case SequenceKey::Home:
+        PushViewerCommand(ViewerCommand::ShowStart);
+        break;
+    default:
+        return false;
+    }
+    length = sequence->bytes.size();
+    return true;
 }
 
 // Moves what standard input holds into the queue; waits up to timeoutMs
@@ -52,7 +86,17 @@ void ReadInput(KeyboardState& k, int timeoutMs)
         k.inputEnded = true;
         return;
     }
-    k.queue.insert(k.queue.end(), bytes, bytes + n);
+    // Sequences are matched only among bytes read together, so that an
+    // ESC that came alone stays the Escape key.
+    const std::span<const std::uint8_t> read(bytes, static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < read.size();) {
+        std::size_t length = 0;
+        if (TakeViewerKey(read.subspan(i), length)) {
+            i += length;
+        } else {
+            k.queue.push_back(read[i++]);
+        }
+    }
 }
 
 }  // namespace
