@@ -99,6 +99,7 @@ export function createSongPlayer(openmpt) {
     },
     order() { return module === 0 ? 0 : openmpt._openmpt_module_get_current_order(module); },
     row() { return module === 0 ? 0 : openmpt._openmpt_module_get_current_row(module); },
+    orders() { return module === 0 ? 0 : openmpt._openmpt_module_get_num_orders(module); },
     wraps() { return wraps; },
     free() {
       destroy();
