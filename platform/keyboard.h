@@ -12,3 +12,6 @@ bool KeyHit();
 std::uint8_t GetKey();
 // The window's key presses and its close button come in here.
 void PushKey(std::uint8_t key);
+// What standard input holds, into the queue (the viewer's keys to theirs)
+// without waiting: the window's pause, which reads no other keys, asks.
+void TakeTypedKeys();

@@ -306,6 +306,8 @@ void StayPaused(SdlWindowState& s)
     while (s.paused) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, PausedRedrawMs) != 0) HandleEvent(s, event);
+        // The viewer's keys typed in the terminal count here too.
+        TakeTypedKeys();
         const PausedTurn turn = NextPausedTurn();
         if (turn == PausedTurn::Step) {
             s.stepping = true;

@@ -132,3 +132,8 @@ void PushKey(std::uint8_t key)
 {
     Keyboard().queue.push_back(key);
 }
+
+void TakeTypedKeys()
+{
+    ReadInput(Keyboard(), 0);
+}

@@ -347,6 +347,39 @@ TEST_F(WindowTest, PeriodWhilePausedShowsOneFrameAndThePauseGoesOn)
     UseVirtualClock(70);
 }
 
+// "." typed in the terminal while the window is paused steps as well: a
+// child whose standard input holds it.
+TEST_F(WindowTest, PeriodTypedInTheTerminalStepsThePausedWindow)
+{
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (pipe(fds) != 0) std::exit(90);
+            dup2(fds[0], STDIN_FILENO);
+            SetInitialWindowSize(640, 480);
+            SetGraphicsMode();
+            Present();
+            SetViewerShow(ShowOrders);
+            int shown = 0;
+            const FrameWatch counting([](const PresentedFrame&, void* count) { ++*static_cast<int*>(count); }, &shown);
+            // F9 at last ends the pause, should the "." not have.
+            std::atomic<bool> pauseEnded = false;
+            std::thread typist([&fds, &pauseEnded] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (write(fds[1], ".", 1) != 1) std::exit(91);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                pauseEnded = true;
+                SendWindowTestEvent(WindowTestEvent::F9);
+            });
+            SendWindowTestEvent(WindowTestEvent::F9);
+            Present();  // paused until the "." comes
+            const bool stepped = !pauseEnded && shown == 1 && !KeyHit();
+            typist.join();
+            std::exit(stepped ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(WindowTest, AMoveWhilePausedEndsThePause)
 {
     SetInitialWindowSize(640, 480);
