@@ -8,6 +8,7 @@
 
 #include "driver/command_line.h"
 #include "driver/run_setup.h"
+#include "engine/object_file.h"
 #include "gfx/page.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
@@ -18,6 +19,7 @@
 #include "parts/frame_loop.h"
 #include "parts/glowing_title.h"
 #include "parts/logo_zoom.h"
+#include "parts/run_data.h"
 #include "parts/sector_tunnel.h"
 #include "parts/twisting_tube.h"
 #include "parts/voxel_landscape.h"
@@ -142,6 +144,9 @@ void PlayShowFrom(std::size_t target, const ShowStartPlace& start)
     }
     SetGraphicsMode();
     LoadPcx(TempDir + "font2.pcx", *PageD);
+    // The 3d object gives the ball back at its end; a move before that
+    // leaves it to be given back here.
+    if (Ball.X != nullptr) FreeObject(Ball);
     PrepareBall();
     SetViewerPlace(target);
     PlayShow(target, false);
