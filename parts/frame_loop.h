@@ -14,8 +14,9 @@
 // order position passing the end position, or the song wrapping.
 enum class EndRule { OrderPassed, SongWrapped };
 
-// The end test after a frame: a key waits or the run is to end; the music
-// is past the end (asked only while there is music); there is no music.
+// The end test after a frame: a key waits, the run is to end or (while
+// frames are seen) a viewer's move to another effect waits; the music is
+// past the end (asked only while there is music); there is no music.
 bool PartShouldEnd(std::int16_t endPosition, EndRule rule = EndRule::OrderPassed);
 
 // While set, effects run unseen: each frame is made, so that whatever an
@@ -23,14 +24,17 @@ bool PartShouldEnd(std::int16_t endPosition, EndRule rule = EndRule::OrderPassed
 // the virtual clock moves on as if it had been shown.
 void SetFramesUnseen(bool unseen);
 bool FramesUnseen();
+// A viewer's move waits and frames are seen: the effects' runs still to
+// come before it is made show nothing.
+bool MoveWaits();
 
 // Runs frame() until the end test says stop; at least one frame, none
-// once the run is to end. Frame costs and seconds go to the report under
+// once the run is to end or a move waits. Frame costs and seconds go to the report under
 // the effect's name.
 template <class Frame>
 void RunFrames(std::string_view effect, std::int16_t endPosition, Frame&& frame, EndRule rule = EndRule::OrderPassed)
 {
-    if (RunEndRequested()) return;
+    if (RunEndRequested() || MoveWaits()) return;
     if (FramesUnseen()) {
         do {
             frame();

@@ -18,3 +18,6 @@ void PushKey(std::uint8_t key);
 // to handler first; the ones it takes (true) are no key presses, the others
 // come into the queue byte by byte as before. nullptr: none.
 void SetKeySequenceHandler(bool (*handler)(SequenceKey key));
+// What standard input holds, into the queue (the viewer's keys to theirs)
+// without waiting: the window's pause, which reads no other keys, asks.
+void TakeTypedKeys();

@@ -2,6 +2,7 @@
 
 #include "platform/kit.h"
 #include "platform/timer.h"
+#include "platform/viewer_keys.h"
 
 namespace {
 
@@ -21,4 +22,18 @@ void PauseShow(bool pause)
         KitHoldOutput(false);
         PauseClock(false);
     }
+}
+
+bool ShowPaused()
+{
+    return paused;
+}
+
+PausedTurn NextPausedTurn()
+{
+    if (PendingViewerMove()) return PausedTurn::Leave;
+    if (!TakeViewerStep()) return PausedTurn::Wait;
+    // The held song follows the clock, so it moves on with the frame.
+    StepPausedClock();
+    return PausedTurn::Step;
 }

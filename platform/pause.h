@@ -3,3 +3,10 @@
 #pragma once
 
 void PauseShow(bool paused);
+bool ShowPaused();
+
+// What a pause's wait does next, asked between its waits: stay, let one
+// frame through and pause again ("."; the standing clock has then moved
+// on one frame), or end the pause for a move to another effect.
+enum class PausedTurn { Wait, Step, Leave };
+PausedTurn NextPausedTurn();

@@ -74,3 +74,13 @@ std::uint32_t Random(std::uint32_t n)
     const std::uint64_t draw = Generator()();
     return static_cast<std::uint32_t>((draw * n) >> 32);
 }
+
+std::mt19937 RandomPlace()
+{
+    return Generator();
+}
+
+void SetRandomPlace(const std::mt19937& place)
+{
+    Generator() = place;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 // Standard input, output and error that were closed are opened on
 // /dev/null, so that no file or library connection the program opens later
@@ -20,3 +21,7 @@ std::uint32_t TimeOfDaySeed();
 // Random(n): uniform 0 .. n - 1 from the one generator of the program.
 void Randomize(std::uint32_t seed);
 std::uint32_t Random(std::uint32_t n);
+// Where the generator is, to go on from there again: a move back to an
+// earlier effect replays the show from its start with the same numbers.
+std::mt19937 RandomPlace();
+void SetRandomPlace(const std::mt19937& place);

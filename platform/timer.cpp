@@ -77,6 +77,20 @@ void SetTimerRate(std::uint32_t n)
     Rebase(now);
 }
 
+TimerPlace CurrentTimerPlace()
+{
+    const TimerState& t = Timer();
+    return {t.rate, t.base, ClockUnits() - t.baseUnits};
+}
+
+void ReturnToTimerPlace(const TimerPlace& place)
+{
+    TimerState& t = Timer();
+    t.rate = place.rate;
+    t.base = place.base;
+    t.baseUnits = ClockUnits() - place.unitsSinceBase;
+}
+
 std::uint32_t Ticks()
 {
     const TimerState& t = Timer();
@@ -113,6 +127,13 @@ void PauseClock(bool paused)
         t.start += SteadyClock::now() - t.pausedAt;
     }
     t.paused = paused;
+}
+
+void StepPausedClock()
+{
+    TimerState& t = Timer();
+    if (!t.paused || t.virtualClock) return;
+    t.pausedAt += std::chrono::nanoseconds(1'000'000'000 / t.framesPerSecond);
 }
 
 void AdvanceVirtualClock()

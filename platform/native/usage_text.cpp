@@ -60,10 +60,16 @@ constexpr const char* KeysUsage =
     "Keys in the window:\n"
     "  any key              skip to the end screen\n"
     "  Alt+Enter, F11       full screen on and off\n"
+    "  Right, Page Down     the next effect\n"
+    "  Left, Page Up        the start of this effect; twice within a second, the\n"
+    "                       effect before\n"
+    "  Home                 the start of the show\n"
     "  F9                   pause and go on\n"
+    "  .                    one frame on while paused\n"
     "  F12                  save the frame as demo-NNNN.png and demo-NNNN-WxH.png\n"
     "                       (as the window shows it) in the current directory\n"
-    "  closing the window   the same as a key\n";
+    "  closing the window   the same as a key\n"
+    "The keys to move and \".\" typed in the terminal do the same.\n";
 
 }  // namespace
 

@@ -33,7 +33,21 @@ void FirstWindowSize(int usableWidth, int usableHeight, int& width, int& height)
 // renderer.
 bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
 // For tests: events queued as the window system would send them.
-enum class WindowTestEvent { AltEnter, F11, F9, F12, Enter, Escape, Close };
+enum class WindowTestEvent {
+    AltEnter,
+    F11,
+    F9,
+    F12,
+    Enter,
+    Escape,
+    Close,
+    Right,
+    Left,
+    PageDown,
+    PageUp,
+    Home,
+    Period
+};
 void SendWindowTestEvent(WindowTestEvent event);
 void SendWindowTestText(const char* utf8);
 // For tests: the frames presented to the window since the program began.

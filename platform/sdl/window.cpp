@@ -27,6 +27,7 @@
 #include "platform/sdl/display_timing.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/settings.h"
+#include "platform/viewer_keys.h"
 #include "platform/window_icon.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct SdlWindowState {
     int startWidth = 0;  // 0: chosen from the desktop
     int startHeight = 0;
     bool paused = false;
+    bool stepping = false;  // "." while paused: one frame goes through to the next show
     const std::uint32_t* lastFrame = nullptr;
     // With a recording the window never holds the show up: its presents do
     // not wait for the vertical blank, and a frame that comes sooner than
@@ -245,9 +247,36 @@ void SaveShownFrame(SdlWindowState& s)
     SaveScreenshot(s.lastFrame, scaled.data(), picture.w, picture.h);
 }
 
+// The viewer's keys while the show plays; a held key moves once, a held
+// "." steps on.
+bool TakeViewerKey(const SDL_KeyboardEvent& key)
+{
+    if (!ViewerCommandsOn() || (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return false;
+    switch (key.keysym.sym) {
+    case SDLK_RIGHT:
+    case SDLK_PAGEDOWN:
+        if (key.repeat == 0) PushViewerCommand(ViewerCommand::NextEffect);
+        return true;
+    case SDLK_LEFT:
+    case SDLK_PAGEUP:
+        if (key.repeat == 0) PushViewerCommand(ViewerCommand::EffectStart);
+        return true;
+    case SDLK_HOME:
+        if (key.repeat == 0) PushViewerCommand(ViewerCommand::ShowStart);
+        return true;
+    case SDLK_PERIOD:
+    case SDLK_KP_PERIOD:
+        PushViewerCommand(ViewerCommand::Step);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void OnKeyDown(SdlWindowState& s, const SDL_KeyboardEvent& key)
 {
     const SDL_Keycode sym = key.keysym.sym;
+    if (TakeViewerKey(key)) return;
     const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
     // Alt+Enter, F11, F9 and F12 belong to the window, not to the program.
     if ((enter && (key.keysym.mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
@@ -343,6 +372,7 @@ void CloseSdlWindow()
     s.lastFrame = nullptr;
     s.frameBehind = false;
     s.paused = false;
+    s.stepping = false;
     // Keys typed into the window go nowhere once it is gone.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -353,6 +383,7 @@ void ShowSdlFrame(const PresentedFrame& frame)
     SdlWindowState& s = Sdl();
     s.lastFrame = frame.pixels;
     s.frameBehind = true;
+    s.stepping = false;
     if (s.monitor != nullptr) KeepCrtFrame(s, frame);
     const SteadyClock::time_point now = SteadyClock::now();
     if (s.newestOnly && s.presented && now - s.lastPresent < s.refreshPeriod) return;
@@ -375,6 +406,9 @@ void HandleEvent(SdlWindowState& s, const SDL_Event& event)
         break;
     case SDL_TEXTINPUT:
         for (const char* c = event.text.text; *c != 0; ++c) {
+            // "." is the viewer's step while the show plays (its key press
+            // came as one), no key.
+            if (*c == '.' && ViewerCommandsOn()) continue;
             if (static_cast<unsigned char>(*c) < 0x80) PushKey(static_cast<std::uint8_t>(*c));
         }
         break;
@@ -389,7 +423,9 @@ void HandleEvent(SdlWindowState& s, const SDL_Event& event)
 }
 
 // F9: the show stands still, the window goes on answering and showing
-// the last frame, until F9 again or the window is closed.
+// the last frame, until F9 again, a move to another effect or the window
+// is closed. "." lets one frame through and the pause goes on after its
+// show.
 void StayPaused(SdlWindowState& s)
 {
     PauseShow(true);
@@ -397,6 +433,14 @@ void StayPaused(SdlWindowState& s)
     while (s.paused) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, PausedRedrawMs) != 0) HandleEvent(s, event);
+        // The viewer's keys typed in the terminal count here too.
+        TakeTypedKeys();
+        const PausedTurn turn = NextPausedTurn();
+        if (turn == PausedTurn::Step) {
+            s.stepping = true;
+            return;
+        }
+        if (turn == PausedTurn::Leave) s.paused = false;
         DrawPicture(s);
         SDL_RenderPresent(s.renderer);
     }
@@ -409,7 +453,7 @@ void PumpSdlEvents()
     SdlWindowState& s = Sdl();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(s, event);
-    if (s.paused) StayPaused(s);
+    if (s.paused && !s.stepping) StayPaused(s);
 }
 
 void StartSdlWindow(const RunSettings& settings)
@@ -515,11 +559,41 @@ void SendWindowTestEvent(WindowTestEvent kind)
         event.type = SDL_QUIT;
     } else {
         event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = kind == WindowTestEvent::F11 ? SDLK_F11
-            : kind == WindowTestEvent::F9                   ? SDLK_F9
-            : kind == WindowTestEvent::F12                  ? SDLK_F12
-            : kind == WindowTestEvent::Escape               ? SDLK_ESCAPE
-                                                            : SDLK_RETURN;
+        switch (kind) {
+        case WindowTestEvent::F11:
+            event.key.keysym.sym = SDLK_F11;
+            break;
+        case WindowTestEvent::F9:
+            event.key.keysym.sym = SDLK_F9;
+            break;
+        case WindowTestEvent::F12:
+            event.key.keysym.sym = SDLK_F12;
+            break;
+        case WindowTestEvent::Escape:
+            event.key.keysym.sym = SDLK_ESCAPE;
+            break;
+        case WindowTestEvent::Right:
+            event.key.keysym.sym = SDLK_RIGHT;
+            break;
+        case WindowTestEvent::Left:
+            event.key.keysym.sym = SDLK_LEFT;
+            break;
+        case WindowTestEvent::PageDown:
+            event.key.keysym.sym = SDLK_PAGEDOWN;
+            break;
+        case WindowTestEvent::PageUp:
+            event.key.keysym.sym = SDLK_PAGEUP;
+            break;
+        case WindowTestEvent::Home:
+            event.key.keysym.sym = SDLK_HOME;
+            break;
+        case WindowTestEvent::Period:
+            event.key.keysym.sym = SDLK_PERIOD;
+            break;
+        default:
+            event.key.keysym.sym = SDLK_RETURN;
+            break;
+        }
         event.key.keysym.mod = kind == WindowTestEvent::AltEnter ? KMOD_LALT : KMOD_NONE;
     }
     SDL_PushEvent(&event);

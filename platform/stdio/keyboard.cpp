@@ -9,8 +9,10 @@
 #include <span>
 
 #include "platform/console.h"
+#include "platform/key_sequences.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
+#include "platform/viewer_keys.h"
 
 namespace {
 
@@ -29,6 +31,37 @@ KeyboardState& Keyboard()
         EnterRawInput();
     }
     return state;
+}
+
+// While the show plays, the viewer's keys from the terminal: the
+// navigation keys' sequences and ".". True when taken.
+bool TakeViewerKey(std::span<const std::uint8_t> bytes, std::size_t& length)
+{
+    if (!ViewerCommandsOn()) return false;
+    if (bytes[0] == '.') {
+        PushViewerCommand(ViewerCommand::Step);
+        length = 1;
+        return true;
+    }
+    const KeySequence* sequence = bytes[0] == KeyEscape ? MatchKeySequence(bytes) : nullptr;
+    if (sequence == nullptr) return false;
+    switch (sequence->key) {
+    case SequenceKey::Right:
+    case SequenceKey::PageDown:
+        PushViewerCommand(ViewerCommand::NextEffect);
+        break;
+    case SequenceKey::Left:
+    case SequenceKey::PageUp:
+        PushViewerCommand(ViewerCommand::EffectStart);
+        break;
+    case SequenceKey::Home:
+        PushViewerCommand(ViewerCommand::ShowStart);
+        break;
+    default:
+        return false;
+    }
+    length = sequence->bytes.size();
+    return true;
 }
 
 // Moves what standard input holds into the queue; waits up to timeoutMs
@@ -54,12 +87,18 @@ void ReadInput(KeyboardState& k, int timeoutMs)
         k.inputEnded = true;
         return;
     }
+    // Sequences are matched only among bytes read together, so that an
+    // ESC that came alone stays the Escape key: the terminal video's first,
+    // then the viewer's keys.
     const std::span<const std::uint8_t> read(bytes, static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < read.size();) {
         const KeySequence* sequence =
             read[i] == KeyEscape && k.sequenceHandler != nullptr ? MatchKeySequence(read.subspan(i)) : nullptr;
+        std::size_t length = 0;
         if (sequence != nullptr && k.sequenceHandler(sequence->key)) {
             i += sequence->bytes.size();
+        } else if (TakeViewerKey(read.subspan(i), length)) {
+            i += length;
         } else {
             k.queue.push_back(read[i++]);
         }
@@ -103,4 +142,9 @@ void PushKey(std::uint8_t key)
 void SetKeySequenceHandler(bool (*handler)(SequenceKey key))
 {
     Keyboard().sequenceHandler = handler;
+}
+
+void TakeTypedKeys()
+{
+    ReadInput(Keyboard(), 0);
 }

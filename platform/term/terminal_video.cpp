@@ -250,8 +250,8 @@ bool TakeSequenceKey(SequenceKey key)
 }
 
 // F9: the show stands still with its last frame and the mark, the keys
-// still read (F12 saves), until F9 again or a key, which then ends the show
-// as always.
+// still read (F12 saves, "." steps a frame), until F9 again, a move or a
+// key, which then ends the show as always.
 void PumpTerminalVideo()
 {
     TerminalVideoState& v = Video();
@@ -261,6 +261,14 @@ void PumpTerminalVideo()
     Paused = true;
     DrawAgain(v);
     while (v.pauseWanted && !KeyHit()) {
+        // "." lets one frame through and the pause goes on after it; a move
+        // to another effect ends the pause.
+        const PausedTurn turn = NextPausedTurn();
+        if (turn == PausedTurn::Step) {
+            v.inPause = false;
+            return;
+        }
+        if (turn == PausedTurn::Leave) break;
         poll(nullptr, 0, PausedWaitMs);
         if (Resized || Redraw) DrawAgain(v);
     }

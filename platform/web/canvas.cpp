@@ -72,13 +72,20 @@ void ShowFrame(const PresentedFrame& frame)
 }
 
 // Keys come in through the page's own handler while the program yields;
-// F9 asks for a pause, which lasts until F9 again.
+// F9 asks for a pause, which lasts until F9 again or a move to another
+// effect. "." lets one frame through, after whose show the pause goes on.
 void PumpEvents()
 {
     if (!PauseAsked) return;
     PauseShow(true);
     web_show_paused(1);
-    while (PauseAsked) web_wait_for_key(PausedWaitMs);
+    while (PauseAsked) {
+        // A step shows one frame and comes back here, still paused.
+        const PausedTurn turn = NextPausedTurn();
+        if (turn == PausedTurn::Step) return;
+        if (turn == PausedTurn::Leave) PauseAsked = false;
+        if (PauseAsked) web_wait_for_key(PausedWaitMs);
+    }
     web_show_paused(0);
     PauseShow(false);
 }

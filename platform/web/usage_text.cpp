@@ -45,7 +45,13 @@ std::string UsageText()
            "  a click              at a menu: 1 at the sound card menu, auto-detect at\n"
            "                       the others\n"
            "  any key              skip to the end screen\n"
+           "  Right, Page Down     the next effect\n"
+           "  Left, Page Up        the start of this effect; twice within a second, the\n"
+           "                       effect before\n"
+           "  Home                 the start of the show\n"
+           "  a click on the bar   under the picture: that effect\n"
            "  F9                   pause and go on\n"
+           "  .                    one frame on while paused\n"
            "  F11, a double click  full screen on and off\n";
 }
 

@@ -25,9 +25,14 @@ demo_platform_set(platform_program platform_start platform_web platform_kit plat
 # static server does not send, to read keys while it runs.
 set(web_async_imports web_yield web_wait_for_key web_audio_open)
 list(JOIN web_async_imports "," web_async_list)
+# What the page calls: the keys, the click, the pause, the viewer's keys,
+# the timeline, the kit's sound output and its tests' mix.
+set(web_exports _main _WebKeyPressed _WebClicked _WebPauseKey _WebViewerKey _WebTimelineEffects _WebTimelineFirstOrder
+  _WebTimelineEffect _WebTimelineGoTo _WebKitFeed _WebHeardRow _WebMixSong _malloc _free)
+list(JOIN web_exports "," web_export_list)
 target_link_options(platform_web INTERFACE
   --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js
   -sASYNCIFY -sASYNCIFY_IMPORTS=[${web_async_list}] -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=[_main,_WebKeyPressed,_WebClicked,_WebPauseKey,_WebKitFeed,_WebHeardRow,_WebMixSong,_malloc,_free])
+  -sEXPORTED_FUNCTIONS=[${web_export_list}])
 set_property(TARGET platform_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js)

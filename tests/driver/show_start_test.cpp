@@ -1,10 +1,11 @@
-// Where the show starts and how often it plays: --part against the frames
-// of a whole show, and --loop. Each run is the whole program in a child
+// Where the show starts and how often it plays: --part and the viewer's
+// moves against the frames of a whole show, and --loop. Each run is the whole program in a child
 // process, on the virtual clock without a window; a present observer notes
 // every frame's music order and checksum in a file for the test to read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/display.h"
 #include "platform/frame_watch.h"
 #include "platform/keyboard.h"
+#include "platform/viewer_keys.h"
 #include "sound/music.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +42,8 @@ struct Watch {
     std::FILE* log = nullptr;
     int framesBeforeKey = -1;  // a key after this many frames; -1: none
     bool keyOnSecondStart = false;
+    int framesBeforeMove = -1;  // the moves after this many frames; -1: none
+    std::vector<ViewerCommand> moves = {};
     int frames = 0;
     int lastOrder = 0;
     int starts = 0;
@@ -57,7 +61,11 @@ void Observe(const PresentedFrame&, void*)
     }
     std::fprintf(watch.log, "%d %016llx\n", order, static_cast<unsigned long long>(FrameChecksum(ChecksumStart)));
     watch.lastOrder = order;
-    if (++watch.frames == watch.framesBeforeKey) PushKey(' ');
+    ++watch.frames;
+    if (watch.frames == watch.framesBeforeMove) {
+        for (ViewerCommand move : watch.moves) PushViewerCommand(move);
+    }
+    if (watch.frames == watch.framesBeforeKey) PushKey(' ');
 }
 
 class ShowStart : public testing::Test {
@@ -117,7 +125,7 @@ protected:
 
 TEST_F(ShowStart, EachPartStartsOnItsFirstOrderWithTheWholeShowsFrames)
 {
-    RunShow({}, {});
+    RunShow({}, {.moves = {}});
     const std::vector<Frame> whole = frames_;
     ASSERT_GT(whole.size(), 400u);
 
@@ -180,6 +188,92 @@ TEST_F(ShowStart, LoopWithPartStartsEachPassAtThePart)
     EXPECT_EQ(frames_[second].order, 21);
     EXPECT_EQ(frames_[second], frames_[0]) << "each pass starts on the same frame";
     EXPECT_NE(out.find("32 VaRe overflow"), std::string::npos);
+}
+
+// The index in the whole show of the first frame at or after the order.
+std::size_t FirstFrameAt(const std::vector<Frame>& whole, int order)
+{
+    std::size_t from = 0;
+    while (from < whole.size() && whole[from].order < order) ++from;
+    return from;
+}
+
+TEST_F(ShowStart, MovesShowTheWholeShowsFramesFromTheTargetsStartWithItsFirstOrder)
+{
+    RunShow({}, {.moves = {}});
+    const std::vector<Frame> whole = frames_;
+    ASSERT_GT(whole.size(), 400u);
+
+    using enum ViewerCommand;
+    struct Case {
+        std::string name;
+        int atOrder;  // the moves come a few frames after the show reaches it
+        std::vector<ViewerCommand> moves = {};
+        int targetOrder;  // the first order of the effect moved to
+    };
+    // Each effect's start and the next one's from within it, and the
+    // repeats and mixtures.
+    constexpr int FirstOrders[] = {0, 2, 5, 8, 10, 14, 17, 21, 24};
+    std::vector<Case> cases;
+    for (std::size_t k = 0; k < 9; ++k) {
+        cases.push_back({"the start of this effect", FirstOrders[k] + 1, {EffectStart}, FirstOrders[k]});
+        if (k < 8) cases.push_back({"the next effect", FirstOrders[k], {NextEffect}, FirstOrders[k + 1]});
+    }
+    cases.insert(
+        cases.end(),
+        {
+            {"page down twice from the voxel landscape", 15, {NextEffect, NextEffect}, 21},
+            {"twice quickly: the twisting tube before the voxel landscape", 15, {EffectStart, EffectStart}, 10},
+            {"three times: the sector tunnel", 15, {EffectStart, EffectStart, EffectStart}, 8},
+            {"twice quickly in the title: the title", 1, {EffectStart, EffectStart}, 0},
+            {"the show's start from the 3d object", 26, {ShowStart}, 0},
+            {"back, then on: the next effect", 11, {EffectStart, NextEffect}, 14},
+        });
+    constexpr int Compared = 4;
+    constexpr int FramesIn = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " at order " + std::to_string(c.atOrder));
+        const int framesBeforeMove = static_cast<int>(FirstFrameAt(whole, c.atOrder)) + FramesIn;
+        RunShow(
+            {},
+            {.framesBeforeKey = framesBeforeMove + Compared, .framesBeforeMove = framesBeforeMove, .moves = c.moves});
+        // The key leaves one frame of each run still to come, as always.
+        ASSERT_GE(frames_.size(), static_cast<std::size_t>(framesBeforeMove + Compared));
+        const auto moved = frames_.begin() + framesBeforeMove;
+        EXPECT_TRUE(std::equal(frames_.begin(), moved, whole.begin())) << "the frames before the move";
+        EXPECT_EQ(moved->order, c.targetOrder) << "the music at the first frame after the move";
+        const std::size_t from = FirstFrameAt(whole, c.targetOrder);
+        ASSERT_LE(from + Compared, whole.size());
+        for (int i = 0; i < Compared; ++i) {
+            EXPECT_EQ(moved[i], whole[from + static_cast<std::size_t>(i)])
+                << "frame " << i << " after the move against frame " << from + i << " of the whole show";
+        }
+    }
+}
+
+TEST_F(ShowStart, NextOnTheLastEffectAndStepsWhilePlayingChangeNothing)
+{
+    RunShow({}, {.moves = {}});
+    const std::vector<Frame> whole = frames_;
+    ASSERT_GT(whole.size(), 400u);
+    const int framesBeforeMove = static_cast<int>(FirstFrameAt(whole, 24)) + 3;
+    RunShow({},
+            {.framesBeforeKey = -1,
+             .framesBeforeMove = framesBeforeMove,
+             .moves = {ViewerCommand::NextEffect, ViewerCommand::Step, ViewerCommand::Step}});
+    EXPECT_EQ(frames_, whole) << "the show plays to its end as without the keys";
+}
+
+TEST_F(ShowStart, MovesBeforeTheShowAreDropped)
+{
+    // The viewer's keys count only while the show plays: one pushed before
+    // it (here, before the program runs) does not wait for it.
+    PushViewerCommand(ViewerCommand::NextEffect);
+    PushViewerGoTo(3);
+    EXPECT_FALSE(PendingViewerMove());
+    RunShow({}, {.moves = {}});
+    EXPECT_EQ(frames_.front().order, 0);
+    EXPECT_EQ(frames_.back().order, 29) << "the whole show, to its last order";
 }
 
 }  // namespace

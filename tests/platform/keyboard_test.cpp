@@ -5,8 +5,12 @@
 
 #include <pty.h>
 #include <unistd.h>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/pause.h"
+#include "platform/viewer_keys.h"
 
 namespace {
 
@@ -54,6 +58,79 @@ TEST(KeyboardTest, PushedKeysQueueBehindTypedOnes)
         bool ok = KeyHit();  // reads "ab" into the queue
         PushKey(27);
         return ok && GetKey() == 'a' && GetKey() == 'b' && GetKey() == 27 && !KeyHit();
+    });
+}
+
+constexpr std::array<std::uint8_t, 9> ShowOrders = {0, 2, 5, 8, 10, 14, 17, 21, 24};
+
+// Each key's bytes read together, while the show plays at effect 4: the
+// move it makes and the keys left in the queue.
+TEST(KeyboardTest, NavigationSequencesAndPeriodAreViewerKeysWhileTheShowPlays)
+{
+    struct Case {
+        const char* bytes;
+        int target;  // -1: no move
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"\x1b[C", 5, ""},
+        {"\x1bOC", 5, ""},
+        {"\x1b[6~", 5, ""},
+        {"\x1b[D", 4, ""},
+        {"\x1bOD", 4, ""},
+        {"\x1b[5~", 4, ""},
+        {"\x1b[H", 0, ""},
+        {"\x1b[1~", 0, ""},
+        {"\x1bOH", 0, ""},
+        {"x\x1b[Cy", 5, "xy"},
+        {"\x1b[C\x1b[C", 6, ""},
+        {".", -1, ""},
+        // F9's sequence and unknown ones stay bytes, and so does an ESC
+        // that came alone.
+        {"\x1b[20~", -1, "\x1b[20~"},
+        {"\x1b[Z", -1, "\x1b[Z"},
+        {"\x1b", -1, "\x1b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        static const Case* current;
+        current = &c;
+        WithInput(c.bytes, true, [](int) {
+            SetViewerShow(ShowOrders);
+            SetViewerPlace(4);
+            std::string keys;
+            while (KeyHit()) keys += static_cast<char>(GetKey());
+            const std::optional<std::size_t> move = PendingViewerMove();
+            const bool moved = current->target < 0 ? !move : move == static_cast<std::size_t>(current->target);
+            return moved && keys == current->keys;
+        });
+    }
+}
+
+TEST(KeyboardTest, AnEscapeReadAloneIsTheEscapeKeyBeforeTheRest)
+{
+    WithInput("\x1b", false, [](int writeEnd) {
+        SetViewerShow(ShowOrders);
+        bool ok = KeyHit();  // the ESC read alone
+        ok = ok && write(writeEnd, "[C", 2) == 2;
+        std::string keys;
+        while (KeyHit()) keys += static_cast<char>(GetKey());
+        return ok && keys == "\x1b[C" && !PendingViewerMove();
+    });
+}
+
+TEST(KeyboardTest, PeriodStepsOnlyWhilePausedAndOutsideTheShowIsAKey)
+{
+    WithInput("..", false, [](int writeEnd) {
+        SetViewerShow(ShowOrders);
+        PauseShow(true);
+        bool ok = !KeyHit() && TakeViewerStep() && TakeViewerStep() && !TakeViewerStep();
+        PauseShow(false);
+        ViewerShowOver();
+        ok = ok && write(writeEnd, ".\x1b[C", 4) == 4;
+        std::string keys;
+        while (KeyHit()) keys += static_cast<char>(GetKey());
+        return ok && keys == ".\x1b[C" && !PendingViewerMove();
     });
 }
 

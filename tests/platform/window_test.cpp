@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "platform/sdl/sdl_video.h"
 #include "platform/settings.h"
 #include "platform/timer.h"
+#include "platform/viewer_keys.h"
 #include "png_reader.h"
 
 namespace {
@@ -436,6 +439,150 @@ TEST_F(CrtWindowTest, F12SavesThePictureTheWindowShows)
     EXPECT_EQ(differ, 0);
     fs::current_path(before);
     fs::remove_all(dir);
+}
+
+constexpr std::array<std::uint8_t, 9> ShowOrders = {0, 2, 5, 8, 10, 14, 17, 21, 24};
+
+TEST_F(WindowTest, ViewerKeysMoveWhileTheShowPlaysAndAreNoKeyPresses)
+{
+    SetInitialWindowSize(640, 480);
+    SetGraphicsMode();
+    Present();
+    while (KeyHit()) GetKey();
+    SetViewerShow(ShowOrders);
+    struct Case {
+        WindowTestEvent key;
+        std::size_t from;
+        std::size_t target;
+    };
+    const Case cases[] = {
+        {WindowTestEvent::Right, 3, 4},  {WindowTestEvent::PageDown, 0, 1}, {WindowTestEvent::Left, 5, 5},
+        {WindowTestEvent::PageUp, 8, 8}, {WindowTestEvent::Home, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        SetViewerPlace(c.from);
+        SendWindowTestEvent(c.key);
+        Present();
+        EXPECT_EQ(TakeViewerMove(), c.target);
+        EXPECT_FALSE(KeyHit()) << "a viewer's key is no key press";
+        // Apart in time, so that no two Lefts count as one repeat.
+        SetViewerShow(ShowOrders);
+    }
+    SendWindowTestEvent(WindowTestEvent::Period);
+    SendWindowTestText(".");
+    Present();
+    EXPECT_FALSE(KeyHit()) << "\".\" while the show plays";
+    EXPECT_FALSE(TakeViewerStep()) << "a step counts only while paused";
+
+    // Outside the show the same keys are what they were: "." is a key.
+    ViewerShowOver();
+    SendWindowTestEvent(WindowTestEvent::Right);
+    SendWindowTestEvent(WindowTestEvent::Period);
+    SendWindowTestText(".");
+    Present();
+    EXPECT_FALSE(PendingViewerMove());
+    ASSERT_TRUE(KeyHit());
+    EXPECT_EQ(GetKey(), '.');
+    EXPECT_FALSE(KeyHit());
+}
+
+// F9, then "." twice, then F9, from another thread as a person would type:
+// each "." lets exactly one frame through and the pause goes on, and the
+// paused clock moves one frame (1/70 s) a step.
+TEST_F(WindowTest, PeriodWhilePausedShowsOneFrameAndThePauseGoesOn)
+{
+    SetInitialWindowSize(640, 480);
+    SetGraphicsMode();
+    UseRealClock();
+    Present();
+    while (KeyHit()) GetKey();
+    SetViewerShow(ShowOrders);
+    int shown = 0;
+    const FrameWatch counting([](const PresentedFrame&, void* count) { ++*static_cast<int*>(count); }, &shown);
+
+    std::atomic<int> sent = 0;
+    std::thread typist([&sent] {
+        for (WindowTestEvent key : {WindowTestEvent::Period, WindowTestEvent::Period, WindowTestEvent::F9}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            SendWindowTestEvent(key);
+            ++sent;
+        }
+    });
+    const double clockBefore = ClockSeconds();
+    SendWindowTestEvent(WindowTestEvent::F9);
+    Present();  // paused in its pump until the first "."
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(KeyHit()) << "the step's frame is made before the pause takes hold again";
+    EXPECT_EQ(sent, 1) << "the end test did not wait";
+    Present();  // the step's frame; paused again until the second "."
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(sent, 2);
+    Present();  // the second step's frame; paused until F9
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(sent, 3);
+    typist.join();
+    const double clockMoved = ClockSeconds() - clockBefore;
+    EXPECT_GE(clockMoved, 2.0 / 70) << "two steps of a frame each";
+    EXPECT_LT(clockMoved, 0.3) << "0.9 s passed, nearly all of it paused";
+    EXPECT_FALSE(KeyHit());
+    ViewerShowOver();
+    UseVirtualClock(70);
+}
+
+// "." typed in the terminal while the window is paused steps as well: a
+// child whose standard input holds it.
+TEST_F(WindowTest, PeriodTypedInTheTerminalStepsThePausedWindow)
+{
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (pipe(fds) != 0) std::exit(90);
+            dup2(fds[0], STDIN_FILENO);
+            SetInitialWindowSize(640, 480);
+            SetGraphicsMode();
+            Present();
+            SetViewerShow(ShowOrders);
+            int shown = 0;
+            const FrameWatch counting([](const PresentedFrame&, void* count) { ++*static_cast<int*>(count); }, &shown);
+            // F9 at last ends the pause, should the "." not have.
+            std::atomic<bool> pauseEnded = false;
+            std::thread typist([&fds, &pauseEnded] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (write(fds[1], ".", 1) != 1) std::exit(91);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                pauseEnded = true;
+                SendWindowTestEvent(WindowTestEvent::F9);
+            });
+            SendWindowTestEvent(WindowTestEvent::F9);
+            Present();  // paused until the "." comes
+            const bool stepped = !pauseEnded && shown == 1 && !KeyHit();
+            typist.join();
+            std::exit(stepped ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WindowTest, AMoveWhilePausedEndsThePause)
+{
+    SetInitialWindowSize(640, 480);
+    SetGraphicsMode();
+    Present();
+    while (KeyHit()) GetKey();
+    SetViewerShow(ShowOrders);
+    SetViewerPlace(2);
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SendWindowTestEvent(WindowTestEvent::Right);
+    });
+    SendWindowTestEvent(WindowTestEvent::F9);
+    Present();  // paused until the move
+    typist.join();
+    EXPECT_EQ(TakeViewerMove(), 3u);
+    Present();
+    EXPECT_FALSE(KeyHit()) << "not paused any more, and no key";
+    ViewerShowOver();
 }
 
 TEST(WindowSize, LargestWholeMultipleOf320By240InEightyPercentOfTheDesktop)

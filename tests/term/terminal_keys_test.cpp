@@ -87,7 +87,8 @@ TEST(TerminalVideoKeys, F12SavesTheFrameAndAKeyEndsThePauseAndTheShow)
 
 TEST(TerminalVideoKeys, ALoneEscapeAndTheOtherSequencesStillEndTheShow)
 {
-    for (const char* key : {"\x1b", "\x1b[C", "\x1b[15~"}) {
+    // Up is no key to move: only the arrows across, the pages and Home are.
+    for (const char* key : {"\x1b", "\x1b[A", "\x1b[15~"}) {
         PtyDemo demo(80, 25, {"--video=term", "--audio=none", "--card=1"}, TrueColourTerminal);
         ASSERT_TRUE(ReadUntil(demo, Frame));
         demo.Type(key);

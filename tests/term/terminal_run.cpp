@@ -71,6 +71,11 @@ void TmuxSession::SendKeys(const std::string& keys) const
     Tmux("send-keys -l '" + keys + "'");
 }
 
+void TmuxSession::PressKeys(const std::string& names) const
+{
+    Tmux("send-keys " + names);
+}
+
 void TmuxSession::Resize(int columns, int rows) const
 {
     Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));

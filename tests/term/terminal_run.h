@@ -29,6 +29,9 @@ public:
     // display-message's expansion of a format such as "#{cursor_flag}".
     std::string Format(const std::string& format) const;
     void SendKeys(const std::string& keys) const;
+    // Keys by tmux's names ("Right", "PPage"), sent as the pane's terminal
+    // sends them.
+    void PressKeys(const std::string& names) const;
     void Resize(int columns, int rows) const;
     const std::string& Directory() const { return directory_; }
 

@@ -533,6 +533,102 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.ok(checked);
   });
 
+  // The show at 4 frames a second on the canvas, with what one key or click
+  // does after a few frames; the page's --stats lines and the song's order
+  // at every frame.
+  async function playWithMove(move) {
+    const page = await openDemo(chromium.browser, server.origin,
+      ['--clock=virtual:4', '--seed=1', '--card=1', '--audio=none', '--stats']);
+    await page.waitForFunction(() => typeof DemoPage === 'object', { timeout: 30000 });
+    await page.evaluate(() => {
+      window.orders = [];
+      const show = DemoPage.showFrame;
+      DemoPage.showFrame = (pixels) => { window.orders.push(DemoPage.song.order()); show(pixels); };
+    });
+    await page.waitForFunction(() => window.orders.length > 20, { timeout: 30000 });
+    const movedAt = await page.evaluate(() => window.orders.length);
+    await move(page);
+    const state = await waitForExit(page, 200000);
+    const orders = await page.evaluate(() => window.orders);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    assert.equal(state.exit, '0');
+    return { stats: parseStats(state.log), orders: orders.slice(movedAt) };
+  }
+
+  // The effects whose lines differ from the native show's.
+  function differentLines(web, native) {
+    assert.deepEqual([...web.keys()], [...native.keys()]);
+    return [...native.keys()].filter((effect) =>
+      web.get(effect).frames !== native.get(effect).frames || web.get(effect).checksum !== native.get(effect).checksum);
+  }
+
+  it('moves on Right, Page Up and a click on the timeline to the frames the native show has there', { timeout: 300000 }, async () => {
+    const native = parseStats((await runNative([...Headless, '--clock=virtual:4', '--seed=1', '--card=1', '--stats'])).err);
+    assert.equal(native.size, 9);
+
+    const right = await playWithMove((page) => page.keyboard.press('ArrowRight'));
+    const cut = differentLines(right.stats, native);
+    assert.equal(cut.length, 1, `one effect cut short: ${cut}`);
+    assert.ok(right.stats.get(cut[0]).frames < native.get(cut[0]).frames);
+
+    const pageUp = await playWithMove((page) => page.keyboard.press('PageUp'));
+    const again = differentLines(pageUp.stats, native);
+    assert.equal(again.length, 1, `one effect played again: ${again}`);
+    assert.ok(pageUp.stats.get(again[0]).frames > native.get(again[0]).frames);
+
+    // From the title to the voxel landscape, the sixth segment.
+    const click = await playWithMove(async (page) => {
+      await page.waitForSelector('#timeline:not([hidden]) .segment');
+      const look = await page.evaluate(() => ({
+        segments: document.querySelectorAll('#timeline .segment').length,
+        current: [...document.querySelectorAll('#timeline .segment')].findIndex((s) => s.classList.contains('current')),
+        below: document.getElementById('timeline').getBoundingClientRect().top >=
+          document.getElementById('screen').getBoundingClientRect().bottom,
+      }));
+      assert.deepEqual(look, { segments: 9, current: 0, below: true });
+      await page.click('#timeline .segment:nth-child(6)');
+    });
+    const effects = [...native.keys()];
+    assert.deepEqual([...click.stats.keys()], ['glowing title', ...effects.slice(5)]);
+    for (const effect of effects.slice(5)) assert.deepEqual(click.stats.get(effect), { ...native.get(effect), cost: click.stats.get(effect).cost }, effect);
+    const firstMoved = click.orders.find((order) => order > 1);
+    assert.equal(firstMoved, 14, 'the music at the first frame after the click: the voxel landscape\'s first order');
+  });
+
+  it('shows exactly one frame more on "." while paused, and stays paused', { timeout: 60000 }, async () => {
+    const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1', '--card=1', '--audio=none']);
+    await page.waitForFunction(() => typeof DemoPage === 'object', { timeout: 30000 });
+    await page.evaluate(() => {
+      window.shown = 0;
+      const show = DemoPage.showFrame;
+      DemoPage.showFrame = (pixels) => { ++window.shown; show(pixels); };
+    });
+    await page.waitForFunction(() => window.shown > 30, { timeout: 30000 });
+    const shown = () => page.evaluate(() => window.shown);
+    await page.keyboard.press('F9');
+    await sleep(300);
+    const paused = await shown();
+    await page.keyboard.press('.');
+    await sleep(300);
+    const stepped = await shown();
+    await sleep(300);
+    const still = await shown();
+    await page.keyboard.press('.');
+    await page.keyboard.press('.');
+    await sleep(300);
+    const twice = await shown();
+    await page.keyboard.press('F9');
+    await sleep(500);
+    const after = await shown();
+    const state = await pageState(page);
+    await page.close();
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual([stepped - paused, still - paused, twice - paused], [1, 1, 3]);
+    assert.ok(after > twice + 10, `${after - twice} frames after the pause`);
+    assert.equal(state.exit, null, '"." is no key press');
+  });
+
   it('puts the picture in full screen on F11 and a double click, neither a key for the program', { timeout: 60000 }, async () => {
     const page = await openDemo(chromium.browser, server.origin, ['--clock=virtual', '--seed=1']);
     await page.waitForFunction(() => typeof DemoPage === 'object' && DemoPage.waitingForKey(), { timeout: 30000 });
@@ -591,7 +687,8 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.deepEqual(page.errors, []);
     assert.match(look.title, /^Kalvern Gravospline 32VaRe, a 1990s PC demo/);
     for (const key of [/\b1 music \(or a click\)/, /\b7 silent\b/, /any key skips to the end/, /\bF9 pause\b/,
-      /\bF11 or a double click: full screen\b/]) {
+      /\bF11 or a double click: full screen\b/, /→ next effect/, /← this effect's start, twice: the one before/,
+      /Home the start/, /\. one frame while paused/]) {
       assert.match(look.keys, key);
     }
     assert.match(look.warning, /^Warning: the last effects flash strongly and quickly\./);
@@ -632,7 +729,8 @@ describe('the demo in a browser', { concurrency: false }, () => {
     assert.deepEqual(page.errors, []);
     assert.equal(state.exit, '0');
     for (const text of ['Usage: index.html?', '--card=N', '--audio=none', '--clock=virtual[:FPS]', '--seed=N',
-      '--part=NAME', '--stats', 'Keys in the page:', 'a click', 'F9', 'F11, a double click', 'skip to the end']) {
+      '--part=NAME', '--stats', 'Keys in the page:', 'a click', 'F9', 'F11, a double click', 'skip to the end',
+      'Right, Page Down', 'Left, Page Up', 'Home', 'a click on the bar', 'one frame on while paused']) {
       assert.ok(state.log.includes(text), `${text} in\n${state.log}`);
     }
     assert.doesNotMatch(state.log, /window|terminal|--video=term|--record|F12|\.png|Alt\+Enter/i);

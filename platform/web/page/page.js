@@ -9,6 +9,7 @@ const screen = document.getElementById('screen');
 const consoleText = document.getElementById('console');
 const canvas = document.getElementById('canvas');
 const status = document.getElementById('status');
+const timeline = document.getElementById('timeline');
 const log = document.getElementById('log');
 
 function say(line) {
@@ -316,7 +317,77 @@ function keyCode(event) {
   return null;
 }
 
+// The viewer's keys while the show plays (the program says whether it
+// took one): the next effect, this effect's start (twice quickly, the one
+// before), one frame while paused, the show's start. A held key moves once.
+const ViewerKeys = { ArrowRight: 0, PageDown: 0, ArrowLeft: 1, PageUp: 1, '.': 2, Home: 3 };
+const StepCommand = 2;
+// The program's functions answer only from its start to its end.
+let programRunning = false;
+
+function takeViewerKey(event) {
+  if (!(event.key in ViewerKeys) || event.ctrlKey || event.altKey || event.metaKey) return false;
+  if (!programRunning) return false;
+  const command = ViewerKeys[event.key];
+  if (event.repeat && command !== StepCommand) {
+    if (Module._WebTimelineEffects() === 0) return false;
+  } else if (!Module._WebViewerKey(command)) {
+    return false;
+  }
+  event.preventDefault();
+  if (keyWaker) keyWaker();
+  return true;
+}
+
+// The timeline under the picture while the show plays: a segment for each
+// effect, as long as its orders of the song, the one on the screen marked,
+// and a line at the song's place. A click on a segment goes to its effect.
+const RowsAPattern = 64;
+let timelineOrders = null;
+
+function buildTimeline(effects, songOrders) {
+  const firsts = [];
+  for (let i = 0; i < effects; ++i) firsts.push(Module._WebTimelineFirstOrder(i));
+  timeline.replaceChildren();
+  firsts.forEach((first, i) => {
+    const segment = document.createElement('button');
+    segment.className = 'segment';
+    segment.dataset.effect = String(i);
+    segment.title = `effect ${i + 1}`;
+    const end = i + 1 < firsts.length ? firsts[i + 1] : songOrders;
+    segment.style.flexGrow = String(Math.max(1, end - first));
+    segment.addEventListener('click', () => {
+      Module._WebTimelineGoTo(i);
+      if (keyWaker) keyWaker();
+    });
+    timeline.appendChild(segment);
+  });
+  const place = document.createElement('div');
+  place.className = 'place';
+  timeline.appendChild(place);
+  timelineOrders = songOrders;
+}
+
+function updateTimeline() {
+  requestAnimationFrame(updateTimeline);
+  const effects = programRunning ? Module._WebTimelineEffects() : 0;
+  if (effects === 0) {
+    timeline.hidden = true;
+    return;
+  }
+  const songOrders = DemoPage.song.orders();
+  if (timelineOrders !== songOrders || timeline.querySelectorAll('.segment').length !== effects) {
+    buildTimeline(effects, songOrders);
+  }
+  timeline.hidden = false;
+  const current = Module._WebTimelineEffect();
+  timeline.querySelectorAll('.segment').forEach((segment, i) => segment.classList.toggle('current', i === current));
+  const place = (DemoPage.song.order() + DemoPage.song.row() / RowsAPattern) / Math.max(1, songOrders);
+  timeline.querySelector('.place').style.left = `${Math.min(100, place * 100)}%`;
+}
+
 function onKeyDown(event) {
+  if (takeViewerKey(event)) return;
   if (event.key === 'F11') {
     event.preventDefault();
     toggleFullScreen();
@@ -477,6 +548,7 @@ async function start() {
   screen.addEventListener('click', onClick);
   screen.addEventListener('dblclick', toggleFullScreen);
   window.addEventListener('keydown', onKeyDown);
+  requestAnimationFrame(updateTimeline);
 
   say('Loading…');
   const refreshHz = await measureRefresh();
@@ -498,12 +570,15 @@ async function start() {
     arguments: args,
     print: writeLog,
     printErr: writeLog,
+    onRuntimeInitialized: () => { programRunning = true; },
     onExit: (code) => {
+      programRunning = false;
       document.body.dataset.exitCode = String(code);
       foldUnusedScreen();
       say(`The demo has ended (exit code ${code}).`);
     },
     onAbort: (what) => {
+      programRunning = false;
       document.body.dataset.exitCode = 'abort';
       say(`The demo stopped on an error: ${what}`);
     },
