@@ -82,7 +82,13 @@ public:
     {
         std::unique_lock lock(mutex_);
         if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-        changed_.wait(lock, [this] { return queued_ < RingSlots; });
+        // A full ring is waited on until half of it is free, so that the
+        // two threads hand over a run of frames at a time and not each one.
+        if (queued_ == RingSlots) {
+            producerWaiting_ = true;
+            changed_.wait(lock, [this] { return queued_ <= RingSlots / 2; });
+            producerWaiting_ = false;
+        }
         Slot& slot = ring_[(first_ + queued_) % RingSlots];
         lock.unlock();
         std::memcpy(slot.screen, frame.screen, sizeof slot.screen);
@@ -90,18 +96,20 @@ public:
         slot.checksum = checksum;
         lock.lock();
         ++queued_;
-        changed_.notify_all();
+        if (consumerWaiting_) changed_.notify_all();
     }
 
     // Returns once every frame taken is in its checksum.
     void Finish()
     {
         std::unique_lock lock(mutex_);
+        producerWaiting_ = true;
         changed_.wait(lock, [this] { return queued_ == 0; });
+        producerWaiting_ = false;
     }
 
 private:
-    static constexpr std::size_t RingSlots = 4;
+    static constexpr std::size_t RingSlots = 16;
     struct Slot {
         std::uint8_t screen[ScreenBytes];
         std::uint8_t palette[256 * 3];
@@ -112,7 +120,9 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
+            consumerWaiting_ = true;
             changed_.wait(lock, [this] { return queued_ > 0 || stopping_; });
+            consumerWaiting_ = false;
             if (queued_ == 0) return;
             Slot& slot = ring_[first_];
             lock.unlock();
@@ -120,7 +130,7 @@ private:
             lock.lock();
             first_ = (first_ + 1) % RingSlots;
             --queued_;
-            changed_.notify_all();
+            if (producerWaiting_ && queued_ <= RingSlots / 2) changed_.notify_all();
         }
     }
 
@@ -130,6 +140,8 @@ private:
     std::size_t first_ = 0;  // the oldest frame not yet checksummed
     std::size_t queued_ = 0;
     bool stopping_ = false;
+    bool producerWaiting_ = false;  // for room in the ring, or for it empty
+    bool consumerWaiting_ = false;  // for a frame
     std::thread worker_;
 };
 
