@@ -10,13 +10,11 @@
 #include <thread>
 #endif
 
+#include "parts/frame_checksum.h"
 #include "platform/display.h"
 #include "platform/timer.h"
 
 namespace {
-
-constexpr std::uint64_t ChecksumStart = 14695981039346656037ull;
-constexpr std::uint64_t ChecksumPrime = 1099511628211ull;
 
 struct EffectStats {
     std::string name;
@@ -24,7 +22,7 @@ struct EffectStats {
     double seconds = 0;
     double frameCost = 0;
     std::optional<std::uint64_t> drawn;  // by the video output while the effect ran, when it counts them
-    std::uint64_t checksum = ChecksumStart;
+    std::uint64_t checksum = Fnv1aStart;
 };
 
 std::vector<EffectStats> stats;
@@ -39,16 +37,12 @@ std::size_t EntryOf(std::string_view effect)
     return stats.size() - 1;
 }
 
-std::uint64_t Mix(std::uint64_t hash, std::uint8_t byte)
-{
-    return (hash ^ byte) * ChecksumPrime;
-}
-
+// The frame's indices, then its palette as shown (the low 6 bits).
 std::uint64_t Checksum(const std::uint8_t* screen, const std::uint8_t* palette, std::uint64_t hash)
 {
-    for (int i = 0; i < ScreenBytes; ++i) hash = Mix(hash, screen[i]);
-    for (int i = 0; i < 256 * 3; ++i) hash = Mix(hash, palette[i] & 63);
-    return hash;
+    std::uint8_t shown[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) shown[i] = palette[i] & 63;
+    return Fnv1a(shown, sizeof shown, Fnv1a(screen, ScreenBytes, hash));
 }
 
 #ifdef __EMSCRIPTEN__
@@ -61,9 +55,9 @@ void ChecksumFrame(const PresentedFrame& frame, void* context)
 
 void FinishChecksums() {}
 #else
-// FNV-1a is one serial chain a byte, dearer than most frames: a copy of
-// each frame goes into a small ring and a thread of its own checksums it
-// while the next frames are made. An effect's checksum is complete once
+// The checksum costs as much as a cheap frame (and, without AVX-512, more
+// than most): a copy of each frame goes into a small ring and a thread of
+// its own checksums it while the next frames are made. An effect's checksum is complete once
 // the ring is empty, which its run waits for at its end.
 class ChecksumThread {
 public:
@@ -82,8 +76,9 @@ public:
     {
         std::unique_lock lock(mutex_);
         if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-        // A full ring is waited on until half of it is free, so that the
-        // two threads hand over a run of frames at a time and not each one.
+        // A full ring is waited on until half of it is free, and a waiting
+        // checksum thread is woken when half of it is full, so that the two
+        // threads hand over a run of frames at a time and not each one.
         if (queued_ == RingSlots) {
             producerWaiting_ = true;
             changed_.wait(lock, [this] { return queued_ <= RingSlots / 2; });
@@ -96,7 +91,7 @@ public:
         slot.checksum = checksum;
         lock.lock();
         ++queued_;
-        if (consumerWaiting_) changed_.notify_all();
+        if (consumerWaiting_ && queued_ >= RingSlots / 2) changed_.notify_all();
     }
 
     // Returns once every frame taken is in its checksum.
@@ -104,6 +99,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         producerWaiting_ = true;
+        if (consumerWaiting_) changed_.notify_all();
         changed_.wait(lock, [this] { return queued_ == 0; });
         producerWaiting_ = false;
     }
