@@ -4,7 +4,8 @@
 // real time it runs and, beside a 64000-byte memcpy timed in the same run,
 // each effect's mean frame cost as a multiple of that copy and its time in
 // a show; beside them the time from the start to the first frame shown,
-// and the precalculation's.
+// and the precalculation's. With the argument stats:1, as with --stats:
+// every frame checksummed (the checksum is on for the rest of the program).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,6 +59,7 @@ struct FirstFrame {
 
 void WholeShow(benchmark::State& state)
 {
+    if (state.range(0) != 0) EnablePartStats();
     ClearPartStats();
     double showSeconds = 0, runSeconds = 0, precalcSeconds = 0, firstFrameSeconds = 0;
     for (auto _ : state) {
@@ -101,6 +103,6 @@ void WholeShow(benchmark::State& state)
     }
     state.counters["run_ms"] = 1000 * runSeconds / static_cast<double>(state.iterations());
 }
-BENCHMARK(WholeShow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeShow)->ArgName("stats")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,7 +10,7 @@ std::string SupportedRecordingFormats()
     return {};
 }
 
-std::string RecordingRefusal(std::string_view file)
+std::string RecordingRefusal(std::string_view file, std::uint32_t, std::uint32_t, bool, Look)
 {
     return "cannot record to \"" + std::string(file) + "\": this build has no recorder";
 }

@@ -127,7 +127,7 @@ TEST(Terminal, StatisticsAfterTheEndScreenStayWholeAndTheShellGoesOnBelowThem)
     ASSERT_TRUE(terminal.WaitForScreen("PROMPT", 20)) << terminal.Screen();
     const std::vector<std::string> lines = Lines(terminal.Screen());
     const std::regex statistics(
-        R"([a-z0-9][a-z0-9 ]*[a-z0-9] +[0-9]+ frames +[0-9.]+ s +[0-9.]+ ms checksum [0-9a-f]{16}.*)");
+        R"([a-z0-9][a-z0-9 ]*[a-z0-9] +[0-9]+ frames +[0-9.]+ s +[0-9.]+ us checksum [0-9a-f]{16}.*)");
     std::size_t statisticsLines = 0;
     std::size_t lastStatistics = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {

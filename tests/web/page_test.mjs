@@ -43,11 +43,11 @@ function runNative(args, program = native) {
   });
 }
 
-// Effect name -> { frames, cost (ms a frame), checksum } from --stats lines.
+// Effect name -> { frames, cost (us a frame), checksum } from --stats lines.
 function parseStats(text) {
   const stats = new Map();
   for (const line of text.split('\n')) {
-    const m = line.match(/^(.*?)\s+(\d+) frames .*?([\d.]+) ms\S*\s+checksum ([0-9a-f]{16})/);
+    const m = line.match(/^(.*?)\s+(\d+) frames .*?([\d.]+) us\s+checksum ([0-9a-f]{16})/);
     if (m) stats.set(m[1], { frames: Number(m[2]), cost: Number(m[3]), checksum: m[4] });
   }
   return stats;
@@ -819,10 +819,10 @@ function report(measured) {
       `first 30 s ${measured.mix.hashes[0]}, 10 s around the wrap at frame ${measured.mix.wrap} ${measured.mix.hashes[1]}`);
   }
   if (!measured.costs) return;
-  console.log('frame cost, seed 1 (ms a frame): effect, native, Chromium, ratio');
+  console.log('frame cost, seed 1 (us a frame): effect, native, Chromium, ratio');
   for (const [effect, stats] of measured.costs.native) {
     const web = measured.costs.web.get(effect).cost;
-    console.log(`  ${effect.padEnd(18)} ${stats.cost.toFixed(3).padStart(7)} ${web.toFixed(3).padStart(7)}  ` +
+    console.log(`  ${effect.padEnd(18)} ${String(stats.cost).padStart(7)} ${String(web).padStart(7)}  ` +
       `${(web / stats.cost).toFixed(2)}x`);
   }
 }

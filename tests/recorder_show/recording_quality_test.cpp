@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "driver/startup.h"
-#include "media_reader.h"
 #include "platform/display.h"
 #include "platform/frame_watch.h"
 #include "platform/keyboard.h"
+#include "recorder/media_reader.h"
 
 namespace fs = std::filesystem;
 
