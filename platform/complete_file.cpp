@@ -23,7 +23,9 @@ std::string DirectoryOf(const std::string& path)
 // longest name leaves room for the suffix.
 std::string TemporaryPattern(const std::string& path, std::string_view kind)
 {
-    const std::string suffix = "." + std::string(kind) + "-XXXXXX";
+    // Built by appending: gcc 12 at -O3 sees a false overlap in "." + string.
+    std::string suffix(1, '.');
+    suffix.append(kind).append("-XXXXXX");
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     long nameMax = pathconf(DirectoryOf(path).c_str(), _PC_NAME_MAX);

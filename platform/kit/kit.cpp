@@ -531,6 +531,14 @@ void KitMixForRecording(int rate)
     RecordingRate = rate;
 }
 
+int SongOrderCount()
+{
+    if (Kit.context == nullptr || !Kit.playing) return 0;
+    xmp_module_info info;
+    xmp_get_module_info(Kit.context, &info);
+    return info.mod != nullptr ? info.mod->len : 0;
+}
+
 std::uint32_t KitSongMilliseconds()
 {
     if (!Kit.playing) {

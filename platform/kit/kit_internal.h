@@ -38,6 +38,8 @@ bool PlayedKitPlace(double delaySeconds, KitPlace& place);
 void ForgetPlayedKitPlaces();
 // The song's place as last mixed, published by the kit after every mix.
 KitPlace PublishedKitPlace();
+// The orders of the song playing; 0 when none plays.
+int SongOrderCount();
 
 // What KitTakeSettings was handed: no sound device (--audio=none), the
 // volume.
@@ -47,7 +49,6 @@ struct KitChoices {
     std::int32_t audioDelayMs = 0;
 };
 const KitChoices& KitSettingsTaken();
-
 
 // Reads and checks the driver file: 0 with info filled, else
 // KitDriverReadFailure or KitForeignDriver.

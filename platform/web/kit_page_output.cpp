@@ -111,6 +111,21 @@ void WebKitFeed()
     Feed();
 }
 
+// The song's orders and the place heard now (order times 64 plus row), for
+// the page's timeline: no kit operation, so the program's count of them
+// stays its own.
+int WebSongOrders()
+{
+    return SongOrderCount();
+}
+
+int WebSongPlace()
+{
+    KitPlace place;
+    if (!PlayedKitPlace(0, place)) place = PublishedKitPlace();
+    return place.order * 64 + place.row;
+}
+
 // The row heard now, for the page's tests.
 int WebHeardRow()
 {

@@ -1,7 +1,7 @@
 // The viewer's keys and the timeline in the page: the page's key handler
 // hands the moves and the step in here, and its timeline reads the
 // effects' first orders and the effect on the screen (the song's place it
-// reads from the page's own player), and moves with a click.
+// reads from the kit's sound output), and moves with a click.
 #include <emscripten.h>
 
 #include "platform/viewer_keys.h"

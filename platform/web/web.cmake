@@ -28,7 +28,7 @@ list(JOIN web_async_imports "," web_async_list)
 # What the page calls: the keys, the click, the pause, the viewer's keys,
 # the timeline, the kit's sound output and its tests' mix.
 set(web_exports _main _WebKeyPressed _WebClicked _WebPauseKey _WebViewerKey _WebTimelineEffects _WebTimelineFirstOrder
-  _WebTimelineEffect _WebTimelineGoTo _WebKitFeed _WebHeardRow _WebMixSong _malloc _free)
+  _WebTimelineEffect _WebTimelineGoTo _WebKitFeed _WebHeardRow _WebSongOrders _WebSongPlace _WebMixSong _malloc _free)
 list(JOIN web_exports "," web_export_list)
 target_link_options(platform_web INTERFACE
   --js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/web_page.js

@@ -543,7 +543,7 @@ describe('the demo in a browser', { concurrency: false }, () => {
     await page.evaluate(() => {
       window.orders = [];
       const show = DemoPage.showFrame;
-      DemoPage.showFrame = (pixels) => { window.orders.push(DemoPage.song.order()); show(pixels); };
+      DemoPage.showFrame = (pixels) => { window.orders.push(Math.floor(Module._WebSongPlace() / 64)); show(pixels); };
     });
     await page.waitForFunction(() => window.orders.length > 20, { timeout: 30000 });
     const movedAt = await page.evaluate(() => window.orders.length);

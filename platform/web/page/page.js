@@ -375,14 +375,14 @@ function updateTimeline() {
     timeline.hidden = true;
     return;
   }
-  const songOrders = DemoPage.song.orders();
+  const songOrders = Module._WebSongOrders();
   if (timelineOrders !== songOrders || timeline.querySelectorAll('.segment').length !== effects) {
     buildTimeline(effects, songOrders);
   }
   timeline.hidden = false;
   const current = Module._WebTimelineEffect();
   timeline.querySelectorAll('.segment').forEach((segment, i) => segment.classList.toggle('current', i === current));
-  const place = (DemoPage.song.order() + DemoPage.song.row() / RowsAPattern) / Math.max(1, songOrders);
+  const place = Module._WebSongPlace() / RowsAPattern / Math.max(1, songOrders);
   timeline.querySelector('.place').style.left = `${Math.min(100, place * 100)}%`;
 }
 
