@@ -15,30 +15,9 @@
 #include "demo_process.h"
 #include "run_demo.h"
 #include "virtual_display.h"
+#include "x_windows.h"
 
 namespace {
-
-// The first window below root whose name is name; None when there is none.
-Window FindNamed(Display* x, Window window, const char* name)
-{
-    // The name in whatever encoding it was set (SDL sets it as UTF-8).
-    XTextProperty found{};
-    if (XGetWMName(x, window, &found) != 0 && found.value != nullptr) {
-        const bool same = std::strcmp(reinterpret_cast<const char*>(found.value), name) == 0;
-        XFree(found.value);
-        if (same) return window;
-    }
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window match = None;
-    if (XQueryTree(x, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && match == None; ++i) match = FindNamed(x, children[i], name);
-        if (children != nullptr) XFree(children);
-    }
-    return match;
-}
 
 // As a window manager's close button does it.
 void AskToClose(Display* x, Window window)
@@ -66,11 +45,10 @@ TEST(DesktopMessage, NoSoundDeviceWithNoTerminalIsShownInAMessageBox)
     Display* x = XOpenDisplay(display.Name().c_str());
     ASSERT_NE(x, nullptr);
     Window box = None;
-    const auto start = std::chrono::steady_clock::now();
-    while (box == None && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        box = FindNamed(x, DefaultRootWindow(x), "demo");
-        if (box == None) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitFor([&] {
+        box = FindWindow(x, DefaultRootWindow(x), [&](Window w) { return WindowName(x, w) == "demo"; });
+        return box != None;
+    });
     ASSERT_NE(box, None) << demo.Output();
     EXPECT_EQ(demo.Wait(0.5), -1) << "the program waits for the box to be closed";
     AskToClose(x, box);

@@ -14,38 +14,30 @@
 #include "driver/program_icon.h"
 #include "run_demo.h"
 #include "virtual_display.h"
+#include "x_windows.h"
 
 namespace {
 
-// The first _NET_WM_ICON found on a window below root, as width, height and
-// then the ARGB pixels; empty when no window has one.
-std::vector<unsigned long> FindIcon(Display* x, Window window, Atom icon)
+// The window's _NET_WM_ICON: width, height, then the ARGB pixels; empty
+// when it has none.
+std::vector<unsigned long> IconOf(Display* x, Window window, Atom icon)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        std::vector<unsigned long> found;
-        if (format == 32) {
-            const auto* values = reinterpret_cast<const unsigned long*>(data);
-            found.assign(values, values + count);
-        }
-        XFree(data);
-        if (!found.empty()) return found;
-    }
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int childCount = 0;
     std::vector<unsigned long> found;
-    if (XQueryTree(x, window, &root, &parent, &children, &childCount) != 0) {
-        for (unsigned int i = 0; i < childCount && found.empty(); ++i) found = FindIcon(x, children[i], icon);
-        if (children != nullptr) XFree(children);
+    if (XGetWindowProperty(x, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        data == nullptr) {
+        return found;
     }
+    if (format == 32) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        found.assign(values, values + count);
+    }
+    XFree(data);
     return found;
 }
 
@@ -61,11 +53,10 @@ TEST(WindowIcon, TheWindowCarriesTheProgramsIcon)
     ASSERT_NE(x, nullptr);
     const Atom iconAtom = XInternAtom(x, "_NET_WM_ICON", False);
     std::vector<unsigned long> icon;
-    const auto start = std::chrono::steady_clock::now();
-    while (icon.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        icon = FindIcon(x, DefaultRootWindow(x), iconAtom);
-        if (icon.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitFor([&] {
+        FindWindow(x, DefaultRootWindow(x), [&](Window w) { return !(icon = IconOf(x, w, iconAtom)).empty(); });
+        return !icon.empty();
+    });
     XCloseDisplay(x);
     demo.Write("x");
     EXPECT_EQ(demo.Wait(20), 0) << demo.Output();

@@ -15,43 +15,9 @@
 #include "demo_process.h"
 #include "run_demo.h"
 #include "virtual_display.h"
+#include "x_windows.h"
 
 namespace {
-
-std::string NameOf(Display* x, Window window)
-{
-    XTextProperty name{};
-    if (XGetWMName(x, window, &name) == 0 || name.value == nullptr) return {};
-    std::string text(reinterpret_cast<const char*>(name.value));
-    XFree(name.value);
-    return text;
-}
-
-// The first window below root whose name starts with prefix; None if none.
-Window FindByName(Display* x, Window window, const std::string& prefix)
-{
-    if (NameOf(x, window).starts_with(prefix)) return window;
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window match = None;
-    if (XQueryTree(x, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && match == None; ++i) match = FindByName(x, children[i], prefix);
-        if (children != nullptr) XFree(children);
-    }
-    return match;
-}
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 void PressKey(Display* x, Window window, KeySym key)
 {
@@ -80,12 +46,16 @@ TEST(WindowPause, TheTitleSaysPausedWhileF9HoldsTheShow)
     Display* x = XOpenDisplay(display.Name().c_str());
     ASSERT_NE(x, nullptr);
     Window window = None;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindByName(x, DefaultRootWindow(x), "Kalvern")) != None; }));
-    const std::string shown = NameOf(x, window);
+    ASSERT_TRUE(WaitFor([&] {
+        window = FindWindow(x, DefaultRootWindow(x), [&](Window w) { return WindowName(x, w).starts_with("Kalvern"); });
+        return window != None;
+    }));
+    const std::string shown = WindowName(x, window);
     PressKey(x, window, XK_F9);
-    EXPECT_TRUE(WaitFor([&] { return NameOf(x, window).find("paused") != std::string::npos; })) << NameOf(x, window);
+    EXPECT_TRUE(WaitFor([&] { return WindowName(x, window).find("paused") != std::string::npos; }))
+        << WindowName(x, window);
     PressKey(x, window, XK_F9);
-    EXPECT_TRUE(WaitFor([&] { return NameOf(x, window) == shown; })) << NameOf(x, window);
+    EXPECT_TRUE(WaitFor([&] { return WindowName(x, window) == shown; })) << WindowName(x, window);
     EXPECT_EQ(shown.find("paused"), std::string::npos) << shown;
     PressKey(x, window, XK_Escape);
     EXPECT_EQ(demo.Wait(20), 0) << demo.Output();
