@@ -124,4 +124,3 @@ void UnlockKitDevice()
         SDL_UnlockAudioDevice(Device);
     }
 }
-
