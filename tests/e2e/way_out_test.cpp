@@ -144,7 +144,11 @@ TEST(WayOut, ALostWindowConnectionEndsWithoutDebris)
     demo.Write("1");
     ASSERT_TRUE(ShowStarted(run));
     display.Kill();
-    EXPECT_EQ(demo.Wait(20), 1) << demo.Output();
+    // The server's end reaches the program as Xlib's I/O error (exit 1) or,
+    // when it was writing to the connection just then, as SIGPIPE on its
+    // socket (128 + 13): either way it ends at once and leaves nothing.
+    const int code = demo.Wait(20);
+    EXPECT_TRUE(code == 1 || code == 128 + SIGPIPE) << code << "\n" << demo.Output();
     EXPECT_TRUE(base.Files().empty());
 }
 
