@@ -3,26 +3,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "tools/soundtrack/text_words.h"
+
 namespace {
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-// Splits off the first whitespace-separated word.
-std::string_view NextWord(std::string_view& s)
-{
-    s = Trim(s);
-    size_t end = 0;
-    while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end]))) ++end;
-    std::string_view word = s.substr(0, end);
-    s.remove_prefix(end);
-    s = Trim(s);
-    return word;
-}
 
 bool ToInt(std::string_view s, int& value, int base = 10)
 {
