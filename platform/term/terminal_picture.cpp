@@ -1,7 +1,8 @@
-// libchafa does the scaling, the choice of symbol and colours per cell and
-// the image encodings; this file only sets it up for the program's frames
-// and places its output. The frames are flat palette art in motion, so no
-// dithering (it would shimmer from frame to frame).
+// libchafa does the image encodings, the 256-colour cells and the printing
+// of cells; the 24-bit colour block cells are chosen by block_cells.h, for a
+// tenth to a twentieth of libchafa's CPU. This file sets libchafa up for the
+// program's frames and places its output. The frames are flat palette art
+// in motion, so no dithering (it would shimmer from frame to frame).
 #include "platform/term/terminal_picture.h"
 
 #include <chafa.h>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <bit>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
+#include "platform/term/block_cells.h"
 
 namespace {
 
@@ -65,6 +68,7 @@ void MoveCursor(std::string& out, int column, int row)
 struct TerminalPicture::Chafa {
     ChafaCanvas* canvas = nullptr;
     ChafaTermInfo* termInfo = nullptr;
+    std::unique_ptr<BlockCells> blocks;  // the cells when they are chosen here
     std::uint32_t opaque[ScreenBytes] = {};
 
     ~Chafa()
@@ -122,6 +126,13 @@ TerminalPicture::TerminalPicture(const TerminalMode& mode, const TerminalSize& s
 
     chafa_->canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
+    if (mode.pixels == TerminalPixels::Symbols && mode.colours == TerminalColours::TrueColour) {
+        chafa_->blocks = std::make_unique<BlockCells>(mode.symbols, area_.columns, area_.rows);
+        // libchafa prints a canvas that was never drawn into as blanks,
+        // whatever its cells were set to.
+        const std::uint32_t black = 0xff000000u;
+        chafa_canvas_draw_all_pixels(chafa_->canvas, FramePixelType, reinterpret_cast<const guint8*>(&black), 1, 1, 4);
+    }
     // Our mode says which of its sequences are used; the fallback set has
     // them all in their standard forms.
     chafa_->termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
@@ -131,9 +142,21 @@ TerminalPicture::~TerminalPicture() = default;
 
 void TerminalPicture::Draw(const std::uint32_t* pixels, std::string& out)
 {
-    for (int i = 0; i < ScreenBytes; ++i) chafa_->opaque[i] = pixels[i] | 0xff000000u;
-    chafa_canvas_draw_all_pixels(chafa_->canvas, FramePixelType, reinterpret_cast<const guint8*>(chafa_->opaque),
-                                 ScreenWidth, ScreenHeight, ScreenWidth * 4);
+    if (chafa_->blocks != nullptr) {
+        const std::vector<BlockCell>& cells = chafa_->blocks->Convert(pixels);
+        for (int y = 0; y < area_.rows; ++y) {
+            for (int x = 0; x < area_.columns; ++x) {
+                const BlockCell& cell = cells[static_cast<std::size_t>(y) * area_.columns + x];
+                chafa_canvas_set_char_at(chafa_->canvas, x, y, cell.symbol);
+                chafa_canvas_set_colors_at(chafa_->canvas, x, y, static_cast<gint>(cell.foreground),
+                                           static_cast<gint>(cell.background));
+            }
+        }
+    } else {
+        for (int i = 0; i < ScreenBytes; ++i) chafa_->opaque[i] = pixels[i] | 0xff000000u;
+        chafa_canvas_draw_all_pixels(chafa_->canvas, FramePixelType, reinterpret_cast<const guint8*>(chafa_->opaque),
+                                     ScreenWidth, ScreenHeight, ScreenWidth * 4);
+    }
     GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
     const std::string_view text(printed->str, printed->len);
 
