@@ -1,6 +1,6 @@
-// libchafa does the image encodings, the 256-colour cells and the printing
-// of cells; the 24-bit colour block cells are chosen by block_cells.h, for a
-// tenth to a twentieth of libchafa's CPU. This file sets libchafa up for the
+// libchafa does the image encodings, the 256-colour palette and the printing
+// of cells; the block cells are chosen by block_cells.h, for a tenth to a
+// twentieth of libchafa's CPU. This file sets libchafa up for the
 // program's frames and places its output. The frames are flat palette art
 // in motion, so no dithering (it would shimmer from frame to frame).
 #include "platform/term/terminal_picture.h"
@@ -20,7 +20,6 @@ namespace {
 // A cell of a pixel image when the terminal keeps its cell size to itself.
 constexpr int AssumedCellWidth = 10;
 constexpr int AssumedCellHeight = 20;
-constexpr float SymbolSearchWork = 0.2f;
 // kitty scales an image to the cells it is given itself: twice the frame's
 // width keeps its pixels sharp at a sixth of the bytes of a full-screen one.
 constexpr int KittyImageWidth = 2 * ScreenWidth;
@@ -32,14 +31,6 @@ constexpr int MostImageHeight = 6 * 240;
 
 constexpr ChafaPixelType FramePixelType =
     std::endian::native == std::endian::little ? CHAFA_PIXEL_BGRA8_UNASSOCIATED : CHAFA_PIXEL_ARGB8_UNASSOCIATED;
-
-ChafaSymbolTags SymbolTags(TerminalSymbols symbols)
-{
-    int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
-    if (symbols != TerminalSymbols::HalfBlocks) tags |= CHAFA_SYMBOL_TAG_QUAD;
-    if (symbols == TerminalSymbols::Sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
-    return static_cast<ChafaSymbolTags>(tags);
-}
 
 ChafaPixelMode PixelMode(TerminalPixels pixels)
 {
@@ -113,20 +104,15 @@ TerminalPicture::TerminalPicture(const TerminalMode& mode, const TerminalSize& s
                                         image || mode.colours == TerminalColours::TrueColour
                                             ? CHAFA_CANVAS_MODE_TRUECOLOR
                                             : CHAFA_CANVAS_MODE_INDEXED_256);
-    // A lighter search for each cell's symbol than chafa's default (0.5):
-    // frames in motion gain more from their rate than from the last detail.
-    chafa_canvas_config_set_work_factor(config, SymbolSearchWork);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
     chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, SymbolTags(mode.symbols));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
 
     chafa_->canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
-    if (mode.pixels == TerminalPixels::Symbols && mode.colours == TerminalColours::TrueColour) {
+    if (!image) {
+        // In 256 colours libchafa takes the palette's colour nearest each
+        // of a cell's two.
         chafa_->blocks = std::make_unique<BlockCells>(mode.symbols, area_.columns, area_.rows);
         // libchafa prints a canvas that was never drawn into as blanks,
         // whatever its cells were set to.

@@ -1,7 +1,8 @@
 // The block cells: each symbol draws the parts of the frame it stands for
 // in their colours, flat frames stay flat at any size, the printed cells
-// are the frame's and say their colours once where they repeat, and the
-// picture is no further from the frame than libchafa's own.
+// are the frame's (in 24-bit and 256 colours) and say their colours once
+// where they repeat, and the picture is no further from the frame than
+// libchafa's own.
 #include <gtest/gtest.h>
 
 #include <chafa.h>
@@ -143,15 +144,27 @@ struct QuadrantFrame {
     std::vector<std::array<std::uint32_t, 4>> quadrants;  // per cell
 };
 
-QuadrantFrame MakeQuadrantFrame(const std::vector<int>& masks)
+// The levels of the 6 x 6 x 6 colour cube of 256-colour terminals (indices
+// 16 to 231), and the colour of cube index 16 + 36 r + 6 g + b.
+constexpr int CubeLevels[] = {0, 95, 135, 175, 215, 255};
+
+std::uint32_t CubeColour(int r, int g, int b)
+{
+    return Colour(CubeLevels[r], CubeLevels[g], CubeLevels[b]);
+}
+
+// Colours of the cube alone: none of them is one of the 16 system colours.
+QuadrantFrame MakeQuadrantFrame(const std::vector<int>& masks, bool cubeColours = false)
 {
     QuadrantFrame f;
     for (int cy = 0; cy < GridRows; ++cy) {
         for (int cx = 0; cx < GridColumns; ++cx) {
             const int cell = cy * GridColumns + cx;
             const int mask = masks[static_cast<std::size_t>(cell) % masks.size()];
-            const std::uint32_t fore = Colour(40 + cx, 200 - cy, (cx * 7 + cy * 3) & 0xff);
-            const std::uint32_t back = Colour(255 - cx, cy * 4, 90);
+            const std::uint32_t fore = cubeColours ? CubeColour(1 + cx % 4, 1 + cy % 4, 1 + (cx / 4) % 4)
+                                                   : Colour(40 + cx, 200 - cy, (cx * 7 + cy * 3) & 0xff);
+            const std::uint32_t back =
+                cubeColours ? CubeColour(4 - cx % 4, 1 + (cy / 4) % 4, 4 - cy % 4) : Colour(255 - cx, cy * 4, 90);
             std::array<std::uint32_t, 4> q{};
             for (int i = 0; i < 4; ++i) q[static_cast<std::size_t>(i)] = (mask >> i) & 1 ? fore : back;
             f.quadrants.push_back(q);
@@ -265,11 +278,22 @@ TEST(BlockCellsTest, AFlatFrameIsOneColourEverywhereAtEverySize)
     }
 }
 
+// A 256-colour index as xterm shows it: the cube and the greys; the 16
+// system colours, which terminals set as they like, as no colour at all.
+std::uint32_t PaletteColour(int index)
+{
+    if (index < 16) return 0xff000000u;
+    if (index >= 232) return Colour(8 + 10 * (index - 232), 8 + 10 * (index - 232), 8 + 10 * (index - 232));
+    const int cube = index - 16;
+    return CubeColour(cube / 36, cube / 6 % 6, cube % 6);
+}
+
 // The cells a terminal shows after the bytes of one frame: cursor moves,
-// SGR colours (reset, 38;2 and 48;2) and UTF-8 symbols.
+// SGR colours (reset, 38;2 and 48;2, 38;5 and 48;5) and UTF-8 symbols.
 struct Screen {
     std::vector<std::vector<BlockCell>> cells;
     int colourChanges = 0;
+    int paletteChanges = 0;  // of those, 256-colour indices
 };
 
 Screen Replay(const std::string& bytes, int columns, int rows)
@@ -302,6 +326,11 @@ Screen Replay(const std::string& bytes, int columns, int rows)
                         (n[k] == 38 ? fore : back) = Colour(n[k + 2], n[k + 3], n[k + 4]);
                         ++s.colourChanges;
                         k += 4;
+                    } else if ((n[k] == 38 || n[k] == 48) && k + 2 < n.size() && n[k + 1] == 5) {
+                        (n[k] == 38 ? fore : back) = PaletteColour(n[k + 2]);
+                        ++s.colourChanges;
+                        ++s.paletteChanges;
+                        k += 2;
                     }
                 }
             }
@@ -331,17 +360,26 @@ TEST(BlockCellsTest, ThePrintedCellsAreTheFrames)
 {
     std::vector<int> every(16);
     for (int m = 0; m < 16; ++m) every[static_cast<std::size_t>(m)] = (m * 5) % 16;
-    const QuadrantFrame frame = MakeQuadrantFrame(every);
-    TerminalPicture picture(TrueColourQuadrants, GridTerminal);
-    ASSERT_EQ(picture.Area(), (PictureArea{0, 0, GridColumns, GridRows}));
-    // The second frame too: libchafa's canvas is used again.
-    for (int pass = 0; pass < 2; ++pass) {
-        std::string out;
-        picture.Draw(frame.pixels.data(), out);
-        const Screen screen = Replay(out, GridColumns, GridRows);
-        std::vector<BlockCell> cells;
-        for (const auto& row : screen.cells) cells.insert(cells.end(), row.begin(), row.end());
-        ExpectQuadrantsShown(cells, frame, "printed");
+    struct Case {
+        TerminalColours colours;
+        bool cubeColours;  // a frame 256 colours show exactly
+        const char* name;
+    };
+    for (const Case c : {Case{TerminalColours::TrueColour, false, "24-bit colour"},
+                         Case{TerminalColours::Indexed256, true, "256 colours"}}) {
+        const QuadrantFrame frame = MakeQuadrantFrame(every, c.cubeColours);
+        TerminalPicture picture({TerminalPixels::Symbols, c.colours, TerminalSymbols::Quadrants}, GridTerminal);
+        ASSERT_EQ(picture.Area(), (PictureArea{0, 0, GridColumns, GridRows}));
+        // The second frame too: libchafa's canvas is used again.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::string out;
+            picture.Draw(frame.pixels.data(), out);
+            const Screen screen = Replay(out, GridColumns, GridRows);
+            std::vector<BlockCell> cells;
+            for (const auto& row : screen.cells) cells.insert(cells.end(), row.begin(), row.end());
+            ExpectQuadrantsShown(cells, frame, c.name);
+            EXPECT_EQ(screen.paletteChanges, c.cubeColours ? screen.colourChanges : 0) << c.name;
+        }
     }
 }
 
