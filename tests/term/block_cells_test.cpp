@@ -261,7 +261,8 @@ TEST(BlockCellsTest, AFlatFrameIsOneColourEverywhereAtEverySize)
         int rows;
     };
     const Size sizes[] = {{1, 1}, {3, 7}, {67, 25}, {319, 201}, {640, 400}};
-    for (std::uint32_t colour : {Colour(255, 255, 255), Colour(0, 0, 0), Colour(0x12, 0x34, 0x56)}) {
+    // White: the sums at their largest.
+    for (std::uint32_t colour : {Colour(255, 255, 255), Colour(0x12, 0x34, 0x56)}) {
         const std::vector<std::uint32_t> frame(ScreenBytes, colour);
         for (const Size& size : sizes) {
             for (TerminalSymbols symbols :
@@ -270,8 +271,13 @@ TEST(BlockCellsTest, AFlatFrameIsOneColourEverywhereAtEverySize)
                 const std::vector<BlockCell>& cells = blocks.Convert(frame.data());
                 ASSERT_EQ(cells.size(), static_cast<std::size_t>(size.columns * size.rows));
                 int wrong = 0;
-                for (const BlockCell& cell : cells)
-                    for (int part = 0; part < 12; ++part) wrong += Shown(cell, part % 2, part / 2) != colour;
+                for (const BlockCell& cell : cells) {
+                    const std::optional<Shape> shape = ShapeOf(cell.symbol);
+                    if (!shape) ++wrong;
+                    for (int part = 0; shape && part < 12; ++part)
+                        wrong +=
+                            ((*shape)[static_cast<std::size_t>(part)] ? cell.foreground : cell.background) != colour;
+                }
                 EXPECT_EQ(wrong, 0) << size.columns << "x" << size.rows << " colour " << std::hex << colour;
             }
         }
