@@ -1,5 +1,5 @@
 // libchafa finds a cell's symbol from an 8 x 8 block of its own scaled
-// copy of the frame, sorting those 64 pixels by each channel first: 30 ms
+// copy of the frame, sorting those 64 pixels by each channel first: 32 ms
 // of CPU for a frame of 160 x 60 cells, more than a frame's time at 60 a
 // second. The block symbols are made of at most twelve equal parts, so the
 // means of those parts, taken from the frame once, are all the choice needs:
@@ -15,23 +15,24 @@
 
 namespace {
 
-struct Mean {
+// A colour, or a sum of them.
+struct Rgb {
     float r = 0;
     float g = 0;
     float b = 0;
 };
 
-Mean operator+(Mean a, Mean b)
+Rgb operator+(Rgb a, Rgb b)
 {
     return {a.r + b.r, a.g + b.g, a.b + b.b};
 }
 
-Mean operator-(Mean a, Mean b)
+Rgb operator-(Rgb a, Rgb b)
 {
     return {a.r - b.r, a.g - b.g, a.b - b.b};
 }
 
-float Square(Mean c)
+float Square(Rgb c)
 {
     return c.r * c.r + c.g * c.g + c.b * c.b;
 }
@@ -123,7 +124,7 @@ std::uint64_t Lanes(std::uint32_t pixel)
     return (static_cast<std::uint64_t>((pixel >> 16) & 0xff) << 32) | ((pixel & 0xff00u) << 8) | (pixel & 0xffu);
 }
 
-std::uint32_t Packed(Mean c, float parts)
+std::uint32_t Packed(Rgb c, float parts)
 {
     const auto channel = [parts](float sum) {
         return static_cast<std::uint32_t>(std::clamp(std::lround(sum / parts), 0L, 255L));
@@ -161,11 +162,11 @@ BlockCell TwoColours(const Split& split, std::uint32_t foreground, std::uint32_t
 // the one with the most of the sum of |sum of a side|^2 / its parts, which
 // is the least squared error with each side at its mean.
 template <std::size_t Units, std::size_t Count>
-void FindBest(const std::array<Mean, Units>& units, int unitParts, Mean total, int totalParts,
+void FindBest(const std::array<Rgb, Units>& units, int unitParts, Rgb total, int totalParts,
               const std::array<Split, Count>& splits, float& bestScore, const Split*& best)
 {
     for (const Split& s : splits) {
-        Mean side;
+        Rgb side;
         for (unsigned m = s.mask; m != 0; m &= m - 1)
             side = side + units[static_cast<std::size_t>(std::countr_zero(m))];
         const int sideParts = std::popcount(static_cast<unsigned>(s.mask)) * unitParts;
@@ -231,14 +232,14 @@ void BlockCells::ChooseRow(int row)
     const float* top = parts_.data() + static_cast<std::size_t>(row) * partRows_ * stride;
     const auto partAt = [&](int column, int partRow) {
         const float* p = top + static_cast<std::size_t>(partRow) * stride + static_cast<std::size_t>(column) * 3;
-        return Mean{p[0], p[1], p[2]};
+        return Rgb{p[0], p[1], p[2]};
     };
     Carried before;
     BlockCell* cell = cells_.data() + static_cast<std::size_t>(row) * columns_;
     for (int column = 0; column < columns_; ++column, ++cell) {
         const int left = 2 * column;
-        std::array<Mean, 4> quadrants{};
-        std::array<Mean, 6> sextants{};
+        std::array<Rgb, 4> quadrants{};
+        std::array<Rgb, 6> sextants{};
         for (int partRow = 0; partRow < partRows_; ++partRow) {
             const int lower = partRow * 2 / partRows_;
             quadrants[static_cast<std::size_t>(2 * lower)] =
@@ -252,7 +253,7 @@ void BlockCells::ChooseRow(int row)
                     sextants[static_cast<std::size_t>(partRow / 2 * 2 + 1)] + partAt(left + 1, partRow);
             }
         }
-        const Mean total = quadrants[0] + quadrants[1] + quadrants[2] + quadrants[3];
+        const Rgb total = quadrants[0] + quadrants[1] + quadrants[2] + quadrants[3];
         const int totalParts = 2 * partRows_;
         const int quadrantParts = partRows_ / 2;
         float bestScore = Square(total) / static_cast<float>(totalParts);
@@ -270,7 +271,7 @@ void BlockCells::ChooseRow(int row)
             break;
         }
         if (best != nullptr) {
-            Mean side;
+            Rgb side;
             const bool bySextants = best >= SextantSplits.data() && best < SextantSplits.data() + SextantSplits.size();
             for (unsigned m = best->mask; m != 0; m &= m - 1) {
                 const auto unit = static_cast<std::size_t>(std::countr_zero(m));
