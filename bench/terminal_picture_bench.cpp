@@ -3,9 +3,12 @@
 // with true colour (quadrants, sextants) and 256 colours, and a sixel
 // image. The frames are the sector tunnel's, a few apart, so that every
 // conversion sees a new picture. libchafa spreads a frame over threads of
-// its own: the time is the wall clock's, the CPU time that of them all.
+// its own: the time is the wall clock's, the CPU time that of them all;
+// "frames/s" is the frames one core converts a second, "core % at 60/s" the
+// share of a core that 60 frames a second take.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,13 @@
 namespace {
 
 constexpr int FrameCount = 8;
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 const std::vector<std::vector<std::uint32_t>>& Frames()
 {
@@ -53,13 +63,17 @@ void TerminalPictureBench(benchmark::State& state)
     std::string out;
     std::size_t bytes = 0;
     int shown = 0;
+    const double cpuBefore = CpuSeconds();
     for (auto _ : state) {
         out.clear();
         picture.Draw(frames[shown++ % FrameCount].data(), out);
         bytes += out.size();
         benchmark::DoNotOptimize(out.data());
     }
+    const double cpuPerFrame = (CpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["frames/s"] = 1 / cpuPerFrame;
+    state.counters["core % at 60/s"] = 100 * 60 * cpuPerFrame;
 }
 BENCHMARK(TerminalPictureBench)
     ->ArgsProduct({{80}, {25}, {0, 1, 2, 3}})

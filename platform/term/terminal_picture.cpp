@@ -1,7 +1,8 @@
-// libchafa does the scaling, the choice of symbol and colours per cell and
-// the image encodings; this file only sets it up for the program's frames
-// and places its output. The frames are flat palette art in motion, so no
-// dithering (it would shimmer from frame to frame).
+// libchafa does the image encodings, the 256-colour palette and the printing
+// of cells; the block cells are chosen by block_cells.h, for a tenth to a
+// twentieth of libchafa's CPU. This file sets libchafa up for the
+// program's frames and places its output. The frames are flat palette art
+// in motion, so no dithering (it would shimmer from frame to frame).
 #include "platform/term/terminal_picture.h"
 
 #include <chafa.h>
@@ -9,15 +10,16 @@
 #include <algorithm>
 #include <bit>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
+#include "platform/term/block_cells.h"
 
 namespace {
 
 // A cell of a pixel image when the terminal keeps its cell size to itself.
 constexpr int AssumedCellWidth = 10;
 constexpr int AssumedCellHeight = 20;
-constexpr float SymbolSearchWork = 0.2f;
 // kitty scales an image to the cells it is given itself: twice the frame's
 // width keeps its pixels sharp at a sixth of the bytes of a full-screen one.
 constexpr int KittyImageWidth = 2 * ScreenWidth;
@@ -29,14 +31,6 @@ constexpr int MostImageHeight = 6 * 240;
 
 constexpr ChafaPixelType FramePixelType =
     std::endian::native == std::endian::little ? CHAFA_PIXEL_BGRA8_UNASSOCIATED : CHAFA_PIXEL_ARGB8_UNASSOCIATED;
-
-ChafaSymbolTags SymbolTags(TerminalSymbols symbols)
-{
-    int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
-    if (symbols != TerminalSymbols::HalfBlocks) tags |= CHAFA_SYMBOL_TAG_QUAD;
-    if (symbols == TerminalSymbols::Sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
-    return static_cast<ChafaSymbolTags>(tags);
-}
 
 ChafaPixelMode PixelMode(TerminalPixels pixels)
 {
@@ -65,6 +59,7 @@ void MoveCursor(std::string& out, int column, int row)
 struct TerminalPicture::Chafa {
     ChafaCanvas* canvas = nullptr;
     ChafaTermInfo* termInfo = nullptr;
+    std::unique_ptr<BlockCells> blocks;  // the cells when they are chosen here
     std::uint32_t opaque[ScreenBytes] = {};
 
     ~Chafa()
@@ -109,19 +104,21 @@ TerminalPicture::TerminalPicture(const TerminalMode& mode, const TerminalSize& s
                                         image || mode.colours == TerminalColours::TrueColour
                                             ? CHAFA_CANVAS_MODE_TRUECOLOR
                                             : CHAFA_CANVAS_MODE_INDEXED_256);
-    // A lighter search for each cell's symbol than chafa's default (0.5):
-    // frames in motion gain more from their rate than from the last detail.
-    chafa_canvas_config_set_work_factor(config, SymbolSearchWork);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
     chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, SymbolTags(mode.symbols));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
 
     chafa_->canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
+    if (!image) {
+        // In 256 colours libchafa takes the palette's colour nearest each
+        // of a cell's two.
+        chafa_->blocks = std::make_unique<BlockCells>(mode.symbols, area_.columns, area_.rows);
+        // libchafa prints a canvas that was never drawn into as blanks,
+        // whatever its cells were set to.
+        const std::uint32_t black = 0xff000000u;
+        chafa_canvas_draw_all_pixels(chafa_->canvas, FramePixelType, reinterpret_cast<const guint8*>(&black), 1, 1, 4);
+    }
     // Our mode says which of its sequences are used; the fallback set has
     // them all in their standard forms.
     chafa_->termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
@@ -131,9 +128,21 @@ TerminalPicture::~TerminalPicture() = default;
 
 void TerminalPicture::Draw(const std::uint32_t* pixels, std::string& out)
 {
-    for (int i = 0; i < ScreenBytes; ++i) chafa_->opaque[i] = pixels[i] | 0xff000000u;
-    chafa_canvas_draw_all_pixels(chafa_->canvas, FramePixelType, reinterpret_cast<const guint8*>(chafa_->opaque),
-                                 ScreenWidth, ScreenHeight, ScreenWidth * 4);
+    if (chafa_->blocks != nullptr) {
+        const std::vector<BlockCell>& cells = chafa_->blocks->Convert(pixels);
+        for (int y = 0; y < area_.rows; ++y) {
+            for (int x = 0; x < area_.columns; ++x) {
+                const BlockCell& cell = cells[static_cast<std::size_t>(y) * area_.columns + x];
+                chafa_canvas_set_char_at(chafa_->canvas, x, y, cell.symbol);
+                chafa_canvas_set_colors_at(chafa_->canvas, x, y, static_cast<gint>(cell.foreground),
+                                           static_cast<gint>(cell.background));
+            }
+        }
+    } else {
+        for (int i = 0; i < ScreenBytes; ++i) chafa_->opaque[i] = pixels[i] | 0xff000000u;
+        chafa_canvas_draw_all_pixels(chafa_->canvas, FramePixelType, reinterpret_cast<const guint8*>(chafa_->opaque),
+                                     ScreenWidth, ScreenHeight, ScreenWidth * 4);
+    }
     GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
     const std::string_view text(printed->str, printed->len);
 
