@@ -114,18 +114,15 @@ bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
 
 namespace {
 
-// The chain within a run is cut into four lanes that are walked side by
-// side. The top lane starts from the two bytes above the run, which are
-// final; each lane below starts from a guess a few bytes higher, in the
-// lane above, and its state has almost always met the true one when it
-// enters its own offsets. Once the lanes are done each guess is checked
-// against the bytes the lane above ended with and, where it differs, the
-// lane is walked again from those until two bytes in a row agree with it:
-// from there on it had the true state, so its bytes are the true ones.
-constexpr std::uint32_t Lanes = 4;
-constexpr std::uint32_t LaneLength = RunLength / Lanes;
-constexpr std::uint32_t WarmUp = 8;
-static_assert(RunLength % Lanes == 0 && LaneLength % 2 == 0 && WarmUp < LaneLength);
+// The chain within a run is cut into lanes that are walked side by side
+// (four as plain integers, sixteen in vector registers). The top lane
+// starts from the two bytes above the run, which are final; each lane below
+// starts from a guess a few bytes higher, in the lane above, and its state
+// has almost always met the true one when it enters its own offsets. Once
+// the lanes are done each guess is checked against the bytes the lane above
+// ended with and, where it differs, the lane is walked again from those
+// until two bytes in a row agree with it: from there on it had the true
+// state, so its bytes are the true ones.
 
 // One byte of the chain: the state is the two bytes to its right.
 struct Chain {
@@ -152,17 +149,6 @@ struct Chain {
     }
 };
 
-// The state a lane below the top starts its own offsets with: from a
-// guess at the average the sums give, walked over the last bytes of the
-// lane above without writing them.
-Chain WarmedChain(const std::uint16_t* sums, std::uint32_t bottomOfAbove)
-{
-    const std::uint32_t guess = sums[bottomOfAbove + WarmUp] / 6;
-    Chain chain{guess, guess};
-    for (std::uint32_t k = bottomOfAbove + WarmUp; k-- > bottomOfAbove;) chain.Next(sums[k]);
-    return chain;
-}
-
 // Walks the lane of offsets [bottom, top) of the run from the final bytes
 // above it until it agrees with what the guess gave for two bytes in a row.
 void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
@@ -177,6 +163,23 @@ void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom
         if (agreed && rightAgreed) return;
         rightAgreed = agreed;
     }
+}
+
+#if !defined(__SSE2__)
+constexpr std::uint32_t Lanes = 4;
+constexpr std::uint32_t LaneLength = RunLength / Lanes;
+constexpr std::uint32_t WarmUp = 8;
+static_assert(RunLength % Lanes == 0 && LaneLength % 2 == 0 && WarmUp < LaneLength);
+
+// The state a lane below the top starts its own offsets with: from a
+// guess at the average the sums give, walked over the last bytes of the
+// lane above without writing them.
+Chain WarmedChain(const std::uint16_t* sums, std::uint32_t bottomOfAbove)
+{
+    const std::uint32_t guess = sums[bottomOfAbove + WarmUp] / 6;
+    Chain chain{guess, guess};
+    for (std::uint32_t k = bottomOfAbove + WarmUp; k-- > bottomOfAbove;) chain.Next(sums[k]);
+    return chain;
 }
 
 // The four lanes walked as plain integers.
@@ -196,11 +199,12 @@ void ChainRunInFourLanes(std::uint8_t* run, const std::uint16_t* sums)
     MendLane(run, sums, LaneLength, 2 * LaneLength, g1);
     MendLane(run, sums, 0, LaneLength, g0);
 }
+#endif
 
-#if defined(FILTERS_AVX2)
-// With AVX2 the run is cut into sixteen lanes of 18 that are the sixteen
-// 16-bit parts of one register: the sums are turned from rows of offsets
-// into columns of lanes eight by eight in each half, the chain steps all
+#if defined(__SSE2__)
+// With SSE2 the run is cut into sixteen lanes of 18 that are the 16-bit
+// parts of two registers (AVX2's one): the sums are turned from rows of
+// offsets into columns of lanes eight by eight in each, the chain steps all
 // lanes at once, and its bytes are turned back. Every lane, the top one
 // too, warms up over six offsets; the top one is then given the true state.
 constexpr std::uint32_t VectorLanes = 16;
@@ -214,6 +218,95 @@ constexpr int FirstBlockOwn = 8 - static_cast<int>(VectorWarmUp);
 static_assert(RunLength % VectorLanes == 0 && (VectorLaneLength + VectorWarmUp) % 8 == 0 && FirstBlockOwn == 2);
 // The sums the top lane's warm-up reads above the run.
 constexpr std::uint32_t SumsBeyondRun = VectorWarmUp;
+
+// An 8 x 8 transpose of 16-bit values.
+inline void Transpose8x8(__m128i r[8])
+{
+    __m128i t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
+        r[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+    }
+}
+
+// Lanes 0 .. 7 in low, 8 .. 15 in high, as in AVX2's halves.
+void ChainRunInVectorLanesSse2(std::uint8_t* run, const std::uint16_t* sums)
+{
+    alignas(16) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
+    __m128i right[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+    __m128i twoRight[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+    for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
+        // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
+        auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
+        __m128i column[2][8];
+        for (std::uint32_t half = 0; half < 2; ++half) {
+            for (std::uint32_t lane = 0; lane < 8; ++lane) {
+                column[half][lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + lowest(lane + 8 * half)));
+            }
+            Transpose8x8(column[half]);
+        }
+        if (block == 0) {
+            // The guess: a sixth of the sums, where the chain settles on
+            // ground of one value.
+            for (int half = 0; half < 2; ++half) {
+                right[half] = twoRight[half] = _mm_mulhi_epu16(column[half][7], _mm_set1_epi16(10923));
+            }
+        }
+        for (int c = 7; c >= 0; --c) {
+            for (int half = 0; half < 2; ++half) {
+                const __m128i value =
+                    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(column[half][c], twoRight[half]), right[half]), 3);
+                twoRight[half] = right[half];
+                right[half] = value;
+                column[half][c] = value;
+            }
+            if (block == 0 && c == FirstBlockOwn) {
+                for (int half = 0; half < 2; ++half) {
+                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedRight + 8 * half), right[half]);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedTwoRight + 8 * half), twoRight[half]);
+                }
+                right[1] = _mm_insert_epi16(right[1], run[RunLength], 7);
+                twoRight[1] = _mm_insert_epi16(twoRight[1], run[RunLength + 1], 7);
+            }
+        }
+        for (std::uint32_t half = 0; half < 2; ++half) {
+            Transpose8x8(column[half]);
+            for (std::uint32_t lane = 0; lane < 8; lane += 2) {
+                // Lanes r and r + 1 of the half.
+                const __m128i bytes = _mm_packus_epi16(column[half][lane], column[half][lane + 1]);
+                const __m128i eights[2] = {bytes, _mm_srli_si128(bytes, 8)};
+                for (std::uint32_t k = 0; k < 2; ++k) {
+                    std::uint8_t* to = run + lowest(8 * half + lane + k);
+                    if (block == 0) {
+                        const auto own = static_cast<std::uint16_t>(_mm_cvtsi128_si32(eights[k]));
+                        std::memcpy(to, &own, 2);
+                    } else {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), eights[k]);
+                    }
+                }
+            }
+        }
+    }
+    for (std::uint32_t lane = VectorLanes - 1; lane-- > 0;) {
+        MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
+                 Chain{guessedRight[lane], guessedTwoRight[lane]});
+    }
+}
+#else
+constexpr std::uint32_t SumsBeyondRun = 0;
+#endif
+
+#if defined(FILTERS_AVX2)
 
 // Two 8 x 8 transposes of 16-bit values, one in each half.
 __attribute__((target("avx2"))) inline void Transpose8x8Twice(__m256i r[8])
@@ -289,8 +382,6 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
                  Chain{guessedRight[lane], guessedTwoRight[lane]});
     }
 }
-#else
-constexpr std::uint32_t SumsBeyondRun = 0;
 #endif
 
 // A run set to 0 by eighteen stores of sixteen bytes, written out rather
@@ -342,6 +433,10 @@ void BlurPage8(Page& page)
             Blacken(run);
             continue;
         }
+#if defined(__SSE2__)
+        ChainRunInVectorLanesSse2(run, sums);
+#else
         ChainRunInFourLanes(run, sums);
+#endif
     }
 }
