@@ -77,17 +77,32 @@ __attribute__((target("avx2"))) bool AroundRunBlack(const std::uint8_t* p, std::
 }
 #endif
 
-// The sums of the run; true when any of them is not 0.
-bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
-{
 #if defined(__SSE2__)
+// Whether the twenty 16-byte blocks from `from` are all 0.
+inline bool BlackBlocksSse2(const std::uint8_t* from)
+{
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < 20; ++k) {
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The same bytes as AroundRunBlack, sixteen at a time.
+bool AroundRunBlackSse2(const std::uint8_t* p, std::uint32_t first)
+{
+    return BlackBlocksSse2(p + first - 2) && BlackBlocksSse2(p + first - 320) && BlackBlocksSse2(p + first + 319);
+}
+
+// The sums of the run.
+void SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+{
     const __m128i zero = _mm_setzero_si128();
     auto load = [p](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)); };
     auto add = [zero](__m128i& low, __m128i& high, __m128i a, __m128i b) {
         low = _mm_add_epi16(low, _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
         high = _mm_add_epi16(high, _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
     };
-    __m128i any = zero;
     for (std::uint32_t k = 0; k < RunLength; k += 16) {
         const std::uint32_t o = first + k;
         __m128i low = zero, high = zero;
@@ -96,10 +111,12 @@ bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
         add(low, high, load(o - 319), load(o - 320));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), high);
-        any = _mm_or_si128(any, _mm_or_si128(low, high));
     }
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
+}
 #else
+// The sums of the run; true when any of them is not 0.
+bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+{
     std::uint32_t any = 0;
     for (std::uint32_t k = 0; k < RunLength; ++k) {
         const std::uint32_t o = first + k;
@@ -107,8 +124,8 @@ bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
         any |= sums[k];
     }
     return any != 0;
-#endif
 }
+#endif
 
 }  // namespace
 
@@ -428,14 +445,19 @@ void BlurPage8(Page& page)
             continue;
         }
 #endif
+#if defined(__SSE2__)
+        if (AroundRunBlackSse2(p, first)) {
+            Blacken(run);
+        } else {
+            SumOtherSamples(p, first, sums);
+            ChainRunInVectorLanesSse2(run, sums);
+        }
+#else
         const bool lit = SumOtherSamples(p, first, sums);
         if (!lit && run[RunLength] == 0 && run[RunLength + 1] == 0) {
             Blacken(run);
             continue;
         }
-#if defined(__SSE2__)
-        ChainRunInVectorLanesSse2(run, sums);
-#else
         ChainRunInFourLanes(run, sums);
 #endif
     }
