@@ -256,51 +256,45 @@ inline void Transpose8x8(__m128i r[8])
     }
 }
 
-// Lanes 0 .. 7 in low, 8 .. 15 in high, as in AVX2's halves.
+// Lanes 0 .. 7 in one register, 8 .. 15 in another, as in AVX2's halves;
+// the two eights are walked one after the other, which keeps each one's
+// columns in registers.
 void ChainRunInVectorLanesSse2(std::uint8_t* run, const std::uint16_t* sums)
 {
     alignas(16) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
-    __m128i right[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-    __m128i twoRight[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-    for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
-        // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
-        auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
-        __m128i column[2][8];
-        for (std::uint32_t half = 0; half < 2; ++half) {
+    for (std::uint32_t half = 0; half < 2; ++half) {
+        __m128i right = _mm_setzero_si128(), twoRight = _mm_setzero_si128();
+        for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
+            // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
+            auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
+            __m128i column[8];
             for (std::uint32_t lane = 0; lane < 8; ++lane) {
-                column[half][lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + lowest(lane + 8 * half)));
+                column[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + lowest(lane + 8 * half)));
             }
-            Transpose8x8(column[half]);
-        }
-        if (block == 0) {
-            // The guess: a sixth of the sums, where the chain settles on
-            // ground of one value.
-            for (int half = 0; half < 2; ++half) {
-                right[half] = twoRight[half] = _mm_mulhi_epu16(column[half][7], _mm_set1_epi16(10923));
+            Transpose8x8(column);
+            if (block == 0) {
+                // The guess: a sixth of the sums, where the chain settles on
+                // ground of one value.
+                right = twoRight = _mm_mulhi_epu16(column[7], _mm_set1_epi16(10923));
             }
-        }
-        for (int c = 7; c >= 0; --c) {
-            for (int half = 0; half < 2; ++half) {
-                const __m128i value =
-                    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(column[half][c], twoRight[half]), right[half]), 3);
-                twoRight[half] = right[half];
-                right[half] = value;
-                column[half][c] = value;
-            }
-            if (block == 0 && c == FirstBlockOwn) {
-                for (int half = 0; half < 2; ++half) {
-                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedRight + 8 * half), right[half]);
-                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedTwoRight + 8 * half), twoRight[half]);
+            for (int c = 7; c >= 0; --c) {
+                const __m128i value = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(column[c], twoRight), right), 3);
+                twoRight = right;
+                right = value;
+                column[c] = value;
+                if (block == 0 && c == FirstBlockOwn) {
+                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedRight + 8 * half), right);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedTwoRight + 8 * half), twoRight);
+                    if (half == 1) {
+                        right = _mm_insert_epi16(right, run[RunLength], 7);
+                        twoRight = _mm_insert_epi16(twoRight, run[RunLength + 1], 7);
+                    }
                 }
-                right[1] = _mm_insert_epi16(right[1], run[RunLength], 7);
-                twoRight[1] = _mm_insert_epi16(twoRight[1], run[RunLength + 1], 7);
             }
-        }
-        for (std::uint32_t half = 0; half < 2; ++half) {
-            Transpose8x8(column[half]);
+            Transpose8x8(column);
             for (std::uint32_t lane = 0; lane < 8; lane += 2) {
-                // Lanes r and r + 1 of the half.
-                const __m128i bytes = _mm_packus_epi16(column[half][lane], column[half][lane + 1]);
+                // Lanes r and r + 1 of the eight.
+                const __m128i bytes = _mm_packus_epi16(column[lane], column[lane + 1]);
                 const __m128i eights[2] = {bytes, _mm_srli_si128(bytes, 8)};
                 for (std::uint32_t k = 0; k < 2; ++k) {
                     std::uint8_t* to = run + lowest(8 * half + lane + k);
