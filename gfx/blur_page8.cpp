@@ -77,17 +77,32 @@ __attribute__((target("avx2"))) bool AroundRunBlack(const std::uint8_t* p, std::
 }
 #endif
 
-// The sums of the run; true when any of them is not 0.
-bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
-{
 #if defined(__SSE2__)
+// Whether the twenty 16-byte blocks from `from` are all 0.
+inline bool BlackBlocksSse2(const std::uint8_t* from)
+{
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < 20; ++k) {
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The same bytes as AroundRunBlack, sixteen at a time.
+bool AroundRunBlackSse2(const std::uint8_t* p, std::uint32_t first)
+{
+    return BlackBlocksSse2(p + first - 2) && BlackBlocksSse2(p + first - 320) && BlackBlocksSse2(p + first + 319);
+}
+
+// The sums of the run.
+void SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+{
     const __m128i zero = _mm_setzero_si128();
     auto load = [p](std::uint32_t o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o)); };
     auto add = [zero](__m128i& low, __m128i& high, __m128i a, __m128i b) {
         low = _mm_add_epi16(low, _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
         high = _mm_add_epi16(high, _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
     };
-    __m128i any = zero;
     for (std::uint32_t k = 0; k < RunLength; k += 16) {
         const std::uint32_t o = first + k;
         __m128i low = zero, high = zero;
@@ -96,10 +111,12 @@ bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
         add(low, high, load(o - 319), load(o - 320));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), high);
-        any = _mm_or_si128(any, _mm_or_si128(low, high));
     }
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
+}
 #else
+// The sums of the run; true when any of them is not 0.
+bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+{
     std::uint32_t any = 0;
     for (std::uint32_t k = 0; k < RunLength; ++k) {
         const std::uint32_t o = first + k;
@@ -107,25 +124,22 @@ bool SumOtherSamples(const std::uint8_t* p, std::uint32_t first, std::uint16_t* 
         any |= sums[k];
     }
     return any != 0;
-#endif
 }
+#endif
 
 }  // namespace
 
 namespace {
 
-// The chain within a run is cut into four lanes that are walked side by
-// side. The top lane starts from the two bytes above the run, which are
-// final; each lane below starts from a guess a few bytes higher, in the
-// lane above, and its state has almost always met the true one when it
-// enters its own offsets. Once the lanes are done each guess is checked
-// against the bytes the lane above ended with and, where it differs, the
-// lane is walked again from those until two bytes in a row agree with it:
-// from there on it had the true state, so its bytes are the true ones.
-constexpr std::uint32_t Lanes = 4;
-constexpr std::uint32_t LaneLength = RunLength / Lanes;
-constexpr std::uint32_t WarmUp = 8;
-static_assert(RunLength % Lanes == 0 && LaneLength % 2 == 0 && WarmUp < LaneLength);
+// The chain within a run is cut into lanes that are walked side by side
+// (four as plain integers, sixteen in vector registers). The top lane
+// starts from the two bytes above the run, which are final; each lane below
+// starts from a guess a few bytes higher, in the lane above, and its state
+// has almost always met the true one when it enters its own offsets. Once
+// the lanes are done each guess is checked against the bytes the lane above
+// ended with and, where it differs, the lane is walked again from those
+// until two bytes in a row agree with it: from there on it had the true
+// state, so its bytes are the true ones.
 
 // One byte of the chain: the state is the two bytes to its right.
 struct Chain {
@@ -152,17 +166,6 @@ struct Chain {
     }
 };
 
-// The state a lane below the top starts its own offsets with: from a
-// guess at the average the sums give, walked over the last bytes of the
-// lane above without writing them.
-Chain WarmedChain(const std::uint16_t* sums, std::uint32_t bottomOfAbove)
-{
-    const std::uint32_t guess = sums[bottomOfAbove + WarmUp] / 6;
-    Chain chain{guess, guess};
-    for (std::uint32_t k = bottomOfAbove + WarmUp; k-- > bottomOfAbove;) chain.Next(sums[k]);
-    return chain;
-}
-
 // Walks the lane of offsets [bottom, top) of the run from the final bytes
 // above it until it agrees with what the guess gave for two bytes in a row.
 void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
@@ -177,6 +180,23 @@ void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom
         if (agreed && rightAgreed) return;
         rightAgreed = agreed;
     }
+}
+
+#if !defined(__SSE2__)
+constexpr std::uint32_t Lanes = 4;
+constexpr std::uint32_t LaneLength = RunLength / Lanes;
+constexpr std::uint32_t WarmUp = 8;
+static_assert(RunLength % Lanes == 0 && LaneLength % 2 == 0 && WarmUp < LaneLength);
+
+// The state a lane below the top starts its own offsets with: from a
+// guess at the average the sums give, walked over the last bytes of the
+// lane above without writing them.
+Chain WarmedChain(const std::uint16_t* sums, std::uint32_t bottomOfAbove)
+{
+    const std::uint32_t guess = sums[bottomOfAbove + WarmUp] / 6;
+    Chain chain{guess, guess};
+    for (std::uint32_t k = bottomOfAbove + WarmUp; k-- > bottomOfAbove;) chain.Next(sums[k]);
+    return chain;
 }
 
 // The four lanes walked as plain integers.
@@ -196,11 +216,12 @@ void ChainRunInFourLanes(std::uint8_t* run, const std::uint16_t* sums)
     MendLane(run, sums, LaneLength, 2 * LaneLength, g1);
     MendLane(run, sums, 0, LaneLength, g0);
 }
+#endif
 
-#if defined(FILTERS_AVX2)
-// With AVX2 the run is cut into sixteen lanes of 18 that are the sixteen
-// 16-bit parts of one register: the sums are turned from rows of offsets
-// into columns of lanes eight by eight in each half, the chain steps all
+#if defined(__SSE2__)
+// With SSE2 the run is cut into sixteen lanes of 18 that are the 16-bit
+// parts of two registers (AVX2's one): the sums are turned from rows of
+// offsets into columns of lanes eight by eight in each, the chain steps all
 // lanes at once, and its bytes are turned back. Every lane, the top one
 // too, warms up over six offsets; the top one is then given the true state.
 constexpr std::uint32_t VectorLanes = 16;
@@ -214,6 +235,89 @@ constexpr int FirstBlockOwn = 8 - static_cast<int>(VectorWarmUp);
 static_assert(RunLength % VectorLanes == 0 && (VectorLaneLength + VectorWarmUp) % 8 == 0 && FirstBlockOwn == 2);
 // The sums the top lane's warm-up reads above the run.
 constexpr std::uint32_t SumsBeyondRun = VectorWarmUp;
+
+// An 8 x 8 transpose of 16-bit values.
+inline void Transpose8x8(__m128i r[8])
+{
+    __m128i t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
+        r[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+    }
+}
+
+// Lanes 0 .. 7 in one register, 8 .. 15 in another, as in AVX2's halves;
+// the two eights are walked one after the other, which keeps each one's
+// columns in registers.
+void ChainRunInVectorLanesSse2(std::uint8_t* run, const std::uint16_t* sums)
+{
+    alignas(16) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
+    for (std::uint32_t half = 0; half < 2; ++half) {
+        __m128i right = _mm_setzero_si128(), twoRight = _mm_setzero_si128();
+        for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
+            // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
+            auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
+            __m128i column[8];
+            for (std::uint32_t lane = 0; lane < 8; ++lane) {
+                column[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + lowest(lane + 8 * half)));
+            }
+            Transpose8x8(column);
+            if (block == 0) {
+                // The guess: a sixth of the sums, where the chain settles on
+                // ground of one value.
+                right = twoRight = _mm_mulhi_epu16(column[7], _mm_set1_epi16(10923));
+            }
+            for (int c = 7; c >= 0; --c) {
+                const __m128i value = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(column[c], twoRight), right), 3);
+                twoRight = right;
+                right = value;
+                column[c] = value;
+                if (block == 0 && c == FirstBlockOwn) {
+                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedRight + 8 * half), right);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(guessedTwoRight + 8 * half), twoRight);
+                    if (half == 1) {
+                        right = _mm_insert_epi16(right, run[RunLength], 7);
+                        twoRight = _mm_insert_epi16(twoRight, run[RunLength + 1], 7);
+                    }
+                }
+            }
+            Transpose8x8(column);
+            for (std::uint32_t lane = 0; lane < 8; lane += 2) {
+                // Lanes r and r + 1 of the eight.
+                const __m128i bytes = _mm_packus_epi16(column[lane], column[lane + 1]);
+                const __m128i eights[2] = {bytes, _mm_srli_si128(bytes, 8)};
+                for (std::uint32_t k = 0; k < 2; ++k) {
+                    std::uint8_t* to = run + lowest(8 * half + lane + k);
+                    if (block == 0) {
+                        const auto own = static_cast<std::uint16_t>(_mm_cvtsi128_si32(eights[k]));
+                        std::memcpy(to, &own, 2);
+                    } else {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), eights[k]);
+                    }
+                }
+            }
+        }
+    }
+    for (std::uint32_t lane = VectorLanes - 1; lane-- > 0;) {
+        MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
+                 Chain{guessedRight[lane], guessedTwoRight[lane]});
+    }
+}
+#else
+constexpr std::uint32_t SumsBeyondRun = 0;
+#endif
+
+#if defined(FILTERS_AVX2)
 
 // Two 8 x 8 transposes of 16-bit values, one in each half.
 __attribute__((target("avx2"))) inline void Transpose8x8Twice(__m256i r[8])
@@ -289,8 +393,6 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
                  Chain{guessedRight[lane], guessedTwoRight[lane]});
     }
 }
-#else
-constexpr std::uint32_t SumsBeyondRun = 0;
 #endif
 
 // A run set to 0 by eighteen stores of sixteen bytes, written out rather
@@ -337,11 +439,20 @@ void BlurPage8(Page& page)
             continue;
         }
 #endif
+#if defined(__SSE2__)
+        if (AroundRunBlackSse2(p, first)) {
+            Blacken(run);
+        } else {
+            SumOtherSamples(p, first, sums);
+            ChainRunInVectorLanesSse2(run, sums);
+        }
+#else
         const bool lit = SumOtherSamples(p, first, sums);
         if (!lit && run[RunLength] == 0 && run[RunLength + 1] == 0) {
             Blacken(run);
             continue;
         }
         ChainRunInFourLanes(run, sums);
+#endif
     }
 }

@@ -33,3 +33,19 @@ inline std::int32_t Round(long double x)
     return RoundByLibrary(x);
 }
 #endif
+
+// Round(a * b) where the product is small, as the tables made every frame
+// take it: the product in double lies within 2^-31 of the extended one
+// below 2^20, so it decides the nearest integer unless it falls near a
+// half, where the extended product itself is rounded. The same result
+// without extended arithmetic where that is done in software (the page's
+// long double has a 113-bit mantissa and no hardware).
+inline std::int32_t RoundProduct(long double a, long double b)
+{
+    constexpr double Largest = 1 << 20;
+    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
+    const double y = static_cast<double>(a) * static_cast<double>(b);
+    const double nearest = std::rint(y);
+    if (std::fabs(y) < Largest && std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    return Round(a * b);
+}

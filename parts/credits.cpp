@@ -88,14 +88,25 @@ const long double* RippleCosines()
     return cosines.data();
 }
 
+// The amplitude i / 6 + 6 of every distance i, made once the same way.
+const long double* RippleAmplitudes()
+{
+    static const auto amplitudes = [] {
+        std::array<long double, 256> a{};
+        for (int i = 0; i < 256; ++i) a[static_cast<std::size_t>(i)] = static_cast<long double>(i) / 6 + 6;
+        return a;
+    }();
+    return amplitudes.data();
+}
+
 }  // namespace
 
 void BuildRipples(std::uint8_t phase)
 {
     const long double* cosines = RippleCosines();
+    const long double* amplitudes = RippleAmplitudes();
     for (int i = 0; i < 256; ++i) {
-        const long double amplitude = static_cast<long double>(i) / 6 + 6;
-        const std::int32_t ripple = Round(cosines[phase + i] * amplitude);
+        const std::int32_t ripple = RoundProduct(cosines[phase + i], amplitudes[i]);
         WaveTable[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(ripple + 32));
     }
 }

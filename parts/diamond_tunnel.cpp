@@ -36,9 +36,9 @@ constexpr std::uint8_t RedRampBase = 128;
 // The last offset drawn; 0 and the three after it keep the previous part's.
 constexpr std::uint32_t LastDrawnOffset = 63996;
 
-std::int8_t WaveByte(long double v)
+std::int8_t WaveByte(std::int32_t rounded)
 {
-    return static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v)));
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(rounded));
 }
 
 // swing + i runs over 0 .. 510.
@@ -112,19 +112,29 @@ std::uint8_t DiamondStream(std::uint32_t t)
 
 void BuildDiamondWave(std::int32_t amplitude, std::uint16_t phase, std::uint8_t swing)
 {
+    // Each shape is a factor times a cosine: |f c| is |f| |c| and -|f c| is
+    // -|f| |c| exactly, so every entry is one rounded product.
     const WaveCosines& c = Cosines();
-    const long double a = amplitude;
+    const bool positive = amplitude > 0;
+    const long double a = amplitude, twice = 2 * a;
+    const long double* cosines;
+    long double factor;
+    bool magnitude = false;
+    if (phase < 128) {
+        cosines = positive ? c.over42 : c.over16;
+        factor = positive ? twice : a;
+    } else if (phase < 256) {
+        cosines = positive ? c.over42 : c.over32;
+        factor = positive ? twice : a;
+        magnitude = positive;
+    } else {
+        cosines = positive ? c.over32 : c.over64;
+        factor = positive ? -a : twice;
+        magnitude = positive;
+    }
     for (int i = 0; i < 256; ++i) {
-        const int n = swing + i;
-        long double v;
-        if (phase < 128) {
-            v = amplitude > 0 ? 2 * a * c.over42[n] : a * c.over16[n];
-        } else if (phase < 256) {
-            v = amplitude > 0 ? std::fabs(2 * a * c.over42[n]) : a * c.over32[n];
-        } else {
-            v = amplitude > 0 ? -std::fabs(a * c.over32[n]) : 2 * a * c.over64[n];
-        }
-        WaveTable[i] = WaveByte(v);
+        const long double cosine = cosines[swing + i];
+        WaveTable[i] = WaveByte(RoundProduct(factor, magnitude ? std::fabs(cosine) : cosine));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "gfx/byte_ranges.h"
 #include "gfx/cpu_features.h"
+#include "gfx/lane_lookup.h"
 #include "parts/run_data.h"
 
 namespace {
@@ -36,7 +37,7 @@ inline std::uint8_t LitTexel(const std::uint8_t* texels, std::uint8_t slope, std
 constexpr std::int32_t LightOffsetLimit = 30000;
 #endif
 
-#if defined(__SSE2__)
+#if defined(CREDITS_AVX2)
 // A row's texels, eight gathered into one store.
 inline void FetchTexels(std::uint8_t* row, const std::uint8_t* texels, const std::uint16_t* offset)
 {
@@ -201,7 +202,8 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
         // Every offset lies below 64000, so none wraps. Row 0 (whose first
         // four bytes are kept) one pixel at a time; every other row in three
         // passes: the ripples looked up, then the texture positions and
-        // whether they fall inside it sixteen at a time, then the texels.
+        // whether they fall inside it sixteen at a time, each eight fetched
+        // straight from their lanes, then the black outside the texture.
         const std::uint8_t* slopes = relief.data();
         const std::uint8_t* distance = distances.data();
         const std::uint8_t* texels = spot.data();
@@ -216,7 +218,6 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
         }
 #endif
         alignas(16) std::uint8_t ripples[320];
-        alignas(16) std::uint16_t offset[320];
         alignas(16) std::uint8_t shown[320];
         const __m128i zero = _mm_setzero_si128();
         const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
@@ -240,14 +241,13 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
                     const __m128i tv = _mm_add_epi16(sv, rowVs);
                     inside[half] = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(tu, tv), highByte), zero);
                     const __m128i at = _mm_or_si128(_mm_slli_epi16(tv, 8), _mm_and_si128(tu, lowByte));
-                    _mm_store_si128(reinterpret_cast<__m128i*>(offset + k + 8 * half), at);
+                    LookUpEightBytes(out + o + k + 8 * half, texels, at);
                     columns = _mm_add_epi16(columns, eight);
                 }
                 _mm_store_si128(reinterpret_cast<__m128i*>(shown + k), _mm_packs_epi16(inside[0], inside[1]));
             }
             // The texels first, then the black outside the texture sixteen at
-            // a time: the one-by-one loop then only loads and stores.
-            FetchTexels(out + o, texels, offset);
+            // a time: the one-by-one fetches then only load and store.
             for (int k = 0; k < 320; k += 16) {
                 auto* at = reinterpret_cast<__m128i*>(out + o + k);
                 _mm_storeu_si128(

@@ -116,12 +116,13 @@ void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const
         shifts.row[u] = static_cast<std::uint8_t>(wave + shift + (u + turn > 255 ? 1 : 0));
     }
     shifts.column = turn;
-    // Runs long enough that the lookup's set-up is paid rarely, short
-    // enough to stay in the first-level cache.
-    constexpr std::uint32_t Run = 4096;
-    std::uint8_t rings[Run];
-    for (std::uint32_t start = 1; start < PictureBytes; start += Run) {
-        const std::uint32_t count = std::min(Run, PictureBytes - start);
+    // With AVX2, runs short enough to stay in the first-level cache, long
+    // enough that the lookup's set-up is paid rarely; without it the lookup
+    // shears the texture first (the page's case), once a frame in one run.
+    static std::uint8_t rings[PictureBytes - 1];
+    const std::uint32_t run = CanUseAvx2() ? 4096 : PictureBytes - 1;
+    for (std::uint32_t start = 1; start < PictureBytes; start += run) {
+        const std::uint32_t count = std::min(run, PictureBytes - start);
         LookUpTexels(rings, angles.data() + start, distances.data() + start, count, shifts, texture.data());
         std::uint8_t* out = frame.data() + start;
         std::uint32_t k = 0;

@@ -2,10 +2,16 @@
 // by the same columns.
 
 // AVX2 is compiled in for the functions that ask for it and used only when
-// the processor has it.
+// the processor has it; in the page wasm's byte swizzle does the shuffle.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define LOGO_ZOOM_AVX2 1
+#define LOGO_ZOOM_SHUFFLE 1
+#define LOGO_ZOOM_TARGET __attribute__((target("avx2")))
+#elif defined(__wasm_simd128__)
+#include <emmintrin.h>
+#include <wasm_simd128.h>
+#define LOGO_ZOOM_SHUFFLE 1
+#define LOGO_ZOOM_TARGET
 #endif
 
 #include "gfx/cpu_features.h"
@@ -46,7 +52,29 @@ void ForEachRow(std::uint16_t step, Draw draw)
     }
 }
 
-#if defined(LOGO_ZOOM_AVX2)
+#if defined(LOGO_ZOOM_SHUFFLE)
+// The bytes of b at the mask's indices, 0 where an index is 0x80: SSSE3's
+// shuffle and wasm's swizzle agree on these.
+LOGO_ZOOM_TARGET inline __m128i ShuffleBytes(__m128i b, __m128i mask)
+{
+#if defined(__wasm_simd128__)
+    return static_cast<__m128i>(wasm_i8x16_swizzle(static_cast<v128_t>(b), static_cast<v128_t>(mask)));
+#else
+    return _mm_shuffle_epi8(b, mask);
+#endif
+}
+
+// Where the shuffled rows may run: with AVX2 (which has SSSE3), and in the
+// page always.
+bool ShuffledRowsAllowed()
+{
+#if defined(__wasm_simd128__)
+    return true;
+#else
+    return CanUseAvx2();
+#endif
+}
+
 // The widest step of the zoom (a width of 511): a column moves at most 4
 // source columns on and the two centre columns 7 apart, so 16 neighbouring
 // frame columns read from at most 64 neighbouring logo bytes.
@@ -64,22 +92,22 @@ struct Chunk {
 // One frame row from one logo row, the chunks from column left on. Every
 // load lies inside the logo page: at most 15 bytes past the last column of
 // row 199.
-__attribute__((target("avx2"))) void ZoomRowAvx2(const std::uint8_t* from, std::uint8_t* to, const Chunk* chunks,
-                                                 int chunkCount, int left)
+LOGO_ZOOM_TARGET void ZoomRowShuffled(const std::uint8_t* from, std::uint8_t* to, const Chunk* chunks, int chunkCount,
+                                      int left)
 {
     for (int n = 0; n < chunkCount; ++n) {
         const Chunk& chunk = chunks[n];
         const std::uint8_t* block = from + chunk.first;
-        __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), chunk.mask[0]);
+        __m128i bytes = ShuffleBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), chunk.mask[0]);
         for (int b = 1; b < chunk.blocks; ++b) {
             const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * b));
-            bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(more, chunk.mask[b]));
+            bytes = _mm_or_si128(bytes, ShuffleBytes(more, chunk.mask[b]));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + left + 16 * n), bytes);
     }
 }
 
-__attribute__((target("avx2"))) void ZoomLogoAvx2(const Page& logo, Page& frame, std::uint16_t step)
+LOGO_ZOOM_TARGET void ZoomLogoShuffled(const Page& logo, Page& frame, std::uint16_t step)
 {
     std::uint16_t source[HalfWidth];
     const int columns = SourceColumns(step, source);
@@ -109,7 +137,7 @@ __attribute__((target("avx2"))) void ZoomLogoAvx2(const Page& logo, Page& frame,
     }
     const int tail = c;
     ForEachRow(step, [&](int frameRow, int logoRow) {
-        ZoomRowAvx2(logo.data() + RowOffset[logoRow], frame.data() + RowOffset[frameRow], chunks, chunkCount, left);
+        ZoomRowShuffled(logo.data() + RowOffset[logoRow], frame.data() + RowOffset[frameRow], chunks, chunkCount, left);
         const std::uint8_t* from = logo.data() + RowOffset[logoRow];
         std::uint8_t* to = frame.data() + RowOffset[frameRow];
         for (int k = tail; k < right; ++k) to[k] = from[at[k]];
@@ -137,9 +165,9 @@ void ZoomLogoPlain(const Page& logo, Page& frame, std::uint16_t step)
 
 void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
 {
-#if defined(LOGO_ZOOM_AVX2)
-    if (step <= WidestStep && CanUseAvx2()) {
-        ZoomLogoAvx2(logo, frame, step);
+#if defined(LOGO_ZOOM_SHUFFLE)
+    if (step <= WidestStep && ShuffledRowsAllowed()) {
+        ZoomLogoShuffled(logo, frame, step);
         return;
     }
 #endif

@@ -9,7 +9,12 @@
 #define TEXEL_LOOKUP_AVX2 1
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/cpu_features.h"
+#include "gfx/lane_lookup.h"
 
 void LookUpTexelsPlain(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths, std::uint32_t count,
                        const TexelShifts& shifts, const std::uint8_t* texture)
@@ -156,6 +161,75 @@ TEXEL_LOOKUP_VBMI_TARGET void LookUpTexelsVbmi(std::uint8_t* out, const std::uin
 }  // namespace
 #endif
 
+#if defined(__SSE2__)
+namespace {
+
+// Without a byte permute the row shift costs sixteen shuffles a register
+// (the page's case), so with SSE2 alone the shifts are applied to the
+// texture instead: the frame's texels of angle a lie in a row of their own,
+// sheared[256 a + d] the texel at depth d, which is the texture's column
+// byte (a + column) turned by row[a], and every pixel is one fetch by its
+// angle and depth side by side. The columns are made once for a texture,
+// each twice over so that a turned one is one copy, and kept with the bytes
+// they were made from, which every call compares.
+struct ShearedTexture {
+    std::uint8_t source[65536];
+    std::uint8_t columns[512 * 256];
+    std::uint8_t sheared[65536];
+    bool made = false;
+};
+
+bool SameTexture(const std::uint8_t* a, const std::uint8_t* b)
+{
+    __m128i differ = _mm_setzero_si128();
+    for (std::uint32_t k = 0; k < 65536; k += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        differ = _mm_or_si128(differ, _mm_xor_si128(x, y));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The one frame thread's texture and its columns.
+ShearedTexture& ColumnsOf(const std::uint8_t* texture)
+{
+    static ShearedTexture kept;
+    if (!kept.made || !SameTexture(kept.source, texture)) {
+        std::memcpy(kept.source, texture, sizeof kept.source);
+        for (int column = 0; column < 256; ++column) {
+            for (int row = 0; row < 512; ++row) kept.columns[512 * column + row] = texture[256 * (row & 255) + column];
+        }
+        kept.made = true;
+    }
+    return kept;
+}
+
+void LookUpTexelsSheared(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths, std::uint32_t count,
+                         const TexelShifts& shifts, const std::uint8_t* texture)
+{
+    ShearedTexture& t = ColumnsOf(texture);
+    for (int a = 0; a < 256; ++a) {
+        const std::uint8_t* from = t.columns + 512 * static_cast<std::uint8_t>(a + shifts.column) + shifts.row[a];
+        std::uint8_t* to = t.sheared + 256 * a;
+        for (int k = 0; k < 256; k += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+        }
+    }
+    std::uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        // Depth in the low byte, angle in the high.
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(angles + k));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths + k));
+        LookUpEightBytes(out + k, t.sheared, _mm_unpacklo_epi8(d, a));
+        LookUpEightBytes(out + k + 8, t.sheared, _mm_unpackhi_epi8(d, a));
+    }
+    for (; k < count; ++k) out[k] = t.sheared[256 * angles[k] + depths[k]];
+}
+
+}  // namespace
+#endif
+
 void LookUpTexels(std::uint8_t* out, const std::uint8_t* angles, const std::uint8_t* depths, std::uint32_t count,
                   const TexelShifts& shifts, const std::uint8_t* texture)
 {
@@ -169,5 +243,9 @@ void LookUpTexels(std::uint8_t* out, const std::uint8_t* angles, const std::uint
         return;
     }
 #endif
+#if defined(__SSE2__)
+    LookUpTexelsSheared(out, angles, depths, count, shifts, texture);
+#else
     LookUpTexelsPlain(out, angles, depths, count, shifts, texture);
+#endif
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,44 @@ TEST(RealMath, RoundEqualsTheLibraryRoundingEverywhere)
     std::uniform_real_distribution<double> spread(-3e9, 3e9);
     for (int i = 0; i < 100000; ++i) values.push_back(static_cast<long double>(spread(random)) / 7);
     for (const long double x : values) ASSERT_EQ(Round(x), RoundByLibrary(x)) << static_cast<double>(x);
+}
+
+// The product's rounding without extended arithmetic gives Round of the
+// extended product: on the products the effects' tables take (cosines of
+// multiples of pi / 16, / 32, / 42.5 and / 64 times their amplitudes), on
+// exact halves and their neighbours, and past the range where the double
+// product decides.
+TEST(RealMath, RoundProductEqualsRoundingTheExtendedProduct)
+{
+    std::vector<std::pair<long double, long double>> products;
+    for (int n = 0; n < 511; ++n) {
+        for (const long double period : {16.0L, 32.0L, 42.5L, 64.0L}) {
+            const long double cosine = std::cos(Pi * n / period);
+            for (int i = 0; i < 256; ++i) products.emplace_back(cosine, static_cast<long double>(i) / 6 + 6);
+            for (int factor = -80; factor <= 80; ++factor) products.emplace_back(factor, cosine);
+        }
+    }
+    for (int n = -600; n <= 600; ++n) {
+        const long double half = n + 0.5L;
+        for (const long double x : {half, std::nextafter(half, -1e9L), std::nextafter(half, 1e9L)}) {
+            products.emplace_back(x, 1.0L);
+            products.emplace_back(x / 3, 3.0L);
+            products.emplace_back(-x, 1.0L);
+        }
+    }
+    products.emplace_back(1048575.75L, 1.0L);
+    products.emplace_back(1048576.5L, 1.0L);
+    products.emplace_back(3e9L, 1.0L);
+    products.emplace_back(1e30L, -1e-30L);
+    products.emplace_back(0.0L, -5.0L);
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> spread(-2e6, 2e6);
+    for (int i = 0; i < 100000; ++i) {
+        products.emplace_back(static_cast<long double>(spread(random)) / 7, static_cast<long double>(i % 13) / 11);
+    }
+    for (const auto& [a, b] : products) {
+        ASSERT_EQ(RoundProduct(a, b), Round(a * b)) << static_cast<double>(a) << " * " << static_cast<double>(b);
+    }
 }
 
 TEST(RealMath, PiHasTheExtendedPrecisionValue)

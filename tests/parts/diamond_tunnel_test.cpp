@@ -206,7 +206,7 @@ TEST(DiamondWave, SameBytesAsEvaluatingEachCosineInTheFrame)
         }
         return static_cast<std::int8_t>(static_cast<std::uint8_t>(Round(v)));
     };
-    for (std::int32_t a = -40; a <= 40; a += 3) {
+    for (std::int32_t a = -40; a <= 40; ++a) {
         for (const std::uint16_t h : {0, 128, 256}) {
             for (const std::uint8_t e : {0, 1, 100, 156, 255}) {
                 BuildDiamondWave(a, h, e);

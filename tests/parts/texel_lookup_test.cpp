@@ -13,13 +13,14 @@
 namespace {
 
 // The lookup's paths, each allowed alone: where the processor lacks one,
-// the next below it runs in its place.
-enum class Path { Avx512Vbmi, Avx2, Plain };
-constexpr Path Paths[] = {Path::Avx512Vbmi, Path::Avx2, Path::Plain};
+// the next below it runs in its place. The last is the sheared texture
+// with SSE2 (the page's), or the plain walk where there is no SSE2.
+enum class Path { Avx512Vbmi, Avx2, Sse2 };
+constexpr Path Paths[] = {Path::Avx512Vbmi, Path::Avx2, Path::Sse2};
 
 void Choose(Path path)
 {
-    AllowAvx2(path != Path::Plain);
+    AllowAvx2(path != Path::Sse2);
     AllowAvx512Vbmi(path == Path::Avx512Vbmi);
 }
 
@@ -121,6 +122,36 @@ TEST(TexelLookup, EveryPathGivesThePlainBytesOnZeroAndFullPages)
                         << int(angleFill) << " " << int(depthFill) << " " << int(shiftFill) << " path " << int(path);
                 }
             }
+        }
+    }
+    AllowAll();
+}
+
+// The sheared path keeps the columns of the texture it last saw: a texture
+// changed in place, at its first byte, its last or one in the middle, or
+// another texture at the same place, gives the new texels on every path.
+TEST(TexelLookup, ATextureChangedInPlaceGivesItsNewTexels)
+{
+    auto texture = NoisePage(13);
+    const TexelShifts s = NoiseShifts(14, 5);
+    for (const Path path : Paths) {
+        Choose(path);
+        for (const std::uint32_t changed : {0u, 32768u + 77u, 65535u, PageBytes}) {
+            if (changed < PageBytes) {
+                texture->bytes[changed] = static_cast<std::uint8_t>(texture->bytes[changed] + 1);
+            } else {
+                texture = NoisePage(15);
+            }
+            // Every texel of the texture is reached: angle and depth run
+            // over all their pairs.
+            std::vector<std::uint8_t> a(65536), d(65536), fast(65536), plain(65536);
+            for (std::uint32_t k = 0; k < 65536; ++k) {
+                a[k] = static_cast<std::uint8_t>(k);
+                d[k] = static_cast<std::uint8_t>(k >> 8);
+            }
+            LookUpTexels(fast.data(), a.data(), d.data(), 65536, s, texture->data());
+            LookUpTexelsPlain(plain.data(), a.data(), d.data(), 65536, s, texture->data());
+            ASSERT_EQ(fast, plain) << "changed " << changed << " path " << int(path);
         }
     }
     AllowAll();

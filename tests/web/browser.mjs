@@ -1,6 +1,6 @@
 // What the browser tests share: build-web/ served on 127.0.0.1 at a free
-// port, and Debian's chromium started headless through puppeteer-core,
-// offline, with a fresh profile.
+// port, cross-origin isolated, and Debian's chromium started headless
+// through puppeteer-core, offline, with a fresh profile.
 import { createServer } from 'node:http';
 import { readFile, mkdtemp, rm } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
@@ -20,7 +20,14 @@ export function serveFolder(folder) {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
     try {
       const body = await readFile(join(folder, path === '/' ? 'index.html' : path));
-      response.writeHead(200, { 'Content-Type': Types[extname(path)] || 'application/octet-stream' });
+      // Cross-origin isolated, so that the page's clock steps by 5 us in
+      // place of 100 us: the frame costs that the page test prints are
+      // means of single frames of 20 to 400 us.
+      response.writeHead(200, {
+        'Content-Type': Types[extname(path)] || 'application/octet-stream',
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
+      });
       response.end(body);
     } catch {
       response.writeHead(404);
