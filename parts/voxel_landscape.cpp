@@ -110,8 +110,8 @@ void SetUpVoxelLandscape()
     ReadPalette(SavedPalette);
     PullPage(Table5, *PageC, PageBytes);
     PullPage(Table6, *TexPage, PageBytes);
-    MergeTerrain(Terrain, *TexPage, *PageC);
     BuildColumnSteps();
+    MergeTerrain(Terrain, *TexPage, *PageC);
 }
 
 void VoxelLandscape(std::int16_t endPosition)

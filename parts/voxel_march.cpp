@@ -6,11 +6,10 @@
 #include "gfx/pages.h"
 #include "parts/run_data.h"
 #include "parts/voxel_landscape.h"
+#include "parts/voxel_quotient.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-
-#include "parts/voxel_quotient.h"
 #endif
 // AVX2 is compiled in for the functions that ask for it and used only when
 // the processor has it.
@@ -67,13 +66,9 @@ constexpr int RowSlots = LowestRow + 1;
 // Steps from the first faded one (index 106, light 63).
 constexpr int FirstFaded = FadeEnd - FadeSteps;
 
-// What a band's rays find and leave, step by step (index s - 1), each row
-// of a table the band's columns.
+// What a band's samples leave: their marks and, for every row, the marks
+// there.
 struct BandSamples {
-    // The rays' cells, v 256 + u.
-    alignas(32) std::uint16_t cells[MarchSteps][Band];
-    // The merged map's cells there: height low, colour high.
-    alignas(32) std::uint16_t found[MarchSteps][Band];
     // A sample's mark in the high half and where it goes in the low one:
     // its top before it, times Band, plus its column. A mark is the step
     // (from 1) in the high byte and its shade in the low one, with the top
@@ -96,7 +91,7 @@ constexpr std::int16_t FirstMark = 256 + NoMark;
 // A band's rays as the lanes take them.
 struct BandRays {
     alignas(32) std::int16_t px[Band], py[Band], dx[Band], dy[Band];
-    alignas(32) std::int16_t steps[Band], lifts[Band];
+    alignas(32) std::int16_t lifts[Band];
 };
 
 void MakeBandRays(BandRays& rays, int x0, const LandscapeView& view, const std::int16_t* bank)
@@ -107,7 +102,6 @@ void MakeBandRays(BandRays& rays, int x0, const LandscapeView& view, const std::
         rays.py[j] = static_cast<std::int16_t>(ray.py);
         rays.dx[j] = ray.dx;
         rays.dy[j] = ray.dy;
-        rays.steps[j] = ColumnStep[x0 + j];
         rays.lifts[j] = bank[x0 + j];
     }
 }
@@ -115,12 +109,31 @@ void MakeBandRays(BandRays& rays, int x0, const LandscapeView& view, const std::
 // The maps read one step of every ray of the band at a time: neighbouring
 // rays meet the same cache lines together, where one ray after another
 // would lose them (the map rows, 512 bytes apart, crowd a few cache sets).
-__attribute__((noinline, optimize("no-tree-vectorize"))) void ReadMaps(BandSamples& band, const std::uint16_t* merged)
+// The march reads a step some steps ahead of the one it works out, so that
+// the loads overlap its arithmetic and their stores are done by the time it
+// loads the step as a whole; the cells and readings of those steps go round
+// small rings.
+constexpr int ReadAhead = 8;
+constexpr int Ring = 16;
+// gcc would build the readings into registers lane by lane before storing
+// them, which costs more than the stores.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VOXEL_SCALAR_READS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define VOXEL_SCALAR_READS
+#endif
+struct StepReadings {
+    alignas(32) std::uint16_t cells[Ring][Band];
+    alignas(32) std::uint16_t found[Ring][Band];
+};
+
+// The cells of step i (v 256 + u, in the ring) into its readings.
+VOXEL_SCALAR_READS inline void ReadStep(StepReadings& ring, const std::uint16_t* merged, int i)
 {
-    const std::uint16_t* cells = &band.cells[0][0];
-    std::uint16_t* found = &band.found[0][0];
-#pragma GCC unroll 8
-    for (int k = 0; k < MarchSteps * Band; ++k) found[k] = merged[cells[k]];
+    const std::uint16_t* cells = ring.cells[i % Ring];
+    std::uint16_t* found = ring.found[i % Ring];
+#pragma GCC unroll 16
+    for (int j = 0; j < Band; ++j) found[j] = merged[cells[j]];
 }
 
 // Each sample's mark into the row of its top before it. Of the samples
@@ -156,73 +169,84 @@ inline __m128i FadeShades(__m128i colours, int light)
     return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(low, _mm_set1_epi16(static_cast<short>(light))), 6), half);
 }
 
-// The rays' cells, step by step, eight columns a register.
-void RayCellsSse2(BandSamples& band, const BandRays& rays)
-{
-    const __m128i columnBits = _mm_set1_epi16(0x00FF), rowBits = _mm_set1_epi16(static_cast<short>(0xFF00));
-    for (int half = 0; half < Band; half += 8) {
-        __m128i px = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.px + half));
-        __m128i py = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.py + half));
-        const __m128i dx = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.dx + half));
-        const __m128i dy = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.dy + half));
-        for (int i = 0; i < MarchSteps; ++i) {
-            px = _mm_add_epi16(px, dx);
-            py = _mm_add_epi16(py, dy);
-            const __m128i u = _mm_and_si128(_mm_srli_epi16(px, 7), columnBits);
-            const __m128i v = _mm_and_si128(_mm_slli_epi16(py, 1), rowBits);
-            _mm_store_si128(reinterpret_cast<__m128i*>(band.cells[i] + half), _mm_or_si128(u, v));
-        }
-    }
-}
-
 // y = (32 (h - height + 2 (dist >> 6))) / ((dist >> 7) + 10) + lift for
-// four samples, dist advanced by a step first.
-inline __m128i SampleRows(__m128i h32, __m128i& dist, __m128i step, __m128i lift, __m128i lowered)
+// four samples, from the map's rise 2 (dist >> 6) and 32 over the divisor
+// rounded up, in floats: h - height + rise is an integer well within 24
+// bits, so every sum is exact, and the product truncates as the integer
+// division (voxel_quotient.h: the factor 32 is a power of 2).
+inline __m128i SampleRows(__m128i h32, __m128 height, __m128i lift, const float* rises, const float* reciprocals)
 {
-    dist = _mm_add_epi32(dist, step);
-    const __m128i n =
-        _mm_add_epi32(_mm_slli_epi32(h32, 5), _mm_sub_epi32(_mm_andnot_si128(_mm_set1_epi32(63), dist), lowered));
-    const __m128 d = _mm_cvtepi32_ps(_mm_add_epi32(_mm_srli_epi32(dist, 7), _mm_set1_epi32(10)));
-    return _mm_add_epi32(TruncatedQuotient(n, d), lift);
+    const __m128 m = _mm_add_ps(_mm_cvtepi32_ps(h32), _mm_sub_ps(_mm_load_ps(rises), height));
+    return _mm_add_epi32(TruncatedProduct(m, _mm_load_ps(reciprocals)), lift);
 }
 
 // Every sample's top before it and its mark, eight columns a register; the
 // rows each column fills in band.tops. y is at most 199; saturating to 16
 // bits keeps every y on its side of 0 and 199, which is all the running
 // maximum asks of it.
-void MarchBandSse2(BandSamples& band, const BandRays& rays, int height)
+VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, int height, const std::uint16_t* merged,
+                                      const float* rises, const float* reciprocals)
 {
-    const __m128i lowered = _mm_set1_epi32(32 * height);
+    StepReadings ring;
+    const __m128i columnBits = _mm_set1_epi16(0x00FF), rowBits = _mm_set1_epi16(static_cast<short>(0xFF00));
+    __m128i px[2], py[2], dx[2], dy[2];
+    for (int e = 0; e < 2; ++e) {
+        px[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.px + 8 * e));
+        py[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.py + 8 * e));
+        dx[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.dx + 8 * e));
+        dy[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.dy + 8 * e));
+    }
+    // The cells of step i, u = px >> 7 and v = py >> 7 both mod 256, and the
+    // maps there.
+    auto read = [&](int i) {
+        for (int e = 0; e < 2; ++e) {
+            px[e] = _mm_add_epi16(px[e], dx[e]);
+            py[e] = _mm_add_epi16(py[e], dy[e]);
+            const __m128i u = _mm_and_si128(_mm_srli_epi16(px[e], 7), columnBits);
+            const __m128i v = _mm_and_si128(_mm_slli_epi16(py[e], 1), rowBits);
+            _mm_store_si128(reinterpret_cast<__m128i*>(ring.cells[i % Ring] + 8 * e), _mm_or_si128(u, v));
+        }
+        ReadStep(ring, merged, i);
+    };
+    for (int i = 0; i < ReadAhead; ++i) read(i);
+
+    const __m128 lowered = _mm_set1_ps(static_cast<float>(height));
     const __m128i lowest = _mm_set1_epi16(LowestRow);
     const __m128i low = _mm_set1_epi16(0x00FF);
-    for (int half = 0; half < Band; half += 8) {
-        const __m128i steps = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.steps + half));
-        const __m128i lifts = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.lifts + half));
-        const __m128i stepLow = WidenLow(steps), stepHigh = WidenHigh(steps);
-        const __m128i liftLow = WidenLow(lifts), liftHigh = WidenHigh(lifts);
-        const __m128i lanes =
-            _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(half)));
-        __m128i distLow = _mm_set1_epi32(1), distHigh = distLow;
-        __m128i top = _mm_setzero_si128();
-        for (int i = 0; i < MarchSteps; ++i) {
-            const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(band.found[i] + half));
+    __m128i liftLow[2], liftHigh[2], lanes[2], top[2];
+    for (int e = 0; e < 2; ++e) {
+        const __m128i lifts = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.lifts + 8 * e));
+        liftLow[e] = WidenLow(lifts);
+        liftHigh[e] = WidenHigh(lifts);
+        lanes[e] = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        top[e] = _mm_setzero_si128();
+    }
+    lanes[1] = _mm_add_epi16(lanes[0], _mm_set1_epi16(8));
+    for (int i = 0; i < MarchSteps; ++i) {
+        // Steps past the last read cells that are never used.
+        read(i + ReadAhead);
+        for (int e = 0; e < 2; ++e) {
+            const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(ring.found[i % Ring] + 8 * e));
             const __m128i h = _mm_and_si128(sample, low);
-            const __m128i yLow =
-                SampleRows(_mm_unpacklo_epi16(h, _mm_setzero_si128()), distLow, stepLow, liftLow, lowered);
-            const __m128i yHigh =
-                SampleRows(_mm_unpackhi_epi16(h, _mm_setzero_si128()), distHigh, stepHigh, liftHigh, lowered);
+            // Columns 0-3 and 4-7 of the eight at 0 and 8 of the step's
+            // factors, 8-11 and 12-15 at 4 and 12.
+            const int factor = Band * i + 4 * e;
+            const __m128i yLow = SampleRows(_mm_unpacklo_epi16(h, _mm_setzero_si128()), lowered, liftLow[e],
+                                            rises + factor, reciprocals + factor);
+            const __m128i yHigh = SampleRows(_mm_unpackhi_epi16(h, _mm_setzero_si128()), lowered, liftHigh[e],
+                                             rises + factor + 8, reciprocals + factor + 8);
             const __m128i y = _mm_min_epi16(_mm_packs_epi32(yLow, yHigh), lowest);
-            const __m128i place = _mm_add_epi16(_mm_slli_epi16(top, 4), lanes);
-            top = _mm_max_epi16(top, y);
+            const __m128i place = _mm_add_epi16(_mm_slli_epi16(top[e], 4), lanes[e]);
+            top[e] = _mm_max_epi16(top[e], y);
             __m128i shade = _mm_srli_epi16(sample, 8);
             if (i >= FirstFaded) shade = FadeShades(shade, FadeEnd - 1 - i);
             const __m128i mark = _mm_add_epi16(shade, _mm_set1_epi16(static_cast<short>(FirstMark + 256 * i)));
-            std::uint32_t* at = band.places + Band * i + half;
+            std::uint32_t* at = band.places + Band * i + 8 * e;
             _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi16(place, mark));
             _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), _mm_unpackhi_epi16(place, mark));
         }
-        _mm_store_si128(reinterpret_cast<__m128i*>(band.tops + half), top);
     }
+    for (int e = 0; e < 2; ++e) _mm_store_si128(reinterpret_cast<__m128i*>(band.tops + 8 * e), top[e]);
     band.placed = MarchSteps * Band;
 }
 
@@ -254,16 +278,16 @@ int MostRows(const BandSamples& band)
     return *std::max_element(band.tops, band.tops + Band);
 }
 
-void MarchTerrainSse2(Page& frame, const std::uint16_t* merged, const LandscapeView& view, const std::int16_t* bank)
+VOXEL_SCALAR_READS void MarchTerrainSse2(Page& frame, const TerrainMap& map, const LandscapeView& view,
+                                         const std::int16_t* bank)
 {
     static_assert(LandscapeColumns % Band == 0);
     BandSamples band;
     BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
         MakeBandRays(rays, x0, view, bank);
-        RayCellsSse2(band, rays);
-        ReadMaps(band, merged);
-        MarchBandSse2(band, rays, view.height);
+        MarchBandSse2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
+                      map.reciprocals + MarchSteps * x0);
         const int most = MostRows(band);
         ScatterMarks(band, most);
         WriteBandSse2(frame.data(), x0, band, most);
@@ -309,51 +333,53 @@ VOXEL_AVX2 inline __m256i WidenHigh2(__m256i v)
     return _mm256_srai_epi32(_mm256_unpackhi_epi16(v, v), 16);
 }
 
-VOXEL_AVX2 void RayCellsAvx2(BandSamples& band, const BandRays& rays)
+VOXEL_AVX2 inline __m256i SampleRows2(__m256i h32, __m256 height, __m256i lift, const float* rises,
+                                      const float* reciprocals)
 {
-    const __m256i columnBits = _mm256_set1_epi16(0x00FF), rowBits = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    const __m256 m = _mm256_add_ps(_mm256_cvtepi32_ps(h32), _mm256_sub_ps(_mm256_load_ps(rises), height));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(m, _mm256_load_ps(reciprocals))), lift);
+}
+
+// No vectorising of the reads: built up lane by lane they cost more.
+// The rays a step on, their cells and the maps there.
+VOXEL_AVX2 VOXEL_SCALAR_READS inline void ReadStepAvx2(StepReadings& ring, __m256i& px, __m256i& py, __m256i dx,
+                                                       __m256i dy, const std::uint16_t* merged, int i)
+{
+    px = _mm256_add_epi16(px, dx);
+    py = _mm256_add_epi16(py, dy);
+    const __m256i u = _mm256_and_si256(_mm256_srli_epi16(px, 7), _mm256_set1_epi16(0x00FF));
+    const __m256i v = _mm256_and_si256(_mm256_slli_epi16(py, 1), _mm256_set1_epi16(static_cast<short>(0xFF00)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ring.cells[i % Ring]), _mm256_or_si256(u, v));
+    ReadStep(ring, merged, i);
+}
+
+VOXEL_AVX2 VOXEL_SCALAR_READS void MarchBandAvx2(BandSamples& band, const BandRays& rays, int height,
+                                                 const std::uint16_t* merged, const float* rises,
+                                                 const float* reciprocals)
+{
+    StepReadings ring;
     __m256i px = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.px));
     __m256i py = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.py));
     const __m256i dx = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.dx));
     const __m256i dy = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.dy));
-    for (int i = 0; i < MarchSteps; ++i) {
-        px = _mm256_add_epi16(px, dx);
-        py = _mm256_add_epi16(py, dy);
-        const __m256i u = _mm256_and_si256(_mm256_srli_epi16(px, 7), columnBits);
-        const __m256i v = _mm256_and_si256(_mm256_slli_epi16(py, 1), rowBits);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(band.cells[i]), _mm256_or_si256(u, v));
-    }
-}
-
-VOXEL_AVX2 inline __m256i SampleRows2(__m256i h32, __m256i& dist, __m256i step, __m256i lift, __m256i lowered)
-{
-    dist = _mm256_add_epi32(dist, step);
-    const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(h32, 5),
-                                       _mm256_sub_epi32(_mm256_andnot_si256(_mm256_set1_epi32(63), dist), lowered));
-    const __m256 d = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_srli_epi32(dist, 7), _mm256_set1_epi32(10)));
-    return _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), d)), lift);
-}
-
-VOXEL_AVX2 void MarchBandAvx2(BandSamples& band, const BandRays& rays, int height)
-{
-    const __m256i lowered = _mm256_set1_epi32(32 * height);
+    for (int i = 0; i < ReadAhead; ++i) ReadStepAvx2(ring, px, py, dx, dy, merged, i);
+    const __m256 lowered = _mm256_set1_ps(static_cast<float>(height));
     const __m256i lowest = _mm256_set1_epi16(LowestRow);
     const __m256i low = _mm256_set1_epi16(0x00FF);
-    const __m256i steps = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.steps));
     const __m256i lifts = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.lifts));
-    const __m256i stepLow = WidenLow2(steps), stepHigh = WidenHigh2(steps);
     const __m256i liftLow = WidenLow2(lifts), liftHigh = WidenHigh2(lifts);
     const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    __m256i distLow = _mm256_set1_epi32(1), distHigh = distLow;
     __m256i top = _mm256_setzero_si256();
     int placed = 0;
     for (int i = 0; i < MarchSteps; ++i) {
-        const __m256i sample = _mm256_load_si256(reinterpret_cast<const __m256i*>(band.found[i]));
+        ReadStepAvx2(ring, px, py, dx, dy, merged, i + ReadAhead);
+        const __m256i sample = _mm256_load_si256(reinterpret_cast<const __m256i*>(ring.found[i % Ring]));
         const __m256i h = _mm256_and_si256(sample, low);
-        const __m256i yLow =
-            SampleRows2(_mm256_unpacklo_epi16(h, _mm256_setzero_si256()), distLow, stepLow, liftLow, lowered);
-        const __m256i yHigh =
-            SampleRows2(_mm256_unpackhi_epi16(h, _mm256_setzero_si256()), distHigh, stepHigh, liftHigh, lowered);
+        const int factor = Band * i;
+        const __m256i yLow = SampleRows2(_mm256_unpacklo_epi16(h, _mm256_setzero_si256()), lowered, liftLow,
+                                         rises + factor, reciprocals + factor);
+        const __m256i yHigh = SampleRows2(_mm256_unpackhi_epi16(h, _mm256_setzero_si256()), lowered, liftHigh,
+                                          rises + factor + 8, reciprocals + factor + 8);
         const __m256i y = _mm256_min_epi16(_mm256_packs_epi32(yLow, yHigh), lowest);
         const __m256i before = top;
         const __m256i place = _mm256_add_epi16(_mm256_slli_epi16(before, 4), lanes);
@@ -401,16 +427,15 @@ VOXEL_AVX2 void WriteBandAvx2(std::uint8_t* picture, int x0, const BandSamples& 
     }
 }
 
-VOXEL_AVX2 void MarchTerrainAvx2(Page& frame, const std::uint16_t* merged, const LandscapeView& view,
-                                 const std::int16_t* bank)
+VOXEL_AVX2 VOXEL_SCALAR_READS void MarchTerrainAvx2(Page& frame, const TerrainMap& map, const LandscapeView& view,
+                                                    const std::int16_t* bank)
 {
     BandSamples band;
     BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
         MakeBandRays(rays, x0, view, bank);
-        RayCellsAvx2(band, rays);
-        ReadMaps(band, merged);
-        MarchBandAvx2(band, rays, view.height);
+        MarchBandAvx2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
+                      map.reciprocals + MarchSteps * x0);
         const int most = MostRows(band);
         ScatterMarks(band, most);
         WriteBandAvx2(frame.data(), x0, band, most);
@@ -489,18 +514,31 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
     for (std::uint32_t o = 0; o < PageBytes; ++o)
         map.cells[o] = static_cast<std::uint16_t>(heights.bytes[o] | colours.bytes[o] << 8);
 #endif
+    // The order of the sixteen columns in a step's factors.
+    constexpr int Order[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+    int k = 0;
+    for (int x0 = 0; x0 < LandscapeColumns; x0 += 16) {
+        for (int s = 1; s <= MarchSteps; ++s) {
+            for (const int j : Order) {
+                const int dist = 1 + s * ColumnStep[x0 + j];
+                map.rises[k] = static_cast<float>(2 * (dist >> 6));
+                map.reciprocals[k] = 32 * RoundedUpReciprocal((dist >> 7) + 10);
+                ++k;
+            }
+        }
+    }
 }
 
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank)
 {
 #if defined(VOXEL_MARCH_AVX2)
     if (CanUseAvx2()) {
-        MarchTerrainAvx2(frame, map.cells, view, bank);
+        MarchTerrainAvx2(frame, map, view, bank);
         return;
     }
 #endif
 #if defined(__SSE2__)
-    MarchTerrainSse2(frame, map.cells, view, bank);
+    MarchTerrainSse2(frame, map, view, bank);
 #else
     MarchPlain(
         frame, view, bank, [&](unsigned cell) { return static_cast<std::uint8_t>(map.cells[cell]); },
