@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 // AVX2 is compiled in for the functions that ask for it and used only when
 // the processor has it.
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -184,6 +187,41 @@ inline __m128i SampleRows(__m128i h32, __m128 height, __m128i lift, const float*
 // rows each column fills in band.tops. y is at most 199; saturating to 16
 // bits keeps every y on its side of 0 and 199, which is all the running
 // maximum asks of it.
+#if defined(__wasm_simd128__)
+// In the browser, as with AVX2, only the samples that rise leave their
+// marks: SSE2 has no shuffle by a table, wasm has one. For each set of four
+// 32-bit lanes (a bit each), the bytes that bring the set's lanes to the
+// front in order, and how many there are.
+struct FourLanePacking {
+    alignas(16) std::uint8_t order[16][16];
+    std::uint8_t count[16];
+    constexpr FourLanePacking() : order{}, count{}
+    {
+        for (int set = 0; set < 16; ++set) {
+            int n = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                if (set >> lane & 1) {
+                    for (int b = 0; b < 4; ++b) order[set][4 * n + b] = static_cast<std::uint8_t>(4 * lane + b);
+                    ++n;
+                }
+            }
+            count[set] = static_cast<std::uint8_t>(n);
+        }
+    }
+};
+constexpr FourLanePacking Packing4;
+
+// Of four places and marks, those whose lane in rises is all ones, to
+// places + placed; returns the new count.
+inline int PackRises(std::uint32_t* places, int placed, __m128i pairs, __m128i rises)
+{
+    const int set = static_cast<int>(wasm_i32x4_bitmask(static_cast<v128_t>(rises)));
+    wasm_v128_store(places + placed,
+                    wasm_i8x16_swizzle(static_cast<v128_t>(pairs), wasm_v128_load(Packing4.order[set])));
+    return placed + Packing4.count[set];
+}
+#endif
+
 VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, int height, const std::uint16_t* merged,
                                       const float* rises, const float* reciprocals)
 {
@@ -222,6 +260,9 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
         top[e] = _mm_setzero_si128();
     }
     lanes[1] = _mm_add_epi16(lanes[0], _mm_set1_epi16(8));
+#if defined(__wasm_simd128__)
+    int placed = 0;
+#endif
     for (int i = 0; i < MarchSteps; ++i) {
         // Steps past the last read cells that are never used.
         read(i + ReadAhead);
@@ -236,18 +277,29 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
             const __m128i yHigh = SampleRows(_mm_unpackhi_epi16(h, _mm_setzero_si128()), lowered, liftHigh[e],
                                              rises + factor + 8, reciprocals + factor + 8);
             const __m128i y = _mm_min_epi16(_mm_packs_epi32(yLow, yHigh), lowest);
-            const __m128i place = _mm_add_epi16(_mm_slli_epi16(top[e], 4), lanes[e]);
+            const __m128i before = top[e];
+            const __m128i place = _mm_add_epi16(_mm_slli_epi16(before, 4), lanes[e]);
             top[e] = _mm_max_epi16(top[e], y);
             __m128i shade = _mm_srli_epi16(sample, 8);
             if (i >= FirstFaded) shade = FadeShades(shade, FadeEnd - 1 - i);
             const __m128i mark = _mm_add_epi16(shade, _mm_set1_epi16(static_cast<short>(FirstMark + 256 * i)));
+#if defined(__wasm_simd128__)
+            const __m128i rises = _mm_cmpgt_epi16(top[e], before);
+            placed = PackRises(band.places, placed, _mm_unpacklo_epi16(place, mark), _mm_unpacklo_epi16(rises, rises));
+            placed = PackRises(band.places, placed, _mm_unpackhi_epi16(place, mark), _mm_unpackhi_epi16(rises, rises));
+#else
             std::uint32_t* at = band.places + Band * i + 8 * e;
             _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi16(place, mark));
             _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), _mm_unpackhi_epi16(place, mark));
+#endif
         }
     }
     for (int e = 0; e < 2; ++e) _mm_store_si128(reinterpret_cast<__m128i*>(band.tops + 8 * e), top[e]);
+#if defined(__wasm_simd128__)
+    band.placed = placed;
+#else
     band.placed = MarchSteps * Band;
+#endif
 }
 
 // The rows that the band's columns fill into the frame at column x0: every

@@ -37,14 +37,18 @@ inline float RoundedUpReciprocal(std::int32_t d)
 #include <wasm_simd128.h>
 #endif
 
-// The float lanes truncated toward zero, for values within 32 bits.
+// The float lanes truncated toward zero, for values under 2^22 either way.
 inline __m128i TruncatedLanes(__m128 v)
 {
 #if defined(__wasm_simd128__)
     // The browser's SSE2 truncation goes lane by lane through the C
-    // library; the saturating one is a single instruction and gives the
-    // same within 32 bits.
-    return static_cast<__m128i>(wasm_i32x4_trunc_sat_f32x4(static_cast<v128_t>(v)));
+    // library, and wasm's own saturating one is a sequence of fixes for
+    // lanes out of range. Truncated in float, a lane plus 1.5 2^23 lies
+    // where the float step is 1, so its bits are those of 1.5 2^23 plus
+    // the integer.
+    const v128_t magic = wasm_f32x4_splat(12582912.0f);
+    return static_cast<__m128i>(
+        wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(static_cast<v128_t>(v)), magic), wasm_i32x4_splat(0x4B400000)));
 #else
     return _mm_cvttps_epi32(v);
 #endif
