@@ -183,10 +183,6 @@ inline __m128i SampleRows(__m128i h32, __m128 height, __m128i lift, const float*
     return _mm_add_epi32(TruncatedProduct(m, _mm_load_ps(reciprocals)), lift);
 }
 
-// Every sample's top before it and its mark, eight columns a register; the
-// rows each column fills in band.tops. y is at most 199; saturating to 16
-// bits keeps every y on its side of 0 and 199, which is all the running
-// maximum asks of it.
 #if defined(__wasm_simd128__)
 // In the browser, as with AVX2, only the samples that rise leave their
 // marks: SSE2 has no shuffle by a table, wasm has one. For each set of four
@@ -222,6 +218,10 @@ inline int PackRises(std::uint32_t* places, int placed, __m128i pairs, __m128i r
 }
 #endif
 
+// Every sample's top before it and its mark, eight columns a register; the
+// rows each column fills in band.tops. y is at most 199; saturating to 16
+// bits keeps every y on its side of 0 and 199, which is all the running
+// maximum asks of it.
 VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, int height, const std::uint16_t* merged,
                                       const float* rises, const float* reciprocals)
 {
@@ -264,7 +264,8 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
     int placed = 0;
 #endif
     for (int i = 0; i < MarchSteps; ++i) {
-        // Steps past the last read cells that are never used.
+        // The last steps read past the ray's end, cells on the map all the
+        // same, which go unused.
         read(i + ReadAhead);
         for (int e = 0; e < 2; ++e) {
             const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(ring.found[i % Ring] + 8 * e));
@@ -284,9 +285,9 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
             if (i >= FirstFaded) shade = FadeShades(shade, FadeEnd - 1 - i);
             const __m128i mark = _mm_add_epi16(shade, _mm_set1_epi16(static_cast<short>(FirstMark + 256 * i)));
 #if defined(__wasm_simd128__)
-            const __m128i rises = _mm_cmpgt_epi16(top[e], before);
-            placed = PackRises(band.places, placed, _mm_unpacklo_epi16(place, mark), _mm_unpacklo_epi16(rises, rises));
-            placed = PackRises(band.places, placed, _mm_unpackhi_epi16(place, mark), _mm_unpackhi_epi16(rises, rises));
+            const __m128i risen = _mm_cmpgt_epi16(top[e], before);
+            placed = PackRises(band.places, placed, _mm_unpacklo_epi16(place, mark), _mm_unpacklo_epi16(risen, risen));
+            placed = PackRises(band.places, placed, _mm_unpackhi_epi16(place, mark), _mm_unpackhi_epi16(risen, risen));
 #else
             std::uint32_t* at = band.places + Band * i + 8 * e;
             _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi16(place, mark));
