@@ -117,7 +117,8 @@ void MakeBandRays(BandRays& rays, int x0, const LandscapeView& view, const std::
 // loads the step as a whole; the cells and readings of those steps go round
 // small rings.
 constexpr int ReadAhead = 8;
-constexpr int Ring = 16;
+constexpr int Ring = 16;  // a power of 2
+static_assert((Ring & (Ring - 1)) == 0 && ReadAhead < Ring);
 // gcc would build the readings into registers lane by lane before storing
 // them, which costs more than the stores.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -133,8 +134,8 @@ struct StepReadings {
 // The cells of step i (v 256 + u, in the ring) into its readings.
 VOXEL_SCALAR_READS inline void ReadStep(StepReadings& ring, const std::uint16_t* merged, int i)
 {
-    const std::uint16_t* cells = ring.cells[i % Ring];
-    std::uint16_t* found = ring.found[i % Ring];
+    const std::uint16_t* cells = ring.cells[i & (Ring - 1)];
+    std::uint16_t* found = ring.found[i & (Ring - 1)];
 #pragma GCC unroll 16
     for (int j = 0; j < Band; ++j) found[j] = merged[cells[j]];
 }
@@ -242,7 +243,7 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
             py[e] = _mm_add_epi16(py[e], dy[e]);
             const __m128i u = _mm_and_si128(_mm_srli_epi16(px[e], 7), columnBits);
             const __m128i v = _mm_and_si128(_mm_slli_epi16(py[e], 1), rowBits);
-            _mm_store_si128(reinterpret_cast<__m128i*>(ring.cells[i % Ring] + 8 * e), _mm_or_si128(u, v));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ring.cells[i & (Ring - 1)] + 8 * e), _mm_or_si128(u, v));
         }
         ReadStep(ring, merged, i);
     };
@@ -268,7 +269,7 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
         // same, which go unused.
         read(i + ReadAhead);
         for (int e = 0; e < 2; ++e) {
-            const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(ring.found[i % Ring] + 8 * e));
+            const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(ring.found[i & (Ring - 1)] + 8 * e));
             const __m128i h = _mm_and_si128(sample, low);
             // Columns 0-3 and 4-7 of the eight at 0 and 8 of the step's
             // factors, 8-11 and 12-15 at 4 and 12.
@@ -402,7 +403,7 @@ VOXEL_AVX2 VOXEL_SCALAR_READS inline void ReadStepAvx2(StepReadings& ring, __m25
     py = _mm256_add_epi16(py, dy);
     const __m256i u = _mm256_and_si256(_mm256_srli_epi16(px, 7), _mm256_set1_epi16(0x00FF));
     const __m256i v = _mm256_and_si256(_mm256_slli_epi16(py, 1), _mm256_set1_epi16(static_cast<short>(0xFF00)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(ring.cells[i % Ring]), _mm256_or_si256(u, v));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ring.cells[i & (Ring - 1)]), _mm256_or_si256(u, v));
     ReadStep(ring, merged, i);
 }
 
@@ -426,7 +427,7 @@ VOXEL_AVX2 VOXEL_SCALAR_READS void MarchBandAvx2(BandSamples& band, const BandRa
     int placed = 0;
     for (int i = 0; i < MarchSteps; ++i) {
         ReadStepAvx2(ring, px, py, dx, dy, merged, i + ReadAhead);
-        const __m256i sample = _mm256_load_si256(reinterpret_cast<const __m256i*>(ring.found[i % Ring]));
+        const __m256i sample = _mm256_load_si256(reinterpret_cast<const __m256i*>(ring.found[i & (Ring - 1)]));
         const __m256i h = _mm256_and_si256(sample, low);
         const int factor = Band * i;
         const __m256i yLow = SampleRows2(_mm256_unpacklo_epi16(h, _mm256_setzero_si256()), lowered, liftLow,
