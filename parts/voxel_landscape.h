@@ -78,9 +78,11 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours);
 // The terrain into frame, front to back, column by column: heights from
 // the height map, colours from the colour map (both 256 x 256), the rows
 // of each column shifted by bank. Only the pixels that the terrain covers
-// are written; row 0 never is. Sixteen columns at a time where the
-// processor has SSE2, each two of them side by side where it has AVX2;
-// the same bytes as the plain form (with ColumnStep as the map took it).
+// are written; row 0 never is. Sixteen columns side by side where the
+// processor has SSE2 (in two registers, or in one with AVX2, which also
+// leaves out the samples that draw nothing before placing their rows; so
+// does the browser's wasm); the same bytes as the plain form (with
+// ColumnStep as the map took it).
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank);
 // The same from the two maps, merged for this one call.
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,
