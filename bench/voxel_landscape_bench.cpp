@@ -7,6 +7,7 @@
 #include "bench/bench_support.h"
 #include "engine/engine_settings.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "parts/voxel_landscape.h"
 #include "platform/program_settings.h"
@@ -65,20 +66,25 @@ void MarchBench(benchmark::State& state)
 BENCHMARK(MarchBench<&MarchColumns>)->Name("MarchColumnsBench");
 BENCHMARK(MarchBench<&MarchColumnsPlain>)->Name("MarchColumnsPlainBench");
 
-// The march as the frames make it, over the maps merged once.
+// The march as the frames make it, over the maps merged once; and its SSE2
+// form, which the browser runs as wasm SIMD.
+template <bool Avx2>
 void MarchTerrainBench(benchmark::State& state)
 {
     SetUpOnce();
     static const MarchInputs inputs;
     static TerrainMap map;
     MergeTerrain(map, *TexPage, *PageC);
+    AllowAvx2(Avx2);
     int f = 0;
     for (auto _ : state) {
         MarchTerrain(*PageD, map, inputs.views[f], inputs.banks[f]);
         f = (f + 1) % Frames;
         benchmark::ClobberMemory();
     }
+    AllowAvx2(true);
 }
-BENCHMARK(MarchTerrainBench);
+BENCHMARK(MarchTerrainBench<true>)->Name("MarchTerrainBench");
+BENCHMARK(MarchTerrainBench<false>)->Name("MarchTerrainSse2Bench");
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) && !defined(__wasm_simd128__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/engine_settings.h"
 #include "engine/texture.h"
 #include "gfx/block_store.h"
@@ -31,6 +35,20 @@ constexpr std::uint8_t TextColour = 46;
 // The set-up's two maps, merged once for all the frames.
 TerrainMap Terrain;
 
+// Round for a product of a sine (a float) and a small integer, or such a
+// product plus a small integer: those are exact in double as in long double,
+// so the nearest integer (a half to the even one) is the same; in the
+// browser long double is a software quad, many times slower.
+std::int32_t RoundExact(double x)
+{
+#if defined(__SSE2__) && !defined(__wasm_simd128__)
+    // Rounds in the current mode, which this program leaves to-nearest-even.
+    return _mm_cvtsd_si32(_mm_set_sd(x));
+#else
+    return static_cast<std::int32_t>(std::nearbyint(x));
+#endif
+}
+
 }  // namespace
 
 void BuildColumnSteps()
@@ -46,7 +64,7 @@ void BuildColumnSteps()
 std::int16_t CameraHeight(std::uint32_t t)
 {
     // 2048 divides 2^32, so the wrap of 8 t changes nothing.
-    return static_cast<std::int16_t>(Round(30.0L * SinTable[(8 * t + 1024) % 2048] + 5) + 100);
+    return static_cast<std::int16_t>(RoundExact(30.0 * SinTable[(8 * t + 1024) % 2048] + 5) + 100);
 }
 
 std::uint16_t ViewDirection(std::uint32_t t)
@@ -67,7 +85,7 @@ std::uint16_t CameraRow(std::uint32_t t)
 std::int16_t BankRows(int x, std::uint32_t t)
 {
     // An arithmetic shift: the division by 8 rounds down, also below 0.
-    return static_cast<std::int16_t>(Round((x - 159) * static_cast<long double>(SinTable[8 * t % 2048])) >> 3);
+    return static_cast<std::int16_t>(RoundExact((x - 159) * static_cast<double>(SinTable[8 * t % 2048])) >> 3);
 }
 
 void BuildBank()
@@ -110,8 +128,8 @@ void SetUpVoxelLandscape()
     ReadPalette(SavedPalette);
     PullPage(Table5, *PageC, PageBytes);
     PullPage(Table6, *TexPage, PageBytes);
-    MergeTerrain(Terrain, *TexPage, *PageC);
     BuildColumnSteps();
+    MergeTerrain(Terrain, *TexPage, *PageC);
 }
 
 void VoxelLandscape(std::int16_t endPosition)

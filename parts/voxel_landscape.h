@@ -60,18 +60,29 @@ struct LandscapeView {
 
 // The two maps as the march reads them: each cell's height in the low
 // byte and its colour in the high one, so that a sample reads both in one
-// place. Made once for an effect, as its maps stay as they are.
+// place; and what the perspective of each column's steps adds and divides
+// by, from ColumnStep as it is when they are merged. Made once for an
+// effect, as its maps and steps stay as they are.
 struct TerrainMap {
     alignas(16) std::uint16_t cells[PageBytes];
+    // For the distance dist = 1 + s step of each column's step s, the rise
+    // toward the horizon 2 (dist >> 6) and 32 / ((dist >> 7) + 10), rounded
+    // up. By sixteen columns, then by step; within a step the columns 0-3,
+    // 8-11, 4-7 and 12-15 of the sixteen.
+    alignas(32) float rises[LandscapeColumns * MarchSteps];
+    alignas(32) float reciprocals[LandscapeColumns * MarchSteps];
 };
+// Takes ColumnStep as it is, which must be under 16384.
 void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours);
 
 // The terrain into frame, front to back, column by column: heights from
 // the height map, colours from the colour map (both 256 x 256), the rows
 // of each column shifted by bank. Only the pixels that the terrain covers
-// are written; row 0 never is. Sixteen columns at a time where the
-// processor has SSE2, each two of them side by side where it has AVX2;
-// the same bytes as the plain form.
+// are written; row 0 never is. Sixteen columns side by side where the
+// processor has SSE2 (in two registers, or in one with AVX2, which also
+// leaves out the samples that draw nothing before placing their rows; so
+// does the browser's wasm); the same bytes as the plain form (with
+// ColumnStep as the map took it).
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank);
 // The same from the two maps, merged for this one call.
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,

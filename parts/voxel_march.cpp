@@ -2,16 +2,17 @@
 // map, the rising terrain drawn upward as vertical runs.
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "gfx/pages.h"
 #include "parts/run_data.h"
 #include "parts/voxel_landscape.h"
+#include "parts/voxel_quotient.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-
-#include "parts/voxel_quotient.h"
+#endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 // AVX2 is compiled in for the functions that ask for it and used only when
 // the processor has it.
@@ -58,245 +59,292 @@ Ray ColumnRay(int x, const LandscapeView& view)
 
 #if defined(__SSE2__)
 
-// Rows go sixteen at a time, steps eight (so the last eight have one).
-constexpr int Group = 16;
-constexpr int PaddedSteps = (MarchSteps + 7) / 8 * 8;
-// Columns marched together, then turned into the frame's rows at once.
+// The columns of a band go side by side, one in each 16-bit lane, and the
+// steps one after another: each step is one register of the band, so the
+// top so far is a running maximum down the steps, with no shuffles, and
+// the rows come out as the frame's rows.
 constexpr int Band = 16;
-// A column's rows counted from the bottom, in whole groups.
-constexpr int RunBytes = (LowestRow + Group - 1) / Group * Group;
+// Rows counted from the bottom that a sample may start at: 0 .. 199.
+constexpr int RowSlots = LowestRow + 1;
+// Steps from the first faded one (index 106, light 63).
+constexpr int FirstFaded = FadeEnd - FadeSteps;
 
-// What the perspective of step s (at index s - 1) needs of a column's
-// distance step: the numerator's part 32 (2 (dist >> 6) - height) and the
-// divisor (dist >> 7) + 10, for dist = 1 + s step.
-struct StepTable {
-    alignas(16) std::int32_t base[PaddedSteps];
-    alignas(16) float divisor[PaddedSteps];
-};
-
-void BuildStepTable(StepTable& table, int step, int height)
-{
-    const __m128i step4 = _mm_set1_epi32(4 * step);
-    const __m128i lift = _mm_set1_epi32(32 * height);
-    const __m128i ten = _mm_set1_epi32(10);
-    __m128i dist = _mm_add_epi32(_mm_set1_epi32(1), _mm_setr_epi32(step, 2 * step, 3 * step, 4 * step));
-    for (int i = 0; i < PaddedSteps; i += 4) {
-        const __m128i base = _mm_sub_epi32(_mm_slli_epi32(_mm_srai_epi32(dist, 6), 6), lift);
-        const __m128i divisor = _mm_add_epi32(_mm_srai_epi32(dist, 7), ten);
-        _mm_store_si128(reinterpret_cast<__m128i*>(table.base + i), base);
-        _mm_store_ps(table.divisor + i, _mm_cvtepi32_ps(divisor));
-        dist = _mm_add_epi32(dist, step4);
-    }
-}
-
-// min(64, 170 - s) for step s at index s - 1: 64 leaves a colour as it is.
-struct LightTable {
-    alignas(16) std::uint16_t light[PaddedSteps];
-    constexpr LightTable() : light{}
-    {
-        for (int i = 0; i < PaddedSteps; ++i)
-            light[i] = static_cast<std::uint16_t>(std::clamp(FadeEnd - 1 - i, 0, FadeSteps));
-    }
-};
-constexpr LightTable Lights;
-// The first eight steps with a faded one.
-constexpr int FirstFaded = (FadeEnd - FadeSteps) / 8 * 8;
-
-// Eight colours (one in each 16-bit lane) faded by their steps' lights:
-// within the colour's half of the palette, ((c AND 127) light) >> 6 OR
-// (c AND 128) is the faded colour.
-inline __m128i FadeShades(__m128i colours, const std::uint16_t* light)
-{
-    const __m128i low = _mm_and_si128(colours, _mm_set1_epi16(127));
-    const __m128i half = _mm_and_si128(colours, _mm_set1_epi16(WaterBase));
-    const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(light));
-    return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(low, l), 6), half);
-}
-
-// The cells of a ray's steps: u = px >> 7 and v = py >> 7, both mod 256,
-// as v 256 + u.
-void RayCells(std::uint16_t* cells, const Ray& ray)
-{
-    const __m128i counts = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
-    __m128i px =
-        _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.px)), _mm_mullo_epi16(_mm_set1_epi16(ray.dx), counts));
-    __m128i py =
-        _mm_add_epi16(_mm_set1_epi16(static_cast<short>(ray.py)), _mm_mullo_epi16(_mm_set1_epi16(ray.dy), counts));
-    const __m128i px8 = _mm_set1_epi16(static_cast<short>(8 * ray.dx));
-    const __m128i py8 = _mm_set1_epi16(static_cast<short>(8 * ray.dy));
-    const __m128i columnBits = _mm_set1_epi16(0x00FF), rowBits = _mm_set1_epi16(static_cast<short>(0xFF00));
-    for (int i = 0; i < PaddedSteps; i += 8) {
-        const __m128i u = _mm_and_si128(_mm_srli_epi16(px, 7), columnBits);
-        const __m128i v = _mm_and_si128(_mm_slli_epi16(py, 1), rowBits);
-        _mm_store_si128(reinterpret_cast<__m128i*>(cells + i), _mm_or_si128(u, v));
-        px = _mm_add_epi16(px, px8);
-        py = _mm_add_epi16(py, py8);
-    }
-}
-
-// What a band's rays find on the maps, step by step.
+// What a band's samples leave: their marks and, for every row, the marks
+// there.
 struct BandSamples {
-    alignas(16) std::uint16_t cells[Band][PaddedSteps];
-    alignas(16) std::uint16_t found[Band][PaddedSteps];
+    // A sample's mark in the high half and where it goes in the low one:
+    // its top before it, times Band, plus its column. A mark is the step
+    // (from 1) in the high byte and its shade in the low one, with the top
+    // bit flipped so that signed 16-bit order is the marks' order. Either
+    // every sample, step after step, or only those that rise above the top
+    // before them, in any order: no two of those in a column share a top.
+    alignas(32) std::uint32_t places[MarchSteps * Band + 8];
+    int placed;
+    // The marks by row from the bottom.
+    alignas(32) std::int16_t rows[RowSlots][Band];
+    // Each column's rows filled.
+    alignas(32) std::int16_t tops[Band];
 };
+
+constexpr std::int16_t NoMark = -32768;
+
+// The first step's mark before its shade: step 1 in the high byte, flipped.
+constexpr std::int16_t FirstMark = 256 + NoMark;
+
+// A band's rays as the lanes take them.
+struct BandRays {
+    alignas(32) std::int16_t px[Band], py[Band], dx[Band], dy[Band];
+    alignas(32) std::int16_t lifts[Band];
+};
+
+void MakeBandRays(BandRays& rays, int x0, const LandscapeView& view, const std::int16_t* bank)
+{
+    for (int j = 0; j < Band; ++j) {
+        const Ray ray = ColumnRay(x0 + j, view);
+        rays.px[j] = static_cast<std::int16_t>(ray.px);
+        rays.py[j] = static_cast<std::int16_t>(ray.py);
+        rays.dx[j] = ray.dx;
+        rays.dy[j] = ray.dy;
+        rays.lifts[j] = bank[x0 + j];
+    }
+}
 
 // The maps read one step of every ray of the band at a time: neighbouring
 // rays meet the same cache lines together, where one ray after another
 // would lose them (the map rows, 512 bytes apart, crowd a few cache sets).
-void ReadMaps(BandSamples& band, const std::uint16_t* merged)
+// The march reads a step some steps ahead of the one it works out, so that
+// the loads overlap its arithmetic and their stores are done by the time it
+// loads the step as a whole; the cells and readings of those steps go round
+// small rings.
+constexpr int ReadAhead = 8;
+constexpr int Ring = 16;  // a power of 2
+static_assert((Ring & (Ring - 1)) == 0 && ReadAhead < Ring);
+// gcc would build the readings into registers lane by lane before storing
+// them, which costs more than the stores.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VOXEL_SCALAR_READS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define VOXEL_SCALAR_READS
+#endif
+struct StepReadings {
+    alignas(32) std::uint16_t cells[Ring][Band];
+    alignas(32) std::uint16_t found[Ring][Band];
+};
+
+// The cells of step i (v 256 + u, in the ring) into its readings.
+VOXEL_SCALAR_READS inline void ReadStep(StepReadings& ring, const std::uint16_t* merged, int i)
 {
-    for (int i = 0; i < PaddedSteps; ++i) {
-        for (int j = 0; j < Band; ++j) band.found[j][i] = merged[band.cells[j][i]];
+    const std::uint16_t* cells = ring.cells[i & (Ring - 1)];
+    std::uint16_t* found = ring.found[i & (Ring - 1)];
+#pragma GCC unroll 16
+    for (int j = 0; j < Band; ++j) found[j] = merged[cells[j]];
+}
+
+// Each sample's mark into the row of its top before it. Of the samples
+// with the same top before them, the last one is the one that rises above
+// it (or none does), and it writes last.
+void ScatterMarks(BandSamples& band, int most)
+{
+    std::int16_t* rows = &band.rows[0][0];
+    for (int k = 0; k < most * Band; ++k) rows[k] = NoMark;
+#pragma GCC unroll 4
+    for (int k = 0; k < band.placed; ++k)
+        rows[band.places[k] & 0xFFFF] = static_cast<std::int16_t>(band.places[k] >> 16);
+}
+
+// The sign-extended 32-bit lanes of eight 16-bit ones, the low four and the
+// high four, in the order that _mm_packs_epi32 puts back.
+inline __m128i WidenLow(__m128i v)
+{
+    return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+}
+inline __m128i WidenHigh(__m128i v)
+{
+    return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+}
+
+// Eight colours (one in each 16-bit lane) faded by a step's light: within
+// the colour's half of the palette, ((c AND 127) light) >> 6 OR (c AND 128)
+// is the faded colour.
+inline __m128i FadeShades(__m128i colours, int light)
+{
+    const __m128i low = _mm_and_si128(colours, _mm_set1_epi16(127));
+    const __m128i half = _mm_and_si128(colours, _mm_set1_epi16(WaterBase));
+    return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(low, _mm_set1_epi16(static_cast<short>(light))), 6), half);
+}
+
+// y = (32 (h - height + 2 (dist >> 6))) / ((dist >> 7) + 10) + lift for
+// four samples, from the map's rise 2 (dist >> 6) and 32 over the divisor
+// rounded up, in floats: h - height + rise is an integer well within 24
+// bits, so every sum is exact, and the product truncates as the integer
+// division (voxel_quotient.h: the factor 32 is a power of 2).
+inline __m128i SampleRows(__m128i h32, __m128 height, __m128i lift, const float* rises, const float* reciprocals)
+{
+    const __m128 m = _mm_add_ps(_mm_cvtepi32_ps(h32), _mm_sub_ps(_mm_load_ps(rises), height));
+    return _mm_add_epi32(TruncatedProduct(m, _mm_load_ps(reciprocals)), lift);
+}
+
+#if defined(__wasm_simd128__)
+// In the browser, as with AVX2, only the samples that rise leave their
+// marks: SSE2 has no shuffle by a table, wasm has one. For each set of four
+// 32-bit lanes (a bit each), the bytes that bring the set's lanes to the
+// front in order, and how many there are.
+struct FourLanePacking {
+    alignas(16) std::uint8_t order[16][16];
+    std::uint8_t count[16];
+    constexpr FourLanePacking() : order{}, count{}
+    {
+        for (int set = 0; set < 16; ++set) {
+            int n = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                if (set >> lane & 1) {
+                    for (int b = 0; b < 4; ++b) order[set][4 * n + b] = static_cast<std::uint8_t>(4 * lane + b);
+                    ++n;
+                }
+            }
+            count[set] = static_cast<std::uint8_t>(n);
+        }
     }
-}
+};
+constexpr FourLanePacking Packing4;
 
-// The greatest of every lane and the lanes before it, and of floor:
-// afterwards lane i holds max(floor, v[0], ..., v[i]). The lanes shifted in
-// hold least, which is at most every lane.
-inline __m128i RunningMax(__m128i v, __m128i floor, __m128i least)
+// Of four places and marks, those whose lane in rises is all ones, to
+// places + placed; returns the new count.
+inline int PackRises(std::uint32_t* places, int placed, __m128i pairs, __m128i rises)
 {
-    v = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(least, 14)));
-    v = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 4), _mm_srli_si128(least, 12)));
-    v = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 8), _mm_srli_si128(least, 8)));
-    return _mm_max_epi16(v, floor);
+    const int set = static_cast<int>(wasm_i32x4_bitmask(static_cast<v128_t>(rises)));
+    wasm_v128_store(places + placed,
+                    wasm_i8x16_swizzle(static_cast<v128_t>(pairs), wasm_v128_load(Packing4.order[set])));
+    return placed + Packing4.count[set];
 }
+#endif
 
-// The last lane in every lane.
-inline __m128i LastLane(__m128i v)
+// Every sample's top before it and its mark, eight columns a register; the
+// rows each column fills in band.tops. y is at most 199; saturating to 16
+// bits keeps every y on its side of 0 and 199, which is all the running
+// maximum asks of it.
+VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, int height, const std::uint16_t* merged,
+                                      const float* rises, const float* reciprocals)
 {
-    return _mm_unpackhi_epi64(_mm_shufflehi_epi16(v, 0xFF), _mm_shufflehi_epi16(v, 0xFF));
-}
+    StepReadings ring;
+    const __m128i columnBits = _mm_set1_epi16(0x00FF), rowBits = _mm_set1_epi16(static_cast<short>(0xFF00));
+    __m128i px[2], py[2], dx[2], dy[2];
+    for (int e = 0; e < 2; ++e) {
+        px[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.px + 8 * e));
+        py[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.py + 8 * e));
+        dx[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.dx + 8 * e));
+        dy[e] = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.dy + 8 * e));
+    }
+    // The cells of step i, u = px >> 7 and v = py >> 7 both mod 256, and the
+    // maps there.
+    auto read = [&](int i) {
+        for (int e = 0; e < 2; ++e) {
+            px[e] = _mm_add_epi16(px[e], dx[e]);
+            py[e] = _mm_add_epi16(py[e], dy[e]);
+            const __m128i u = _mm_and_si128(_mm_srli_epi16(px[e], 7), columnBits);
+            const __m128i v = _mm_and_si128(_mm_slli_epi16(py[e], 1), rowBits);
+            _mm_store_si128(reinterpret_cast<__m128i*>(ring.cells[i & (Ring - 1)] + 8 * e), _mm_or_si128(u, v));
+        }
+        ReadStep(ring, merged, i);
+    };
+    for (int i = 0; i < ReadAhead; ++i) read(i);
 
-// A mark: the step (from 1) in the high byte and its shade in the low one,
-// with the top bit flipped so that signed 16-bit order is the marks' order.
-constexpr std::int16_t NoMark = -32768;
-constexpr int MarkBytes = RunBytes;  // rows 0 .. 199 and the last group's rest
-
-// One column's samples into run (rows from the bottom up); returns the rows
-// filled. Sample s fills the rows from the top of the samples before it up
-// to its own y: so the top before each sample is a running maximum, and
-// every row takes the shade of the last sample whose top before it is at
-// or below the row: another running maximum, of the marks that the samples
-// leave at those tops. No step waits on the one before it.
-int DrawColumnSse2(std::uint8_t* run, const std::uint16_t* found, const StepTable& table, int lift)
-{
-    // Each sample's top before it in the low half and its mark in the high
-    // one, for the scatter to read at once.
-    alignas(16) std::uint32_t places[PaddedSteps];
-    alignas(16) std::int16_t rows[MarkBytes];
-
-    // y = (32 (h - height + 2 (dist >> 6))) / ((dist >> 7) + 10) + lift,
-    // at most 199. Saturating to 16 bits keeps every y on its side of 0 and
-    // 199, which is all the draw below asks of it.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lifts = _mm_set1_epi32(lift);
+    const __m128 lowered = _mm_set1_ps(static_cast<float>(height));
     const __m128i lowest = _mm_set1_epi16(LowestRow);
-    const __m128i flip = _mm_set1_epi16(NoMark);
     const __m128i low = _mm_set1_epi16(0x00FF);
-    __m128i steps = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
-    const __m128i eight = _mm_set1_epi16(8);
-    __m128i top = zero;
-    int filled = 0;
-    for (int i = 0; i < PaddedSteps; i += 8) {
-        const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(found + i));
-        const __m128i h = _mm_and_si128(sample, low);
-        __m128i y32[2];
-        for (int q = 0; q < 2; ++q) {
-            const __m128i h32 = q == 0 ? _mm_unpacklo_epi16(h, zero) : _mm_unpackhi_epi16(h, zero);
-            const __m128i n = _mm_add_epi32(_mm_slli_epi32(h32, 5),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(table.base + i + 4 * q)));
-            y32[q] = _mm_add_epi32(TruncatedQuotient(n, _mm_load_ps(table.divisor + i + 4 * q)), lifts);
+    __m128i liftLow[2], liftHigh[2], lanes[2], top[2];
+    for (int e = 0; e < 2; ++e) {
+        const __m128i lifts = _mm_load_si128(reinterpret_cast<const __m128i*>(rays.lifts + 8 * e));
+        liftLow[e] = WidenLow(lifts);
+        liftHigh[e] = WidenHigh(lifts);
+        lanes[e] = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        top[e] = _mm_setzero_si128();
+    }
+    lanes[1] = _mm_add_epi16(lanes[0], _mm_set1_epi16(8));
+#if defined(__wasm_simd128__)
+    int placed = 0;
+#endif
+    for (int i = 0; i < MarchSteps; ++i) {
+        // The last steps read past the ray's end, cells on the map all the
+        // same, which go unused.
+        read(i + ReadAhead);
+        for (int e = 0; e < 2; ++e) {
+            const __m128i sample = _mm_load_si128(reinterpret_cast<const __m128i*>(ring.found[i & (Ring - 1)] + 8 * e));
+            const __m128i h = _mm_and_si128(sample, low);
+            // Columns 0-3 and 4-7 of the eight at 0 and 8 of the step's
+            // factors, 8-11 and 12-15 at 4 and 12.
+            const int factor = Band * i + 4 * e;
+            const __m128i yLow = SampleRows(_mm_unpacklo_epi16(h, _mm_setzero_si128()), lowered, liftLow[e],
+                                            rises + factor, reciprocals + factor);
+            const __m128i yHigh = SampleRows(_mm_unpackhi_epi16(h, _mm_setzero_si128()), lowered, liftHigh[e],
+                                             rises + factor + 8, reciprocals + factor + 8);
+            const __m128i y = _mm_min_epi16(_mm_packs_epi32(yLow, yHigh), lowest);
+            const __m128i before = top[e];
+            const __m128i place = _mm_add_epi16(_mm_slli_epi16(before, 4), lanes[e]);
+            top[e] = _mm_max_epi16(top[e], y);
+            __m128i shade = _mm_srli_epi16(sample, 8);
+            if (i >= FirstFaded) shade = FadeShades(shade, FadeEnd - 1 - i);
+            const __m128i mark = _mm_add_epi16(shade, _mm_set1_epi16(static_cast<short>(FirstMark + 256 * i)));
+#if defined(__wasm_simd128__)
+            const __m128i risen = _mm_cmpgt_epi16(top[e], before);
+            placed = PackRises(band.places, placed, _mm_unpacklo_epi16(place, mark), _mm_unpacklo_epi16(risen, risen));
+            placed = PackRises(band.places, placed, _mm_unpackhi_epi16(place, mark), _mm_unpackhi_epi16(risen, risen));
+#else
+            std::uint32_t* at = band.places + Band * i + 8 * e;
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi16(place, mark));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), _mm_unpackhi_epi16(place, mark));
+#endif
         }
-        const __m128i y = _mm_min_epi16(_mm_packs_epi32(y32[0], y32[1]), lowest);
-        const __m128i after = RunningMax(y, LastLane(top), zero);
-        const __m128i before = _mm_or_si128(_mm_slli_si128(after, 2), _mm_srli_si128(top, 14));
-        top = after;
-        if (i + 8 > MarchSteps) filled = _mm_extract_epi16(after, (MarchSteps - 1) % 8);
-        __m128i shade = _mm_srli_epi16(sample, 8);
-        if (i >= FirstFaded) shade = FadeShades(shade, Lights.light + i);
-        const __m128i mark = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(steps, 8), shade), flip);
-        _mm_store_si128(reinterpret_cast<__m128i*>(places + i), _mm_unpacklo_epi16(before, mark));
-        _mm_store_si128(reinterpret_cast<__m128i*>(places + i + 4), _mm_unpackhi_epi16(before, mark));
-        steps = _mm_add_epi16(steps, eight);
     }
-
-    for (int k = 0; k < MarkBytes; k += 8) _mm_store_si128(reinterpret_cast<__m128i*>(rows + k), flip);
-        // Of the samples with the same top before them, the last one is the one
-        // that rises above it (or none does), and it writes last.
-#pragma GCC unroll 8
-    for (int i = 0; i < MarchSteps; ++i) rows[places[i] & 0xFFFF] = static_cast<std::int16_t>(places[i] >> 16);
-    // Every row's mark, and its shade from the low byte.
-    __m128i last = flip;
-    for (int k = 0; k < filled; k += Group) {
-        const __m128i first =
-            RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k)), LastLane(last), flip);
-        last = RunningMax(_mm_load_si128(reinterpret_cast<const __m128i*>(rows + k + 8)), LastLane(first), flip);
-        _mm_store_si128(reinterpret_cast<__m128i*>(run + k),
-                        _mm_packus_epi16(_mm_and_si128(first, low), _mm_and_si128(last, low)));
-    }
-    return filled;
+    for (int e = 0; e < 2; ++e) _mm_store_si128(reinterpret_cast<__m128i*>(band.tops + 8 * e), top[e]);
+#if defined(__wasm_simd128__)
+    band.placed = placed;
+#else
+    band.placed = MarchSteps * Band;
+#endif
 }
 
-// Sixteen rows of sixteen bytes turned into sixteen columns: afterwards
-// rows[m] byte j is what rows[j] byte m was.
-inline void Transpose16(__m128i* rows)
+// The rows that the band's columns fill into the frame at column x0: every
+// row's mark is the greatest of its own and those below it, its shade in
+// the low byte; row k of column j only where k < tops[j], the frame as it
+// was elsewhere.
+void WriteBandSse2(std::uint8_t* picture, int x0, const BandSamples& band, int most)
 {
-    for (int round = 0; round < 4; ++round) {
-        __m128i mixed[16];
-        for (int i = 0; i < 8; ++i) {
-            mixed[2 * i] = _mm_unpacklo_epi8(rows[i], rows[i + 8]);
-            mixed[2 * i + 1] = _mm_unpackhi_epi8(rows[i], rows[i + 8]);
-        }
-        std::copy(mixed, mixed + 16, rows);
-    }
-}
-
-// A band's columns into the frame at column x0: row k of column j (from the
-// bottom) where k < tops[j], the frame as it was elsewhere.
-void WriteBand(std::uint8_t* picture, int x0, const std::uint8_t (*run)[RunBytes], const std::uint8_t* tops, int most)
-{
-    const __m128i filled = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tops));
+    const __m128i topLow = _mm_load_si128(reinterpret_cast<const __m128i*>(band.tops));
+    const __m128i topHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(band.tops + 8));
+    const __m128i tops = _mm_packus_epi16(topLow, topHigh);
     const __m128i zero = _mm_setzero_si128();
-    for (int k0 = 0; k0 < most; k0 += 16) {
-        __m128i rows[16];
-        for (int j = 0; j < Band; ++j) rows[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(run[j] + k0));
-        Transpose16(rows);
-        const int end = std::min(16, most - k0);
-        for (int m = 0; m < end; ++m) {
-            const int k = k0 + m;
-            auto* at = reinterpret_cast<__m128i*>(picture + RowOffset[LowestRow - k] + x0);
-            const __m128i keep = _mm_cmpeq_epi8(_mm_subs_epu8(filled, _mm_set1_epi8(static_cast<char>(k))), zero);
-            _mm_storeu_si128(at,
-                             _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, rows[m])));
-        }
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    __m128i lastLow = _mm_set1_epi16(NoMark), lastHigh = lastLow;
+    for (int k = 0; k < most; ++k) {
+        lastLow = _mm_max_epi16(lastLow, _mm_load_si128(reinterpret_cast<const __m128i*>(band.rows[k])));
+        lastHigh = _mm_max_epi16(lastHigh, _mm_load_si128(reinterpret_cast<const __m128i*>(band.rows[k] + 8)));
+        const __m128i shades = _mm_packus_epi16(_mm_and_si128(lastLow, low), _mm_and_si128(lastHigh, low));
+        auto* at = reinterpret_cast<__m128i*>(picture + RowOffset[LowestRow - k] + x0);
+        const __m128i keep = _mm_cmpeq_epi8(_mm_subs_epu8(tops, _mm_set1_epi8(static_cast<char>(k))), zero);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, shades)));
     }
 }
 
-void MarchTerrainSse2(Page& frame, const std::uint16_t* merged, const LandscapeView& view, const std::int16_t* bank)
+// The greatest of a band's tops.
+int MostRows(const BandSamples& band)
+{
+    return *std::max_element(band.tops, band.tops + Band);
+}
+
+VOXEL_SCALAR_READS void MarchTerrainSse2(Page& frame, const TerrainMap& map, const LandscapeView& view,
+                                         const std::int16_t* bank)
 {
     static_assert(LandscapeColumns % Band == 0);
-    // The rows above a column's top are never shown; cleared once, they
-    // hold nothing undefined.
-    alignas(16) std::uint8_t run[Band][RunBytes] = {};
-    alignas(16) std::uint8_t tops[Band];
     BandSamples band;
-    StepTable table;
-    int tableStep = -1;
+    BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
-        for (int j = 0; j < Band; ++j) RayCells(band.cells[j], ColumnRay(x0 + j, view));
-        ReadMaps(band, merged);
-        int most = 0;
-        for (int j = 0; j < Band; ++j) {
-            const int x = x0 + j;
-            if (ColumnStep[x] != tableStep) {
-                tableStep = ColumnStep[x];
-                BuildStepTable(table, tableStep, view.height);
-            }
-            const int top = DrawColumnSse2(run[j], band.found[j], table, bank[x]);
-            tops[j] = static_cast<std::uint8_t>(top);
-            most = std::max(most, top);
-        }
-        WriteBand(frame.data(), x0, run, tops, most);
+        MakeBandRays(rays, x0, view, bank);
+        MarchBandSse2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
+                      map.reciprocals + MarchSteps * x0);
+        const int most = MostRows(band);
+        ScatterMarks(band, most);
+        WriteBandSse2(frame.data(), x0, band, most);
     }
 }
 
@@ -304,144 +352,153 @@ void MarchTerrainSse2(Page& frame, const std::uint16_t* merged, const LandscapeV
 
 #define VOXEL_AVX2 __attribute__((target("avx2")))
 
-// Two 128-bit halves as one register: a in the low half, b in the high.
-VOXEL_AVX2 inline __m256i Halves(__m128i a, __m128i b)
+// The band's sixteen columns in one register. AVX2's unpacks and packs keep
+// to their 128-bit halves, so the 32-bit lanes hold columns 0-3 and 8-11
+// (the low ones) and 4-7 and 12-15 (the high ones), and the pack puts them
+// back in order.
+// For each set of eight lanes (a bit each), the lanes of the set to the
+// front in order, and how many there are.
+struct LanePacking {
+    std::uint64_t order[256];
+    std::uint8_t count[256];
+    constexpr LanePacking() : order{}, count{}
+    {
+        for (int set = 0; set < 256; ++set) {
+            int n = 0;
+            for (int lane = 0; lane < 8; ++lane) {
+                if (set >> lane & 1) order[set] |= std::uint64_t(lane) << 8 * n++;
+            }
+            count[set] = static_cast<std::uint8_t>(n);
+        }
+    }
+    VOXEL_AVX2 __m256i Order(int set) const
+    {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(order + set)));
+    }
+};
+constexpr LanePacking Packing;
+
+VOXEL_AVX2 inline __m256i WidenLow2(__m256i v)
 {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+    return _mm256_srai_epi32(_mm256_unpacklo_epi16(v, v), 16);
 }
-VOXEL_AVX2 inline __m256i LoadHalves(const void* a, const void* b)
+VOXEL_AVX2 inline __m256i WidenHigh2(__m256i v)
 {
-    return Halves(_mm_load_si128(static_cast<const __m128i*>(a)), _mm_load_si128(static_cast<const __m128i*>(b)));
-}
-VOXEL_AVX2 inline void StoreHalves(void* a, void* b, __m256i v)
-{
-    _mm_store_si128(static_cast<__m128i*>(a), _mm256_castsi256_si128(v));
-    _mm_store_si128(static_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
+    return _mm256_srai_epi32(_mm256_unpackhi_epi16(v, v), 16);
 }
 
-// RunningMax and LastLane in each half on its own: AVX2's byte shifts and
-// word shuffles keep to their halves.
-VOXEL_AVX2 inline __m256i RunningMax2(__m256i v, __m256i floor, __m256i least)
+VOXEL_AVX2 inline __m256i SampleRows2(__m256i h32, __m256 height, __m256i lift, const float* rises,
+                                      const float* reciprocals)
 {
-    v = _mm256_max_epi16(v, _mm256_or_si256(_mm256_slli_si256(v, 2), _mm256_srli_si256(least, 14)));
-    v = _mm256_max_epi16(v, _mm256_or_si256(_mm256_slli_si256(v, 4), _mm256_srli_si256(least, 12)));
-    v = _mm256_max_epi16(v, _mm256_or_si256(_mm256_slli_si256(v, 8), _mm256_srli_si256(least, 8)));
-    return _mm256_max_epi16(v, floor);
-}
-VOXEL_AVX2 inline __m256i LastLane2(__m256i v)
-{
-    const __m256i high = _mm256_shufflehi_epi16(v, 0xFF);
-    return _mm256_unpackhi_epi64(high, high);
+    const __m256 m = _mm256_add_ps(_mm256_cvtepi32_ps(h32), _mm256_sub_ps(_mm256_load_ps(rises), height));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(m, _mm256_load_ps(reciprocals))), lift);
 }
 
-// DrawColumnSse2 for two columns at once, a in the low half of every
-// register and b in the high one; returns the rows each filled.
-VOXEL_AVX2 std::pair<int, int> DrawTwoColumnsAvx2(std::uint8_t* runA, std::uint8_t* runB, const std::uint16_t* foundA,
-                                                  const std::uint16_t* foundB, const StepTable& tableA,
-                                                  const StepTable& tableB, int liftA, int liftB)
+// No vectorising of the reads: built up lane by lane they cost more.
+// The rays a step on, their cells and the maps there.
+VOXEL_AVX2 VOXEL_SCALAR_READS inline void ReadStepAvx2(StepReadings& ring, __m256i& px, __m256i& py, __m256i dx,
+                                                       __m256i dy, const std::uint16_t* merged, int i)
 {
-    alignas(16) std::uint32_t placesA[PaddedSteps], placesB[PaddedSteps];
-    alignas(16) std::int16_t rowsA[MarkBytes], rowsB[MarkBytes];
+    px = _mm256_add_epi16(px, dx);
+    py = _mm256_add_epi16(py, dy);
+    const __m256i u = _mm256_and_si256(_mm256_srli_epi16(px, 7), _mm256_set1_epi16(0x00FF));
+    const __m256i v = _mm256_and_si256(_mm256_slli_epi16(py, 1), _mm256_set1_epi16(static_cast<short>(0xFF00)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ring.cells[i & (Ring - 1)]), _mm256_or_si256(u, v));
+    ReadStep(ring, merged, i);
+}
 
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lifts = Halves(_mm_set1_epi32(liftA), _mm_set1_epi32(liftB));
+VOXEL_AVX2 VOXEL_SCALAR_READS void MarchBandAvx2(BandSamples& band, const BandRays& rays, int height,
+                                                 const std::uint16_t* merged, const float* rises,
+                                                 const float* reciprocals)
+{
+    StepReadings ring;
+    __m256i px = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.px));
+    __m256i py = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.py));
+    const __m256i dx = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.dx));
+    const __m256i dy = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.dy));
+    for (int i = 0; i < ReadAhead; ++i) ReadStepAvx2(ring, px, py, dx, dy, merged, i);
+    const __m256 lowered = _mm256_set1_ps(static_cast<float>(height));
     const __m256i lowest = _mm256_set1_epi16(LowestRow);
-    const __m256i flip = _mm256_set1_epi16(NoMark);
     const __m256i low = _mm256_set1_epi16(0x00FF);
-    __m256i steps = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8);
-    const __m256i eight = _mm256_set1_epi16(8);
-    __m256i top = zero;
-    int filledA = 0, filledB = 0;
-    for (int i = 0; i < PaddedSteps; i += 8) {
-        const __m256i sample = LoadHalves(foundA + i, foundB + i);
+    const __m256i lifts = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.lifts));
+    const __m256i liftLow = WidenLow2(lifts), liftHigh = WidenHigh2(lifts);
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m256i top = _mm256_setzero_si256();
+    int placed = 0;
+    for (int i = 0; i < MarchSteps; ++i) {
+        ReadStepAvx2(ring, px, py, dx, dy, merged, i + ReadAhead);
+        const __m256i sample = _mm256_load_si256(reinterpret_cast<const __m256i*>(ring.found[i & (Ring - 1)]));
         const __m256i h = _mm256_and_si256(sample, low);
-        __m256i y32[2];
-        for (int q = 0; q < 2; ++q) {
-            const __m256i h32 = q == 0 ? _mm256_unpacklo_epi16(h, zero) : _mm256_unpackhi_epi16(h, zero);
-            const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(h32, 5),
-                                               LoadHalves(tableA.base + i + 4 * q, tableB.base + i + 4 * q));
-            const __m256 divisors =
-                _mm256_castsi256_ps(LoadHalves(tableA.divisor + i + 4 * q, tableB.divisor + i + 4 * q));
-            y32[q] = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisors)), lifts);
-        }
-        const __m256i y = _mm256_min_epi16(_mm256_packs_epi32(y32[0], y32[1]), lowest);
-        const __m256i after = RunningMax2(y, LastLane2(top), zero);
-        const __m256i before = _mm256_or_si256(_mm256_slli_si256(after, 2), _mm256_srli_si256(top, 14));
-        top = after;
-        if (i + 8 > MarchSteps) {
-            filledA = _mm256_extract_epi16(after, (MarchSteps - 1) % 8);
-            filledB = _mm256_extract_epi16(after, 8 + (MarchSteps - 1) % 8);
-        }
+        const int factor = Band * i;
+        const __m256i yLow = SampleRows2(_mm256_unpacklo_epi16(h, _mm256_setzero_si256()), lowered, liftLow,
+                                         rises + factor, reciprocals + factor);
+        const __m256i yHigh = SampleRows2(_mm256_unpackhi_epi16(h, _mm256_setzero_si256()), lowered, liftHigh,
+                                          rises + factor + 8, reciprocals + factor + 8);
+        const __m256i y = _mm256_min_epi16(_mm256_packs_epi32(yLow, yHigh), lowest);
+        const __m256i before = top;
+        const __m256i place = _mm256_add_epi16(_mm256_slli_epi16(before, 4), lanes);
+        top = _mm256_max_epi16(top, y);
         __m256i shade = _mm256_srli_epi16(sample, 8);
         if (i >= FirstFaded) {
-            const __m256i l =
-                _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(Lights.light + i)));
             const __m256i faded =
-                _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(shade, _mm256_set1_epi16(127)), l), 6);
+                _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(shade, _mm256_set1_epi16(127)),
+                                                     _mm256_set1_epi16(static_cast<short>(FadeEnd - 1 - i))),
+                                  6);
             shade = _mm256_or_si256(faded, _mm256_and_si256(shade, _mm256_set1_epi16(WaterBase)));
         }
-        const __m256i mark = _mm256_xor_si256(_mm256_or_si256(_mm256_slli_epi16(steps, 8), shade), flip);
-        StoreHalves(placesA + i, placesB + i, _mm256_unpacklo_epi16(before, mark));
-        StoreHalves(placesA + i + 4, placesB + i + 4, _mm256_unpackhi_epi16(before, mark));
-        steps = _mm256_add_epi16(steps, eight);
+        const __m256i mark = _mm256_add_epi16(shade, _mm256_set1_epi16(static_cast<short>(FirstMark + 256 * i)));
+        // Only the samples that rise, packed to the front of each eight.
+        const __m256i rises = _mm256_cmpgt_epi16(top, before);
+        const int risesLow = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_unpacklo_epi16(rises, rises)));
+        const int risesHigh = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_unpackhi_epi16(rises, rises)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(band.places + placed),
+                            _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi16(place, mark), Packing.Order(risesLow)));
+        placed += Packing.count[risesLow];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(band.places + placed),
+                            _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi16(place, mark), Packing.Order(risesHigh)));
+        placed += Packing.count[risesHigh];
     }
-
-    for (int k = 0; k < MarkBytes; k += 16) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(rowsA + k), flip);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(rowsB + k), flip);
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < MarchSteps; ++i) {
-        rowsA[placesA[i] & 0xFFFF] = static_cast<std::int16_t>(placesA[i] >> 16);
-        rowsB[placesB[i] & 0xFFFF] = static_cast<std::int16_t>(placesB[i] >> 16);
-    }
-    // Rows past a column's own top are worked out too and never shown.
-    const int filled = std::max(filledA, filledB);
-    __m256i last = flip;
-    for (int k = 0; k < filled; k += Group) {
-        const __m256i first = RunningMax2(LoadHalves(rowsA + k, rowsB + k), LastLane2(last), flip);
-        last = RunningMax2(LoadHalves(rowsA + k + 8, rowsB + k + 8), LastLane2(first), flip);
-        StoreHalves(runA + k, runB + k, _mm256_packus_epi16(_mm256_and_si256(first, low), _mm256_and_si256(last, low)));
-    }
-    return {filledA, filledB};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(band.tops), top);
+    band.placed = placed;
 }
 
-VOXEL_AVX2 void MarchTerrainAvx2(Page& frame, const std::uint16_t* merged, const LandscapeView& view,
-                                 const std::int16_t* bank)
+VOXEL_AVX2 void WriteBandAvx2(std::uint8_t* picture, int x0, const BandSamples& band, int most)
 {
-    alignas(16) std::uint8_t run[Band][RunBytes] = {};
-    alignas(16) std::uint8_t tops[Band];
+    const __m128i tops = _mm_packus_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(band.tops)),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(band.tops + 8)));
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    __m256i last = _mm256_set1_epi16(NoMark);
+    for (int k = 0; k < most; ++k) {
+        last = _mm256_max_epi16(last, _mm256_load_si256(reinterpret_cast<const __m256i*>(band.rows[k])));
+        const __m256i bytes = _mm256_and_si256(last, low);
+        // The pack keeps to halves: its 64-bit parts 0 and 2 are the row.
+        const __m128i shades =
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0x08));
+        auto* at = reinterpret_cast<__m128i*>(picture + RowOffset[LowestRow - k] + x0);
+        const __m128i keep =
+            _mm_cmpeq_epi8(_mm_subs_epu8(tops, _mm_set1_epi8(static_cast<char>(k))), _mm_setzero_si128());
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, shades)));
+    }
+}
+
+VOXEL_AVX2 VOXEL_SCALAR_READS void MarchTerrainAvx2(Page& frame, const TerrainMap& map, const LandscapeView& view,
+                                                    const std::int16_t* bank)
+{
     BandSamples band;
-    // Even columns take the first table, odd ones the second: neighbours
-    // mostly share their step, so each is seldom made afresh.
-    StepTable tables[2];
-    int tableSteps[2] = {-1, -1};
+    BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
-        for (int j = 0; j < Band; ++j) RayCells(band.cells[j], ColumnRay(x0 + j, view));
-        ReadMaps(band, merged);
-        int most = 0;
-        for (int j = 0; j < Band; j += 2) {
-            for (int e = 0; e < 2; ++e) {
-                const int x = x0 + j + e;
-                if (ColumnStep[x] != tableSteps[e]) {
-                    tableSteps[e] = ColumnStep[x];
-                    BuildStepTable(tables[e], tableSteps[e], view.height);
-                }
-            }
-            const auto [a, b] = DrawTwoColumnsAvx2(run[j], run[j + 1], band.found[j], band.found[j + 1], tables[0],
-                                                   tables[1], bank[x0 + j], bank[x0 + j + 1]);
-            tops[j] = static_cast<std::uint8_t>(a);
-            tops[j + 1] = static_cast<std::uint8_t>(b);
-            most = std::max({most, a, b});
-        }
-        WriteBand(frame.data(), x0, run, tops, most);
+        MakeBandRays(rays, x0, view, bank);
+        MarchBandAvx2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
+                      map.reciprocals + MarchSteps * x0);
+        const int most = MostRows(band);
+        ScatterMarks(band, most);
+        WriteBandAvx2(frame.data(), x0, band, most);
     }
 }
 
 #endif
 
 #endif
-
 // The plain march, a cell's height and colour read by heightAt and
 // colourAt.
 template <typename HeightAt, typename ColourAt>
@@ -511,18 +568,31 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
     for (std::uint32_t o = 0; o < PageBytes; ++o)
         map.cells[o] = static_cast<std::uint16_t>(heights.bytes[o] | colours.bytes[o] << 8);
 #endif
+    // The order of the sixteen columns in a step's factors.
+    constexpr int Order[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+    int k = 0;
+    for (int x0 = 0; x0 < LandscapeColumns; x0 += 16) {
+        for (int s = 1; s <= MarchSteps; ++s) {
+            for (const int j : Order) {
+                const int dist = 1 + s * ColumnStep[x0 + j];
+                map.rises[k] = static_cast<float>(2 * (dist >> 6));
+                map.reciprocals[k] = 32 * RoundedUpReciprocal((dist >> 7) + 10);
+                ++k;
+            }
+        }
+    }
 }
 
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank)
 {
 #if defined(VOXEL_MARCH_AVX2)
     if (CanUseAvx2()) {
-        MarchTerrainAvx2(frame, map.cells, view, bank);
+        MarchTerrainAvx2(frame, map, view, bank);
         return;
     }
 #endif
 #if defined(__SSE2__)
-    MarchTerrainSse2(frame, map.cells, view, bank);
+    MarchTerrainSse2(frame, map, view, bank);
 #else
     MarchPlain(
         frame, view, bank, [&](unsigned cell) { return static_cast<std::uint8_t>(map.cells[cell]); },

@@ -327,6 +327,22 @@ TEST(VoxelValues, CameraFromTicks)
     }
 }
 
+// The bank and the camera height round products of a sine and a small
+// integer, exact in double as in long double: the same values as the
+// extended-precision forms for every tick they tell apart and every column.
+TEST(VoxelValues, BankAndHeightAreTheirExtendedPrecisionValues)
+{
+    InitEngine();
+    for (std::uint32_t t = 0; t < 256; ++t) {
+        EXPECT_EQ(CameraHeight(t), Round(30.0L * SinTable[(8 * t + 1024) % 2048] + 5) + 100) << t;
+        EXPECT_EQ(CameraHeight(t + 256), CameraHeight(t)) << t;
+        for (int x = 0; x < 320; ++x) {
+            ASSERT_EQ(BankRows(x, t), Round((x - 159) * static_cast<long double>(SinTable[8 * t % 2048])) >> 3)
+                << t << " column " << x;
+        }
+    }
+}
+
 TEST(VoxelValues, BankRoundsDownAndRollsEvery256Ticks)
 {
     InitEngine();
