@@ -36,7 +36,11 @@ ScriptRun RunIn(const std::string& directory, const std::string& command)
 
 std::string Script(const char* name)
 {
-    return "'" + (SourceRoot / "scripts" / name).string() + "'";
+    // Appended piece by piece: gcc 12's -Wrestrict misreads "'" + string&& at -O3.
+    std::string quoted = "'";
+    quoted += (SourceRoot / "scripts" / name).string();
+    quoted += '\'';
+    return quoted;
 }
 
 }  // namespace
