@@ -187,7 +187,7 @@ void EnablePartStats()
 PartStatsRun::PartStatsRun(std::string_view effect)
     : entry_(EntryOf(effect)), started_(ClockSeconds()), drawnBefore_(VideoFramesDrawn())
 {
-    if (checksumFrames) checksum_.emplace(ChecksumFrame, &stats[entry_].checksum);
+    if (checksumFrames) checksum_.emplace(ChecksumFrame, &stats[entry_].checksum, WatchReads::IndicesAndPalette);
 }
 
 PartStatsRun::~PartStatsRun()
