@@ -18,11 +18,7 @@ struct ChecksumThread::Slot {
 // queued, the frame loop's thread (only when the ring is full) until half of
 // it is free; the quarter left lets the frame loop run on while the other
 // wakes.
-ChecksumThread::ChecksumThread(std::size_t slots)
-    : slots_(slots),
-      wakeAt_(std::max<std::size_t>(1, slots * 3 / 4)),
-      ring_(std::make_unique_for_overwrite<Slot[]>(slots))
-{}
+ChecksumThread::ChecksumThread(std::size_t slots) : slots_(slots), wakeAt_(std::max<std::size_t>(1, slots * 3 / 4)) {}
 
 ChecksumThread::~ChecksumThread()
 {
@@ -38,7 +34,12 @@ ChecksumThread::~ChecksumThread()
 void ChecksumThread::Take(const std::uint8_t* screen, const std::uint8_t* palette, std::uint64_t* checksum)
 {
     std::unique_lock lock(mutex_);
-    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+    // The ring and the thread are made for the first frame, so that a run
+    // without --stats has neither.
+    if (!worker_.joinable()) {
+        ring_ = std::make_unique_for_overwrite<Slot[]>(slots_);
+        worker_ = std::thread([this] { Work(); });
+    }
     if (queued_ == slots_) WaitUntilQueued(lock, slots_ / 2);
     Slot& slot = ring_[(first_ + queued_) % slots_];
     lock.unlock();
