@@ -83,6 +83,7 @@ void WholeShow(benchmark::State& state)
         precalcSeconds += Seconds(precalc);
         PushKey('1');
         RunPartSequence();
+        FinishChecksums();
         showSeconds += ClockSeconds();
         runSeconds += Seconds(start);
         firstFrameSeconds += std::chrono::duration<double>(first.at - start).count();

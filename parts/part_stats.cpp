@@ -49,8 +49,6 @@ PresentObserver ChecksumObserver()
 {
     return ChecksumInline;
 }
-
-void FinishChecksums() {}
 #else
 // The checksum costs about a third of a mean frame, so that a thread of its
 // own checksums copies of the frames while the next ones are made; with one
@@ -73,11 +71,6 @@ PresentObserver ChecksumObserver()
 {
     static const bool inlined = OneProcessor();
     return inlined ? ChecksumInline : ChecksumOnThread;
-}
-
-void FinishChecksums()
-{
-    checksumThread.Finish();
 }
 #endif
 
@@ -104,6 +97,13 @@ std::uint64_t FrameChecksum(std::uint64_t hash)
         palette[i * 3 + 2] = c.b;
     }
     return Fnv1aFrame(Screen, palette, hash);
+}
+
+void FinishChecksums()
+{
+#ifndef __EMSCRIPTEN__
+    checksumThread.Finish();
+#endif
 }
 
 void EnablePartStats()
