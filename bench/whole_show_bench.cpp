@@ -69,7 +69,7 @@ void WholeShow(benchmark::State& state)
                 auto& f = *static_cast<FirstFrame*>(context);
                 if (!f.seen) f = {true, Clock::now()};
             },
-            &first);
+            &first, WatchReads::IndicesAndPalette);
         const Clock::time_point start = Clock::now();
         StartHeadless();
         SetConsoleMirror(ConsoleMirror::None, 2);
@@ -83,6 +83,7 @@ void WholeShow(benchmark::State& state)
         precalcSeconds += Seconds(precalc);
         PushKey('1');
         RunPartSequence();
+        FinishChecksums();
         showSeconds += ClockSeconds();
         runSeconds += Seconds(start);
         firstFrameSeconds += std::chrono::duration<double>(first.at - start).count();

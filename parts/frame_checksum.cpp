@@ -3,6 +3,7 @@
 #include <array>
 
 #include "gfx/cpu_features.h"
+#include "platform/screen_size.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -130,3 +131,10 @@ std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t count, std::uint64_t 
     return Fnv1aPlain(bytes, count, hash);
 }
 #endif
+
+std::uint64_t Fnv1aFrame(const std::uint8_t* screen, const std::uint8_t* palette, std::uint64_t hash)
+{
+    std::uint8_t shown[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) shown[i] = palette[i] & 63;
+    return Fnv1a(shown, sizeof shown, Fnv1a(screen, ScreenBytes, hash));
+}

@@ -14,3 +14,7 @@ inline constexpr std::uint64_t Fnv1aPrime = 1099511628211ull;
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t count, std::uint64_t hash);
 // The plain form, byte by byte.
 std::uint64_t Fnv1aPlain(const std::uint8_t* bytes, std::size_t count, std::uint64_t hash);
+
+// A frame's part of the checksum: its 320 x 200 indices, then its 768
+// palette components as shown (the low 6 bits).
+std::uint64_t Fnv1aFrame(const std::uint8_t* screen, const std::uint8_t* palette, std::uint64_t hash);

@@ -1,13 +1,11 @@
 #include "parts/part_stats.h"
 
-#include <cstring>
-#include <memory>
+#include <deque>
 #include <string>
-#include <vector>
 #ifndef __EMSCRIPTEN__
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <sched.h>
+
+#include "parts/checksum_thread.h"
 #endif
 
 #include "parts/frame_checksum.h"
@@ -25,7 +23,9 @@ struct EffectStats {
     std::uint64_t checksum = Fnv1aStart;
 };
 
-std::vector<EffectStats> stats;
+// A deque, whose entries stay where they are as effects are added, so that
+// the checksum thread can go on writing an effect's checksum after its run.
+std::deque<EffectStats> stats;
 bool checksumFrames = false;
 
 std::size_t EntryOf(std::string_view effect)
@@ -37,120 +37,40 @@ std::size_t EntryOf(std::string_view effect)
     return stats.size() - 1;
 }
 
-// The frame's indices, then its palette as shown (the low 6 bits).
-std::uint64_t Checksum(const std::uint8_t* screen, const std::uint8_t* palette, std::uint64_t hash)
+void ChecksumInline(const PresentedFrame& frame, void* context)
 {
-    std::uint8_t shown[256 * 3];
-    for (int i = 0; i < 256 * 3; ++i) shown[i] = palette[i] & 63;
-    return Fnv1a(shown, sizeof shown, Fnv1a(screen, ScreenBytes, hash));
+    std::uint64_t& checksum = *static_cast<std::uint64_t*>(context);
+    checksum = Fnv1aFrame(frame.screen, frame.palette, checksum);
 }
 
 #ifdef __EMSCRIPTEN__
 // The page has no threads: each frame is checksummed as it is presented.
-void ChecksumFrame(const PresentedFrame& frame, void* context)
+PresentObserver ChecksumObserver()
 {
-    std::uint64_t& checksum = *static_cast<std::uint64_t*>(context);
-    checksum = Checksum(frame.screen, frame.palette, checksum);
+    return ChecksumInline;
 }
-
-void FinishChecksums() {}
 #else
-// The checksum costs as much as a cheap frame (and, without AVX-512, more
-// than most): a copy of each frame goes into a small ring and a thread of
-// its own checksums it while the next frames are made. An effect's checksum is complete once
-// the ring is empty, which its run waits for at its end.
-class ChecksumThread {
-public:
-    ~ChecksumThread()
-    {
-        if (!worker_.joinable()) return;
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        worker_.join();
-    }
-
-    void Take(const PresentedFrame& frame, std::uint64_t* checksum)
-    {
-        std::unique_lock lock(mutex_);
-        if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-        // A full ring is waited on until half of it is free, and a waiting
-        // checksum thread is woken when half of it is full, so that the two
-        // threads hand over a run of frames at a time and not each one.
-        if (queued_ == RingSlots) {
-            producerWaiting_ = true;
-            changed_.wait(lock, [this] { return queued_ <= RingSlots / 2; });
-            producerWaiting_ = false;
-        }
-        Slot& slot = ring_[(first_ + queued_) % RingSlots];
-        lock.unlock();
-        std::memcpy(slot.screen, frame.screen, sizeof slot.screen);
-        std::memcpy(slot.palette, frame.palette, sizeof slot.palette);
-        slot.checksum = checksum;
-        lock.lock();
-        ++queued_;
-        if (consumerWaiting_ && queued_ >= RingSlots / 2) changed_.notify_all();
-    }
-
-    // Returns once every frame taken is in its checksum.
-    void Finish()
-    {
-        std::unique_lock lock(mutex_);
-        producerWaiting_ = true;
-        if (consumerWaiting_) changed_.notify_all();
-        changed_.wait(lock, [this] { return queued_ == 0; });
-        producerWaiting_ = false;
-    }
-
-private:
-    static constexpr std::size_t RingSlots = 16;
-    struct Slot {
-        std::uint8_t screen[ScreenBytes];
-        std::uint8_t palette[256 * 3];
-        std::uint64_t* checksum;
-    };
-
-    void Work()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            consumerWaiting_ = true;
-            changed_.wait(lock, [this] { return queued_ > 0 || stopping_; });
-            consumerWaiting_ = false;
-            if (queued_ == 0) return;
-            Slot& slot = ring_[first_];
-            lock.unlock();
-            *slot.checksum = Checksum(slot.screen, slot.palette, *slot.checksum);
-            lock.lock();
-            first_ = (first_ + 1) % RingSlots;
-            --queued_;
-            if (producerWaiting_ && queued_ <= RingSlots / 2) changed_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::unique_ptr<Slot[]> ring_ = std::make_unique<Slot[]>(RingSlots);
-    std::size_t first_ = 0;  // the oldest frame not yet checksummed
-    std::size_t queued_ = 0;
-    bool stopping_ = false;
-    bool producerWaiting_ = false;  // for room in the ring, or for it empty
-    bool consumerWaiting_ = false;  // for a frame
-    std::thread worker_;
-};
-
+// The checksum costs about a third of a mean frame, so that a thread of its
+// own checksums copies of the frames while the next ones are made; with one
+// processor to run on, the thread would only add the copy and the switches,
+// and each frame is checksummed as it is presented.
 ChecksumThread checksumThread;
 
-void ChecksumFrame(const PresentedFrame& frame, void* context)
+void ChecksumOnThread(const PresentedFrame& frame, void* context)
 {
-    checksumThread.Take(frame, static_cast<std::uint64_t*>(context));
+    checksumThread.Take(frame.screen, frame.palette, static_cast<std::uint64_t*>(context));
 }
 
-void FinishChecksums()
+bool OneProcessor()
 {
-    checksumThread.Finish();
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) == 1;
+}
+
+PresentObserver ChecksumObserver()
+{
+    static const bool inlined = OneProcessor();
+    return inlined ? ChecksumInline : ChecksumOnThread;
 }
 #endif
 
@@ -176,7 +96,14 @@ std::uint64_t FrameChecksum(std::uint64_t hash)
         palette[i * 3 + 1] = c.g;
         palette[i * 3 + 2] = c.b;
     }
-    return Checksum(Screen, palette, hash);
+    return Fnv1aFrame(Screen, palette, hash);
+}
+
+void FinishChecksums()
+{
+#ifndef __EMSCRIPTEN__
+    checksumThread.Finish();
+#endif
 }
 
 void EnablePartStats()
@@ -187,13 +114,12 @@ void EnablePartStats()
 PartStatsRun::PartStatsRun(std::string_view effect)
     : entry_(EntryOf(effect)), started_(ClockSeconds()), drawnBefore_(VideoFramesDrawn())
 {
-    if (checksumFrames) checksum_.emplace(ChecksumFrame, &stats[entry_].checksum);
+    if (checksumFrames) checksum_.emplace(ChecksumObserver(), &stats[entry_].checksum, WatchReads::IndicesAndPalette);
 }
 
 PartStatsRun::~PartStatsRun()
 {
     checksum_.reset();
-    FinishChecksums();
     EffectStats& s = stats[entry_];
     s.seconds += ClockSeconds() - started_;
     const std::optional<std::uint64_t> drawn = VideoFramesDrawn();
@@ -211,6 +137,7 @@ void WritePartStats(std::FILE* to)
 {
     // 72 columns (while a frame costs under 100 ms), so that a line fits a
     // terminal with room to spare; the frame rate is frames over seconds.
+    FinishChecksums();
     for (const EffectStats& s : stats) {
         const std::string cost = Microseconds(s.frames > 0 ? s.frameCost / s.frames : 0);
         std::fprintf(to, "%-15s %5ld frames %6.2f s %5s us checksum %016llx", s.name.c_str(), s.frames, s.seconds,
@@ -223,6 +150,7 @@ void WritePartStats(std::FILE* to)
 
 void ClearPartStats()
 {
+    FinishChecksums();
     stats.clear();
 }
 

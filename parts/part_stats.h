@@ -36,6 +36,10 @@ private:
     std::optional<FrameWatch> checksum_;
 };
 
+// Returns once every frame presented so far is in its effect's checksum
+// (which the checksum thread may still be computing after the effect's run).
+void FinishChecksums();
+
 // One line per effect, in the order they first ran.
 void WritePartStats(std::FILE* to);
 void ClearPartStats();

@@ -131,6 +131,42 @@ TEST_F(DisplayTest, WatchersSeeEveryFrameInTheOrderTheyBeganUntilTheyEnd)
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 1, 3, 1}));
 }
 
+// The conversion is made for a present only while something reads the
+// frame as shown; the watchers of indices alone then see it too, current.
+TEST_F(DisplayTest, FramesAreConvertedOnlyWhileAWatcherReadsThemAsShown)
+{
+    struct Seen {
+        const std::uint32_t* pixels = nullptr;
+        const std::uint32_t* colours = nullptr;
+        std::uint32_t rgb = 0;
+        std::uint8_t index = 0;
+    };
+    const PresentObserver look = [](const PresentedFrame& frame, void* context) {
+        Seen& s = *static_cast<Seen*>(context);
+        s = {frame.pixels, frame.colours, frame.pixels != nullptr ? frame.pixels[77] : 0, frame.screen[77]};
+    };
+    Seen indices, shown;
+    Screen[77] = 9;
+    const FrameWatch reading(look, &indices, WatchReads::IndicesAndPalette);
+    SetColour(9, 63, 0, 0);
+    Present();
+    EXPECT_EQ(indices.index, 9);
+    EXPECT_EQ(indices.pixels, nullptr) << "nothing reads the frame as shown";
+    EXPECT_EQ(indices.colours, nullptr);
+    {
+        const FrameWatch showing(look, &shown);
+        SetColour(9, 0, 0, 63);
+        Present();
+        for (const Seen* s : {&indices, &shown}) {
+            ASSERT_NE(s->pixels, nullptr);
+            ASSERT_NE(s->colours, nullptr);
+            EXPECT_EQ(s->rgb, 0x0000FFu) << "converted through the palette of this present";
+        }
+    }
+    Present();
+    EXPECT_EQ(indices.pixels, nullptr) << "the watch that read the frame as shown has ended";
+}
+
 }  // namespace
 
 // --gentle softens what is shown, not what was made: the watchers and
