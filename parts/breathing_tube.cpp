@@ -140,8 +140,7 @@ void BreathingTubeFrame()
     BuildTubeSway(q, BreathSway);
     BreathMatrix = MakeTubeMatrix(a1, a2, a3);
     ProjectBreathingTube(slide);
-    DrawTubeTextured(BreathPoints, BreathSegments, *TexPage, *PageD);
-    DrawTubeFog(BreathPoints, BreathSegments, *TexPage, *PageC);
+    DrawTubeTexturedAndFog(BreathPoints, BreathSegments, *TexPage, *PageD, *PageC);
     DrawTextAdd(RowTexts[RowTextIndex(MusicRow())], TextColumn, TextRow, *PageB, *PageD, TextColour);
     CompositeTube(*PageD, *PageC, Screen);
 }

@@ -122,6 +122,46 @@ void DrawTubeFog(const TubeRow* vertices, int segments, Page& texture, Page& des
     }
 }
 
+void DrawTubeTexturedAndFog(const TubeRow* vertices, int segments, Page& texture, Page& tube, Page& fog)
+{
+    // Pages that are one another's texture or the same page need the passes
+    // one after the other.
+    if (&texture == &tube || &texture == &fog || &tube == &fog) {
+        DrawTubeTextured(vertices, segments, texture, tube);
+        DrawTubeFog(vertices, segments, texture, fog);
+        return;
+    }
+    // The fog's last triangle is the last the two passes would leave in
+    // TriangleParams; the nearer rings' textured ones come after it here.
+    TriangleParamBlock lastFog{};
+    bool fogDrawn = false;
+    for (int n = LastQuadRing; n >= 0; --n) {
+        const bool fogged = n >= FirstFogRing;
+        for (int m = segments - 1; m >= 0; --m) {
+            const TubeVertex& p = vertices[m][n];
+            if (p.D <= TubeNearDepth) continue;
+            const int next = (m + 1) % segments;
+            const TubeVertex& q = vertices[next][n];
+            const TubeVertex& r = vertices[next][n + 1];
+            const TubeVertex& s = vertices[m][n + 1];
+            if (!fogged) {
+                DrawTriangleTextured(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
+                                     &texture, &tube);
+                DrawTriangleTextured(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
+                                     &texture, &tube);
+                continue;
+            }
+            DrawTriangleTexturedAndShaded(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
+                                          FogShade(p.D), FogShade(q.D), FogShade(r.D), &texture, &tube, &fog);
+            DrawTriangleTexturedAndShaded(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
+                                          FogShade(p.D), FogShade(s.D), FogShade(r.D), &texture, &tube, &fog);
+            lastFog = TriangleParams;
+            fogDrawn = true;
+        }
+    }
+    if (fogDrawn) TriangleParams = lastFog;
+}
+
 void CompositeTubeScalar(const Page& tube, const Page& fog, std::uint8_t* screen)
 {
     for (int o = static_cast<int>(PictureBytes) - 1; o >= 1; --o) {

@@ -103,8 +103,7 @@ void TwistingTubeFrame()
     BuildTubeSway(q, TwistSway);
     TwistMatrix = MakeTubeMatrix(a1, a2, a3);
     ProjectTwistingTube(slide);
-    DrawTubeTextured(TwistPoints, TwistSegments, *TexPage, *PageD);
-    DrawTubeFog(TwistPoints, TwistSegments, *TexPage, *PageC);
+    DrawTubeTexturedAndFog(TwistPoints, TwistSegments, *TexPage, *PageD, *PageC);
     DrawTextAdd("LuMiNa K77", 140, 180, *PageB, *PageD, NameColour);
     CompositeTube(*PageD, *PageC, Screen);
 }

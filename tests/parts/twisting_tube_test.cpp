@@ -12,14 +12,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "driver/builtin_data.h"
 #include "engine/engine_settings.h"
 #include "engine/texture.h"
+#include "engine/triangle_fill.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
 #include "gfx/font.h"
@@ -539,6 +542,54 @@ TEST_F(TwistingTubeTest, FramePointsAtChosenTicks)
           {3, 2, {26784, 4196, 1}}}},
     };
     ExpectTubePoints(cases, TwistingTubeFrame, TwistPoints);
+}
+
+// The passes drawn together against one after the other, on the frame's
+// points at several ticks and on points anywhere (near the viewer, off the
+// page, wrapped), into noise pages; and into one page for both, where the
+// fog must come after the whole tube.
+TEST_F(TwistingTubeTest, TubeAndFogTogetherGiveThePagesAndBlockOfThePassesInTurn)
+{
+    WriteFont();
+    SetUpTwistingTube();
+    const auto expectSame = [](const TubeRow* points, const char* what) {
+        auto texture = NoisePage(21), tube = NoisePage(22), fog = NoisePage(23);
+        auto tubeAlone = std::make_unique<Page>(*tube), fogAlone = std::make_unique<Page>(*fog);
+        DrawTubeTextured(points, TwistSegments, *texture, *tubeAlone);
+        DrawTubeFog(points, TwistSegments, *texture, *fogAlone);
+        const TriangleParamBlock alone = TriangleParams;
+        DrawTubeTexturedAndFog(points, TwistSegments, *texture, *tube, *fog);
+        EXPECT_EQ(tube->bytes, tubeAlone->bytes) << what;
+        EXPECT_EQ(fog->bytes, fogAlone->bytes) << what;
+        // The same block, but for the page the fog went to.
+        TriangleParamBlock expected = alone;
+        expected.Destination = fog.get();
+        EXPECT_EQ(std::memcmp(&TriangleParams, &expected, sizeof expected), 0) << what;
+
+        auto both = NoisePage(24), bothAlone = NoisePage(24);
+        DrawTubeTextured(points, TwistSegments, *texture, *bothAlone);
+        DrawTubeFog(points, TwistSegments, *texture, *bothAlone);
+        DrawTubeTexturedAndFog(points, TwistSegments, *texture, *both, *both);
+        EXPECT_EQ(both->bytes, bothAlone->bytes) << what;
+    };
+    for (const std::uint32_t ticks : {0u, 200u, 1234u, 2048u, 5001u, 100000u}) {
+        SetTicks(ticks);
+        TwistingTubeFrame();
+        expectSame(TwistPoints, "ticks");
+    }
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> wide(-32768, 32767), near(-100, 420), depth(-50, 9000);
+    static TubeVertex points[TwistSegments][TubeRings];
+    for (int trial = 0; trial < 20; ++trial) {
+        for (auto& segment : points) {
+            for (auto& p : segment) {
+                auto& pick = trial % 4 == 0 ? wide : near;
+                p = {static_cast<std::int16_t>(pick(random)), static_cast<std::int16_t>(pick(random)),
+                     static_cast<std::int16_t>(depth(random))};
+            }
+        }
+        expectSame(points, "random");
+    }
 }
 
 TEST_F(TwistingTubeTest, WithoutMusicARunShowsOneFrameOfTubeFogAndName)
