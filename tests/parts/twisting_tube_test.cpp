@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/builtin_data.h"
@@ -25,6 +26,7 @@
 #include "engine/triangle_fill.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -218,13 +220,26 @@ TEST(TubeShape, CompositeShowsTheDifferenceUpTo128AndNeverOffsetZero)
 
 TEST(CompositeTube, GivesTheBytesOfTheOneByteForm)
 {
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
-        const auto tube = NoisePage(seed), fog = NoisePage(seed + 10);
-        std::vector<std::uint8_t> fast(ScreenBytes, 0xEE), plain(ScreenBytes, 0xEE);
-        CompositeTube(*tube, *fog, fast.data());
-        CompositeTubeScalar(*tube, *fog, plain.data());
-        ASSERT_EQ(fast, plain) << "seed " << seed;
+    // Each path the processor allows, on noise and on the pages where every
+    // difference is 0, 128, 129 or 255.
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (std::uint32_t seed : {1u, 2u, 3u}) {
+            const auto tube = NoisePage(seed), fog = NoisePage(seed + 10);
+            std::vector<std::uint8_t> fast(ScreenBytes, 0xEE), plain(ScreenBytes, 0xEE);
+            CompositeTube(*tube, *fog, fast.data());
+            CompositeTubeScalar(*tube, *fog, plain.data());
+            ASSERT_EQ(fast, plain) << "seed " << seed << " avx2 " << avx2;
+        }
+        for (const auto& [t, f] : {std::pair{0, 0}, {128, 0}, {129, 0}, {0, 1}, {255, 0}, {0, 255}}) {
+            const auto tube = FilledPage(static_cast<std::uint8_t>(t)), fog = FilledPage(static_cast<std::uint8_t>(f));
+            std::vector<std::uint8_t> fast(ScreenBytes, 0xEE), plain(ScreenBytes, 0xEE);
+            CompositeTube(*tube, *fog, fast.data());
+            CompositeTubeScalar(*tube, *fog, plain.data());
+            ASSERT_EQ(fast, plain) << t << " - " << f << " avx2 " << avx2;
+        }
     }
+    AllowAvx2(true);
     // Into the tube's own page the walk reads what it has not yet written.
     auto fast = NoisePage(4), plain = NoisePage(4);
     const auto fog = NoisePage(5);
