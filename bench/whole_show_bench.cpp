@@ -69,7 +69,7 @@ void WholeShow(benchmark::State& state)
                 auto& f = *static_cast<FirstFrame*>(context);
                 if (!f.seen) f = {true, Clock::now()};
             },
-            &first);
+            &first, WatchedParts::Indices);
         const Clock::time_point start = Clock::now();
         StartHeadless();
         SetConsoleMirror(ConsoleMirror::None, 2);

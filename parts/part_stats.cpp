@@ -187,7 +187,9 @@ void EnablePartStats()
 PartStatsRun::PartStatsRun(std::string_view effect)
     : entry_(EntryOf(effect)), started_(ClockSeconds()), drawnBefore_(VideoFramesDrawn())
 {
-    if (checksumFrames) checksum_.emplace(ChecksumFrame, &stats[entry_].checksum);
+    // The checksum reads the indices and the palette as set, not the
+    // colours they are shown in.
+    if (checksumFrames) checksum_.emplace(ChecksumFrame, &stats[entry_].checksum, WatchedParts::Indices);
 }
 
 PartStatsRun::~PartStatsRun()

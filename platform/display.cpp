@@ -3,6 +3,7 @@
 // the watchers and the recording, and moves the clock.
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct DisplayState {
         PresentObserver observer;
         void* context;
         const FrameWatch* watch;
+        WatchedParts parts;
     };
     std::vector<Watcher> watchers;
     std::uint32_t pixels[ScreenBytes] = {};
@@ -182,9 +184,12 @@ void ShowFlashesGently(bool gentle)
 void Present()
 {
     DisplayState& d = Display();
-    // Converted once, when anything is there to take the frame.
-    if (d.windowOpen || !d.watchers.empty() || d.recording != nullptr) ConvertForShowing(d);
-    const PresentedFrame frame{Screen, d.palette, d.pixels, d.colours};
+    // Converted once, when anything is there to take the colours.
+    const bool converted = d.windowOpen || d.recording != nullptr ||
+        std::any_of(d.watchers.begin(), d.watchers.end(),
+                    [](const DisplayState::Watcher& w) { return w.parts == WatchedParts::All; });
+    if (converted) ConvertForShowing(d);
+    const PresentedFrame frame{Screen, d.palette, converted ? d.pixels : nullptr, converted ? d.colours : nullptr};
     if (d.windowOpen) {
         if (d.video->show != nullptr) d.video->show(frame);
         if (d.video->pump != nullptr) d.video->pump();
@@ -196,9 +201,9 @@ void Present()
 }
 
 // The display keeps the watchers; the guard is only their key.
-FrameWatch::FrameWatch(PresentObserver observer, void* context)
+FrameWatch::FrameWatch(PresentObserver observer, void* context, WatchedParts parts)
 {
-    Display().watchers.push_back({observer, context, this});
+    Display().watchers.push_back({observer, context, this, parts});
 }
 
 FrameWatch::~FrameWatch()

@@ -99,6 +99,50 @@ TEST_F(DisplayTest, PresentShowsTheWatcherEachFrameAndMovesTheVirtualClock)
     EXPECT_EQ(seen.frames, 2) << "a watch that ended sees no more frames";
 }
 
+// A watcher of the indices alone (the --stats checksum) costs the present
+// no conversion: it gets the frame without colours or pixels, unless a
+// watcher of the whole frame is there too, which then both get.
+TEST_F(DisplayTest, WatchersOfTheIndicesAloneGetNoColoursUnlessAnotherWatcherTakesThem)
+{
+    struct Taken {
+        int frames = 0;
+        std::uint8_t pixel = 0;
+        const std::uint32_t* pixels = nullptr;
+        const std::uint32_t* colours = nullptr;
+        std::uint32_t rgb = 0;
+    };
+    const PresentObserver take = [](const PresentedFrame& frame, void* context) {
+        Taken& t = *static_cast<Taken*>(context);
+        ++t.frames;
+        t.pixel = frame.screen[77];
+        t.pixels = frame.pixels;
+        t.colours = frame.colours;
+        if (frame.pixels != nullptr) t.rgb = frame.pixels[77];
+    };
+    Screen[77] = 9;
+    SetColour(9, 0, 63, 0);
+    Taken indices, all;
+    {
+        const FrameWatch indicesOnly(take, &indices, WatchedParts::Indices);
+        Present();
+        EXPECT_EQ(indices.frames, 1);
+        EXPECT_EQ(indices.pixel, 9);
+        EXPECT_EQ(indices.pixels, nullptr);
+        EXPECT_EQ(indices.colours, nullptr);
+        {
+            const FrameWatch whole(take, &all);
+            Present();
+        }
+        EXPECT_EQ(indices.frames, 2);
+        EXPECT_NE(indices.pixels, nullptr);
+        EXPECT_EQ(indices.rgb, 0x00FF00u);
+        EXPECT_EQ(all.rgb, 0x00FF00u);
+        EXPECT_EQ(all.colours, indices.colours);
+        Present();
+        EXPECT_EQ(indices.pixels, nullptr) << "with the whole frame's watcher gone";
+    }
+}
+
 TEST_F(DisplayTest, WatchersSeeEveryFrameInTheOrderTheyBeganUntilTheyEnd)
 {
     struct Counted {
