@@ -607,6 +607,29 @@ TEST_F(TwistingTubeTest, TubeAndFogTogetherGiveThePagesAndBlockOfThePassesInTurn
     }
 }
 
+// The sway is made again only when the ring step changes; whatever the
+// ticks before, each frame's sway is that of its own step, also on a step
+// back and after a new set-up.
+TEST_F(TwistingTubeTest, EachFrameSwaysByItsOwnRingStep)
+{
+    WriteFont();
+    SetUpTwistingTube();
+    for (const std::uint32_t ticks : {0u, 199u, 200u, 150u, 5000u, 5001u, 0u}) {
+        SetTicks(ticks);
+        TwistingTubeFrame();
+        std::int16_t expected[TubeRings];
+        BuildTubeSway(TwistRingStep(ticks), expected);
+        EXPECT_TRUE(std::equal(expected, expected + TubeRings, TwistSway)) << ticks;
+    }
+    std::fill(TwistSway, TwistSway + TubeRings, std::int16_t{0});
+    SetUpTwistingTube();
+    SetTicks(0);
+    TwistingTubeFrame();
+    std::int16_t expected[TubeRings];
+    BuildTubeSway(0, expected);
+    EXPECT_TRUE(std::equal(expected, expected + TubeRings, TwistSway)) << "after a new set-up";
+}
+
 TEST_F(TwistingTubeTest, WithoutMusicARunShowsOneFrameOfTubeFogAndName)
 {
     WriteFont();
