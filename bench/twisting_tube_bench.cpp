@@ -1,7 +1,8 @@
 // One frame of the twisting tube over the program's own noise texture and
 // font, without music: the palette, the sway, the tumble, 480 projections,
 // up to 896 textured and 384 fog triangles, the name and the composite.
-// The two passes and the composite are also measured alone.
+// Each pass, the two drawn together as the frame draws them, and the
+// composite are also measured on their own.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -57,6 +58,20 @@ void TubeFogPassBench(benchmark::State& state)
     }
 }
 BENCHMARK(TubeFogPassBench);
+
+// The two passes as the frame draws them: the fog's quads with their
+// textured twins.
+void TubeTexturedAndFogPassBench(benchmark::State& state)
+{
+    SetUpOnce();
+    SetTicks(1234);
+    TwistingTubeFrame();
+    for (auto _ : state) {
+        DrawTubeTexturedAndFog(TwistPoints, TwistSegments, *TexPage, *PageD, *PageC);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(TubeTexturedAndFogPassBench);
 
 void TubeCompositeBench(benchmark::State& state)
 {

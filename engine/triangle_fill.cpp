@@ -13,7 +13,12 @@ namespace {
 
 struct Vertex {
     std::int16_t x, y, u, v;
+    std::int16_t s;  // the shade, where a triangle is drawn both ways
 };
+
+// What a fill draws: shades, texels, or both at once into two pages from
+// the one walk of the triangle's edges.
+enum class Fill { Shaded, Textured, Both };
 
 // All fixed-point values are kept as unsigned 32-bit numbers, so that they
 // wrap as the machine's registers did. Edges are 16.16, spans 8.24.
@@ -50,10 +55,13 @@ std::uint16_t RowsOrOne(std::int32_t rows)
     return rows == 0 ? 1 : static_cast<std::uint16_t>(rows);
 }
 
+// The shade s and its step ds are those of the shaded half of a fill of
+// both kinds, stepped only there.
 struct Edge {
-    Fixed x, u, v;
-    Fixed dx, du, dv;
+    Fixed x, u, v, s;
+    Fixed dx, du, dv, ds;
 
+    template <Fill Kind>
     void Start(const Vertex& from, const Vertex& to, Divisor rows)
     {
         x = FromInteger(from.x);
@@ -62,49 +70,79 @@ struct Edge {
         dx = EdgeSlope(from.x, to.x, rows);
         du = EdgeSlope(from.u, to.u, rows);
         dv = EdgeSlope(from.v, to.v, rows);
-    }
-    void Advance()
-    {
-        x += dx;
-        u += du;
-        v += dv;
+        if constexpr (Kind == Fill::Both) {
+            s = FromInteger(from.s);
+            ds = EdgeSlope(from.s, to.s, rows);
+        }
     }
 };
 
 struct Filler {
     const Page* texture;
     Page* destination;
-    Fixed du, dv;  // 8.24 per pixel, left to right
+    Page* shaded;  // the shades' page of a fill of both kinds
+    Fixed du, dv, ds;  // 8.24 per pixel, left to right
     Edge shortEdge, longEdge;
     Fixed rowOffset;
 };
 
+// A span's steps in vector lanes, made once for all the rows: texels,
+// shades, or both.
+template <Fill Kind>
+struct SpanSteps;
+template <>
+struct SpanSteps<Fill::Shaded> {
+    ShadeSteps shade;
+    SpanSteps(Fixed, Fixed dv, Fixed) : shade(dv) {}
+};
+template <>
+struct SpanSteps<Fill::Textured> {
+    TexelSteps texel;
+    SpanSteps(Fixed du, Fixed dv, Fixed) : texel(du, dv) {}
+};
+template <>
+struct SpanSteps<Fill::Both> {
+    TexelSteps texel;
+    ShadeSteps shade;
+    SpanSteps(Fixed du, Fixed dv, Fixed ds) : texel(du, dv), shade(ds) {}
+};
+
+// A row's pages: where the fill draws, and for both kinds where the shades
+// go.
+struct RowPages {
+    std::uint8_t* row;
+    std::uint8_t* shadedRow;
+};
+
 // One row's run from column left to right, the span starting one column
-// left of its left end, u and v (8.24) those of the left end. A page that
-// is its own texture can read what the run has just written: only the
+// left of its left end, u, v and s (8.24) those of the left end. A page
+// that is its own texture can read what the run has just written: only the
 // pixel-at-a-time rule gives those bytes.
-template <bool Textured, bool OwnTexture, typename Steps>
-inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, std::int32_t left, std::int32_t right, Fixed u,
-                     Fixed v, Fixed du, Fixed dv, const Steps& steps)
+template <Fill Kind, bool OwnTexture>
+inline void DrawSpan(const RowPages& pages, const std::uint8_t* texels, std::int32_t left, std::int32_t right, Fixed u,
+                     Fixed v, Fixed s, Fixed du, Fixed dv, Fixed ds, const SpanSteps<Kind>& steps)
 {
     if (left < 1) {
         const Fixed skipped = static_cast<Fixed>(-left);
         u += du * skipped;
         v += dv * skipped;
+        s += ds * skipped;
         left = 1;
     }
     if (left >= 321) return;
     const std::int32_t count = right >= 321 ? 320 - left : right - left;
     if (count < 1) return;
 
-    std::uint8_t* out = row + static_cast<std::uint32_t>(left - 1);
-    if constexpr (!Textured) {
-        DrawShadeRun(out, v, count, steps);
+    const auto column = static_cast<std::uint32_t>(left - 1);
+    std::uint8_t* out = pages.row + column;
+    if constexpr (Kind == Fill::Shaded) {
+        DrawShadeRun(out, v, count, steps.shade);
     } else if constexpr (OwnTexture) {
         DrawTexelRunPlain(out, texels, u, v, du, dv, count);
     } else {
-        DrawTexelRun(out, texels, u, v, count, steps);
+        DrawTexelRun(out, texels, u, v, count, steps.texel);
     }
+    if constexpr (Kind == Fill::Both) DrawShadeRun(pages.shadedRow + column, s, count, steps.shade);
 }
 
 // The rows from first to end with the edge expected on the left given: a
@@ -115,11 +153,12 @@ inline void DrawSpan(std::uint8_t* row, const std::uint8_t* texels, std::int32_t
 // a vertex, where the truncated slopes miss it) the span runs the other
 // way, with the other edge's u and v. Rows above the page are stepped over
 // at once.
-template <bool Textured, bool OwnTexture, typename Steps>
-void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, std::uint8_t* destination,
-                     const std::uint8_t* texels, Fixed du, Fixed dv, const Steps& steps, std::int32_t first,
-                     std::int32_t end)
+template <Fill Kind, bool OwnTexture>
+void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, const RowPages& pages,
+                     const std::uint8_t* texels, Fixed du, Fixed dv, Fixed ds, const SpanSteps<Kind>& steps,
+                     std::int32_t first, std::int32_t end)
 {
+    constexpr bool Shades = Kind == Fill::Both;
     const Edge l = leftEdge, r = rightEdge;
     const Fixed rows = static_cast<Fixed>(end - first);
     std::int32_t y = first < 0 ? (end < 0 ? end : 0) : first;
@@ -128,21 +167,32 @@ void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, std::uin
         Fixed lx = l.x + l.dx * skipped, rx = r.x + r.dx * skipped;
         Fixed lu = (l.u + l.du * skipped) << 8, lv = (l.v + l.dv * skipped) << 8;
         const Fixed ldu = l.du << 8, ldv = l.dv << 8;
-        std::uint8_t* row = destination + (rowOffset + 320 * skipped);
+        Fixed ls = 0, lds = 0;
+        if constexpr (Shades) {
+            ls = (l.s + l.ds * skipped) << 8;
+            lds = l.ds << 8;
+        }
+        const Fixed offset = rowOffset + 320 * skipped;
+        RowPages row{pages.row + offset, Shades ? pages.shadedRow + offset : nullptr};
         for (; y < end; ++y) {
             const std::int32_t a = IntegerPart(lx), b = IntegerPart(rx);
             if (a <= b) [[likely]] {
-                DrawSpan<Textured, OwnTexture>(row, texels, a, b, lu, lv, du, dv, steps);
+                DrawSpan<Kind, OwnTexture>(row, texels, a, b, lu, lv, ls, du, dv, ds, steps);
             } else {
                 const Fixed stepped = static_cast<Fixed>(y - first);
-                DrawSpan<Textured, OwnTexture>(row, texels, b, a, (r.u + r.du * stepped) << 8,
-                                               (r.v + r.dv * stepped) << 8, du, dv, steps);
+                const Fixed rs = Shades ? (r.s + r.ds * stepped) << 8 : 0;
+                DrawSpan<Kind, OwnTexture>(row, texels, b, a, (r.u + r.du * stepped) << 8, (r.v + r.dv * stepped) << 8,
+                                           rs, du, dv, ds, steps);
             }
             lx += l.dx;
             rx += r.dx;
             lu += ldu;
             lv += ldv;
-            row += 320;
+            row.row += 320;
+            if constexpr (Shades) {
+                ls += lds;
+                row.shadedRow += 320;
+            }
         }
     }
     leftEdge.x = l.x + l.dx * rows;
@@ -151,47 +201,49 @@ void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, std::uin
     rightEdge.x = r.x + r.dx * rows;
     rightEdge.u = r.u + r.du * rows;
     rightEdge.v = r.v + r.dv * rows;
+    if constexpr (Shades) {
+        leftEdge.s = l.s + l.ds * rows;
+        rightEdge.s = r.s + r.ds * rows;
+    }
     rowOffset += 320 * rows;
 }
 
 // The edge on the left is the one whose column is less, or, where both
 // start at one column, the one that leans further left; the runs' vector
-// steps, textured or shaded, are made once for all the rows.
-template <bool Textured>
+// steps are made once for all the rows.
+template <Fill Kind>
 void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
 {
     if (end <= first) return;
-    std::uint8_t* const destination = f.destination->data();
-    const std::uint8_t* const texels = Textured ? f.texture->data() : nullptr;
-    const Fixed du = f.du, dv = f.dv;
-    const auto steps = [&] {
-        if constexpr (Textured) {
-            return TexelSteps(du, dv);
-        } else {
-            return ShadeSteps(dv);
-        }
-    }();
+    const RowPages pages{f.destination->data(), Kind == Fill::Both ? f.shaded->data() : nullptr};
+    const std::uint8_t* const texels = Kind != Fill::Shaded ? f.texture->data() : nullptr;
+    const Fixed du = f.du, dv = f.dv, ds = f.ds;
+    const SpanSteps<Kind> steps(du, dv, ds);
     const std::int16_t l = IntegerPart(f.longEdge.x), r = IntegerPart(f.shortEdge.x);
     const bool longLeft =
         l < r || (l == r && static_cast<std::int32_t>(f.shortEdge.dx) > static_cast<std::int32_t>(f.longEdge.dx));
     Edge& left = longLeft ? f.longEdge : f.shortEdge;
     Edge& right = longLeft ? f.shortEdge : f.longEdge;
-    if constexpr (Textured) {
-        if (texels == destination) {
-            DrawRowsBetween<true, true>(left, right, f.rowOffset, destination, texels, du, dv, steps, first, end);
+    if constexpr (Kind == Fill::Textured) {
+        if (texels == pages.row) {
+            DrawRowsBetween<Kind, true>(left, right, f.rowOffset, pages, texels, du, dv, ds, steps, first, end);
             return;
         }
     }
-    DrawRowsBetween<Textured, false>(left, right, f.rowOffset, destination, texels, du, dv, steps, first, end);
+    DrawRowsBetween<Kind, false>(left, right, f.rowOffset, pages, texels, du, dv, ds, steps, first, end);
 }
 
 // From a block in hand: the wrappers pass their arguments straight in,
 // not read back from the block they have just stored (a wide load of
-// narrow stores, which the processor cannot forward).
-template <bool Textured>
-inline void FillTriangle(const TriangleParamBlock& p)
+// narrow stores, which the processor cannot forward). A fill of both kinds
+// takes the shades of the vertices and their page besides.
+template <Fill Kind>
+inline void FillTriangle(const TriangleParamBlock& p, const std::int16_t* shades = nullptr, Page* shaded = nullptr)
 {
-    const Vertex vertex[3] = {{p.X1, p.Y1, p.U1, p.V1}, {p.X2, p.Y2, p.U2, p.V2}, {p.X3, p.Y3, p.U3, p.V3}};
+    constexpr bool Shades = Kind == Fill::Both;
+    const Vertex vertex[3] = {{p.X1, p.Y1, p.U1, p.V1, Shades ? shades[0] : std::int16_t{0}},
+                              {p.X2, p.Y2, p.U2, p.V2, Shades ? shades[1] : std::int16_t{0}},
+                              {p.X3, p.Y3, p.U3, p.V3, Shades ? shades[2] : std::int16_t{0}}};
 
     if (p.X1 < 0 && p.X2 < 0 && p.X3 < 0) return;
     if (p.X1 >= 319 && p.X2 >= 319 && p.X3 >= 319) return;
@@ -213,10 +265,10 @@ inline void FillTriangle(const TriangleParamBlock& p)
 
     if (t.y >= 199 || b.y < 0) return;
 
-    Filler f{p.Texture, p.Destination, 0, 0, {}, {}, 0};
+    Filler f{p.Texture, p.Destination, shaded, 0, 0, 0, {}, {}, 0};
     const std::uint16_t upperRows = static_cast<std::uint16_t>(m.y - t.y);
-    f.shortEdge.Start(t, m, Divisor(RowsOrOne(upperRows)));
-    f.longEdge.Start(t, b, Divisor(RowsOrOne(b.y - t.y)));
+    f.shortEdge.Start<Kind>(t, m, Divisor(RowsOrOne(upperRows)));
+    f.longEdge.Start<Kind>(t, b, Divisor(RowsOrOne(b.y - t.y)));
 
     // The gradients across the rows, measured once where the long edge
     // passes the middle vertex's row.
@@ -232,14 +284,19 @@ inline void FillTriangle(const TriangleParamBlock& p)
     const bool middleRight = m.x >= xS;
     f.du = SpanGradient(static_cast<std::int16_t>(middleRight ? m.u - uS : uS - m.u), width);
     f.dv = SpanGradient(static_cast<std::int16_t>(middleRight ? m.v - vS : vS - m.v), width);
+    if constexpr (Shades) {
+        const std::int16_t sS = atMiddle(t.s, f.longEdge.ds);
+        f.ds = SpanGradient(static_cast<std::int16_t>(middleRight ? m.s - sS : sS - m.s), width);
+    }
 
     const std::int32_t middleRow = m.y < 200 ? m.y : 200;
     f.rowOffset = static_cast<Fixed>(std::int32_t{t.y} * 320);
 
-    DrawRows<Textured>(f, t.y, middleRow);
+    DrawRows<Kind>(f, t.y, middleRow);
     if (t.y == m.y) {
         f.shortEdge.u += f.shortEdge.du;
         f.shortEdge.v += f.shortEdge.dv;
+        if constexpr (Shades) f.shortEdge.s += f.shortEdge.ds;
     }
     if (middleRow == 200) return;
 
@@ -250,19 +307,20 @@ inline void FillTriangle(const TriangleParamBlock& p)
     f.shortEdge.dx = EdgeSlope(m.x, b.x, lowerRows);
     f.shortEdge.du = EdgeSlope(IntegerPart(f.shortEdge.u), b.u, lowerRows);
     f.shortEdge.dv = EdgeSlope(IntegerPart(f.shortEdge.v), b.v, lowerRows);
+    if constexpr (Shades) f.shortEdge.ds = EdgeSlope(IntegerPart(f.shortEdge.s), b.s, lowerRows);
     const std::int32_t bottomRow = b.y < 199 ? b.y : 199;
-    DrawRows<Textured>(f, m.y, bottomRow + 1);
+    DrawRows<Kind>(f, m.y, bottomRow + 1);
 }
 
 }  // namespace
 
 void FillShadedTriangle()
 {
-    FillTriangle<false>(TriangleParams);
+    FillTriangle<Fill::Shaded>(TriangleParams);
 }
 void FillTexturedTriangle()
 {
-    FillTriangle<true>(TriangleParams);
+    FillTriangle<Fill::Textured>(TriangleParams);
 }
 
 void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
@@ -271,7 +329,7 @@ void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::
 {
     const TriangleParamBlock p{X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
     TriangleParams = p;
-    FillTriangle<false>(p);
+    FillTriangle<Fill::Shaded>(p);
 }
 
 void DrawTriangleTextured(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
@@ -280,5 +338,23 @@ void DrawTriangleTextured(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std
 {
     const TriangleParamBlock p{X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
     TriangleParams = p;
-    FillTriangle<true>(p);
+    FillTriangle<Fill::Textured>(p);
+}
+
+void DrawTriangleTexturedAndShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
+                                   std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
+                                   std::int16_t U3, std::int16_t V3, std::int16_t C1, std::int16_t C2, std::int16_t C3,
+                                   Page* texture, Page* destination, Page* shaded)
+{
+    // Where a page is another's texture or both are one, the second fill
+    // must see all of the first.
+    if (texture == destination || texture == shaded || destination == shaded) {
+        DrawTriangleTextured(X1, Y1, X2, Y2, X3, Y3, U1, V1, U2, V2, U3, V3, texture, destination);
+        DrawTriangleShaded(X1, Y1, X2, Y2, X3, Y3, 0, C1, 0, C2, 0, C3, texture, shaded);
+        return;
+    }
+    TriangleParams = {X1, Y1, 0, C1, X2, Y2, 0, C2, X3, Y3, 0, C3, texture, shaded};
+    const TriangleParamBlock p{X1, Y1, U1, V1, X2, Y2, U2, V2, X3, Y3, U3, V3, texture, destination};
+    const std::int16_t shades[3] = {C1, C2, C3};
+    FillTriangle<Fill::Both>(p, shades, shaded);
 }

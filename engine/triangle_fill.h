@@ -34,3 +34,12 @@ void DrawTriangleShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::
 void DrawTriangleTextured(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
                           std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
                           std::int16_t U3, std::int16_t V3, Page* texture, Page* destination);
+
+// DrawTriangleTextured into destination, then DrawTriangleShaded of the
+// same corners with colours C1 .. C3 (and texture columns 0) into shaded,
+// from one walk of the edges: the same bytes in both pages and the same
+// TriangleParams after.
+void DrawTriangleTexturedAndShaded(std::int16_t X1, std::int16_t Y1, std::int16_t X2, std::int16_t Y2, std::int16_t X3,
+                                   std::int16_t Y3, std::int16_t U1, std::int16_t V1, std::int16_t U2, std::int16_t V2,
+                                   std::int16_t U3, std::int16_t V3, std::int16_t C1, std::int16_t C2, std::int16_t C3,
+                                   Page* texture, Page* destination, Page* shaded);

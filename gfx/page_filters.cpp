@@ -3,9 +3,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PAGE_FILTERS_AVX2 1
+#endif
 
 #include "gfx/blurred_range.h"
 #include "gfx/byte_ranges.h"
+#include "gfx/cpu_features.h"
 
 // The filters walk offsets downwards and add bytes into a 16-bit sum; the
 // in-place one therefore reads new values above the current offset and old
@@ -90,12 +97,48 @@ void BlurPageIntoScalar(const Page& source, std::uint8_t* destination)
     }
 }
 
+#if defined(PAGE_FILTERS_AVX2)
+namespace {
+
+// The four neighbours' mean, 32 offsets at a time. The unpacks and the
+// pack work within each half of the registers, so the bytes come out in
+// order.
+__attribute__((target("avx2"))) void BlurRangeAvx2(const std::uint8_t* s, std::uint8_t* destination)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    auto load = [s](std::uint32_t o) __attribute__((target("avx2")))
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + o));
+    };
+    for (std::uint32_t o = FirstBlurred; o <= LastBlurred; o += 32) {
+        const __m256i left = load(o - 1), right = load(o + 1), below = load(o + 320), above = load(o - 320);
+        const __m256i low =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero)),
+                             _mm256_add_epi16(_mm256_unpacklo_epi8(below, zero), _mm256_unpacklo_epi8(above, zero)));
+        const __m256i high =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero)),
+                             _mm256_add_epi16(_mm256_unpackhi_epi8(below, zero), _mm256_unpackhi_epi8(above, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + o),
+                            _mm256_packus_epi16(_mm256_srli_epi16(low, 2), _mm256_srli_epi16(high, 2)));
+    }
+}
+
+}  // namespace
+#endif
+
 void BlurPageInto(const Page& source, std::uint8_t* destination)
 {
 #if defined(__SSE2__)
-    // The range is 3960 blocks of sixteen; with the pages apart the order
-    // of the writes does not matter.
+    // The range is 1980 blocks of 32 or 3960 of sixteen; with the pages
+    // apart the order of the writes does not matter.
     if (!RangesOverlap(source.data(), PageBytes, destination + FirstBlurred, LastBlurred - FirstBlurred + 1)) {
+#if defined(PAGE_FILTERS_AVX2)
+        static_assert((LastBlurred + 1 - FirstBlurred) % 32 == 0);
+        if (CanUseAvx2()) {
+            BlurRangeAvx2(source.data(), destination);
+            return;
+        }
+#endif
         const std::uint8_t* s = source.data();
         const __m128i zero = _mm_setzero_si128();
         for (std::uint32_t o = FirstBlurred; o <= LastBlurred; o += 16) {

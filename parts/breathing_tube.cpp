@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/engine_settings.h"
 #include "engine/texture.h"
@@ -40,6 +41,9 @@ TubeMatrix BreathMatrix;
 TubeVertex BreathPoints[BreathSegments][TubeRings];
 
 namespace {
+
+// The ring step the sway was last made for, none before the first frame.
+std::optional<std::uint32_t> SwayStep;
 
 constexpr std::int16_t RingSpacing = 600;
 // Rings 0 .. 3 lie at or behind the viewer.
@@ -115,6 +119,7 @@ void ProjectBreathingTube(std::int16_t slide)
 
 void SetUpBreathingTube()
 {
+    SwayStep.reset();
     std::fill(Screen, Screen + ScreenBytes, 0);
     SetTimerRate(20);
     SetTicks(0);
@@ -137,11 +142,14 @@ void BreathingTubeFrame()
     const std::int16_t slide = BreathSlide(Ticks());
     const std::uint32_t q = BreathRingStep(Ticks());
 
-    BuildTubeSway(q, BreathSway);
+    // The sway changes only with the ring step, every 150 ticks.
+    if (SwayStep != q) {
+        BuildTubeSway(q, BreathSway);
+        SwayStep = q;
+    }
     BreathMatrix = MakeTubeMatrix(a1, a2, a3);
     ProjectBreathingTube(slide);
-    DrawTubeTextured(BreathPoints, BreathSegments, *TexPage, *PageD);
-    DrawTubeFog(BreathPoints, BreathSegments, *TexPage, *PageC);
+    DrawTubeTexturedAndFog(BreathPoints, BreathSegments, *TexPage, *PageD, *PageC);
     DrawTextAdd(RowTexts[RowTextIndex(MusicRow())], TextColumn, TextRow, *PageB, *PageD, TextColour);
     CompositeTube(*PageD, *PageC, Screen);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,6 +40,10 @@ namespace {
 
 constexpr std::uint8_t ObjectType = 4;  // the texture stays fixed on the object
 constexpr std::int16_t CentreX = 160, CentreY = 100;
+
+// The relief's offsets into the light map while the effect runs; empty
+// before and after.
+std::vector<std::uint16_t> ReliefOffsets;
 
 }  // namespace
 
@@ -143,7 +148,84 @@ __attribute__((target("avx2"))) void LightMiddleRowsAvx2(std::uint8_t* lit, cons
 }
 #endif
 
+#if defined(BUMP_LIGHT_AVX2)
+// BumpLightFromOffsets' bytes from first to end, 32 at a time: each
+// batch's offsets are moved by the light in vector lanes while the bytes
+// of the one before are fetched, eight of them gathered into a word and
+// stored at once.
+__attribute__((target("avx2"))) void LightFromOffsetsAvx2(std::uint8_t* lit, const std::uint16_t* offsets,
+                                                          const std::uint8_t* light, std::uint16_t shift,
+                                                          std::uint32_t first, std::uint32_t end)
+{
+    constexpr std::uint32_t Lanes = 32;
+    const __m256i moved = _mm256_set1_epi16(static_cast<short>(shift));
+    alignas(32) std::uint16_t offset[2][Lanes];
+    auto make = [&](std::uint32_t o, std::uint16_t * into) __attribute__((target("avx2")))
+    {
+        for (std::uint32_t k = 0; k < Lanes; k += 16) {
+            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + o + k));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(into + k), _mm256_add_epi16(at, moved));
+        }
+    };
+    make(first, offset[0]);
+    for (std::uint32_t o = first, g = 0; o < end; o += Lanes, ++g) {
+        if (o + Lanes < end) make(o + Lanes, offset[(g + 1) & 1]);
+        const std::uint16_t* from = offset[g & 1];
+        for (std::uint32_t k = 0; k < Lanes; k += 8) {
+            std::uint64_t eight = 0;
+#pragma GCC unroll 8
+            for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{light[from[k + j]]} << (8 * j);
+            std::memcpy(lit + o + k, &eight, 8);
+        }
+    }
+}
+#endif
+
 }  // namespace
+
+void MakeReliefOffsets(const Page& relief, std::uint16_t* offsets)
+{
+    for (std::uint32_t o = 0; o < PageBytes; ++o) {
+        const auto at = static_cast<std::uint16_t>(o);
+        const auto dx = static_cast<std::uint8_t>(relief[static_cast<std::uint16_t>(at - 1)] -
+                                                  relief[static_cast<std::uint16_t>(at + 1)]);
+        const auto dy = static_cast<std::uint8_t>(relief[static_cast<std::uint16_t>(at - 256)] -
+                                                  relief[static_cast<std::uint16_t>(at + 256)]);
+        offsets[o] = static_cast<std::uint16_t>(256 * dy + dx + at);
+    }
+}
+
+void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& light, std::int32_t column,
+                          std::int32_t row)
+{
+    const auto shift = static_cast<std::uint16_t>(256 * row + column);
+    std::uint32_t vectorFirst = PageBytes;
+#if defined(__SSE2__)
+    // With the lit page apart from the light map the bytes can go in any
+    // order: from the first whole batch up in lanes, then the rest.
+    if (!RangesOverlap(lit.data(), PageBytes, light.data(), PageBytes)) {
+#if defined(BUMP_LIGHT_AVX2)
+        constexpr std::uint32_t Batch = 32;
+        static_assert(PageBytes % Batch == 0);
+        if (CanUseAvx2()) {
+            LightFromOffsetsAvx2(lit.data(), offsets, light.data(), shift, Batch, PageBytes);
+            vectorFirst = Batch;
+        }
+#endif
+        if (vectorFirst == PageBytes) {
+            const __m128i moved = _mm_set1_epi16(static_cast<short>(shift));
+            for (std::uint32_t o = 8; o < PageBytes; o += 8) {
+                const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + o));
+                LookUpEightBytes(lit.data() + o, light.data(), _mm_add_epi16(at, moved));
+            }
+            vectorFirst = 8;
+        }
+    }
+#endif
+    for (std::uint32_t o = vectorFirst - 1; o >= 1; --o) {
+        lit.bytes[o] = light[static_cast<std::uint16_t>(offsets[o] + shift)];
+    }
+}
 
 void BumpLightScalar(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row)
 {
@@ -190,6 +272,9 @@ void PrepareBumpObject()
     SetTicks(0);
     SetTimerRate(80);
     PullPage(Table12, *PageC, PageBytes);
+    // The relief stays for the whole effect: its slopes are worked out once.
+    ReliefOffsets.resize(PageBytes);
+    MakeReliefOffsets(*PageC, ReliefOffsets.data());
     // A bright disc with a dark ring at radius 128.
     MakeRadialTexture(*TexPage, 0, 40, 1);
     RampRed(0);
@@ -208,7 +293,12 @@ void BumpObjectFrame()
 
     const std::int32_t column = LightColumn(Ticks());
     const std::int32_t row = LightRow(Ticks());
-    BumpLight(*PageD, *PageC, *TexPage, column, row);
+    if (!ReliefOffsets.empty() && !RangesOverlap(PageD->data(), PageBytes, PageC->data(), PageBytes) &&
+        !RangesOverlap(PageD->data(), PageBytes, TexPage->data(), PageBytes)) {
+        BumpLightFromOffsets(*PageD, ReliefOffsets.data(), *TexPage, column, row);
+    } else {
+        BumpLight(*PageD, *PageC, *TexPage, column, row);
+    }
 
     const std::uint32_t m = Ticks() & 0xFFFF;
     const std::int32_t p = SwingP(Ticks());
@@ -228,4 +318,6 @@ void BumpObject(std::int16_t endPosition)
     PrepareBumpObject();
     RunFrames("3d object", endPosition, BumpObjectFrame, EndRule::SongWrapped);
     FreeObject(Ball);
+    ReliefOffsets.clear();
+    ReliefOffsets.shrink_to_fit();
 }

@@ -41,3 +41,10 @@ std::int16_t ObjectDepth(std::uint32_t t);
 void BumpLight(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row);
 // The same one offset at a time, the form the faster one must match.
 void BumpLightScalar(Page& lit, const Page& relief, const Page& light, std::int32_t column, std::int32_t row);
+// The relief's part of each lit byte's offset into the light map, o + 256
+// dy + dx modulo 65536, for o = 0 .. 65535: the same while the relief is.
+void MakeReliefOffsets(const Page& relief, std::uint16_t* offsets);
+// BumpLight from the offsets of its relief, with lit apart from the relief
+// and the light map: the same bytes, the slopes not worked out again.
+void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& light, std::int32_t column,
+                          std::int32_t row);

@@ -5,10 +5,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is compiled in for the functions that ask for it and used only when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TUBE_COMPOSITE_AVX2 1
+#endif
 
 #include "engine/rotation.h"
 #include "engine/triangle_fill.h"
 #include "gfx/byte_ranges.h"
+#include "gfx/cpu_features.h"
 #include "gfx/real_math.h"
 
 namespace {
@@ -36,6 +43,35 @@ std::int16_t FogShade(std::int16_t depth)
 {
     return static_cast<std::int16_t>(depth / FogDepthStep - FogOffset);
 }
+
+#if defined(__SSE2__)
+// Sixteen shown bytes from offset o.
+inline void CompositeSixteen(const std::uint8_t* tube, const std::uint8_t* fog, std::uint8_t* screen, std::uint32_t o)
+{
+    const __m128i brightest = _mm_set1_epi8(static_cast<char>(BrightestShown));
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tube + o));
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fog + o));
+    const __m128i v = _mm_sub_epi8(t, f);
+    const __m128i shown = _mm_cmpeq_epi8(_mm_min_epu8(v, brightest), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(screen + o), _mm_and_si128(v, shown));
+}
+#endif
+
+#if defined(TUBE_COMPOSITE_AVX2)
+// The same 32 at a time, offsets first to end.
+__attribute__((target("avx2"))) void CompositeRangeAvx2(const std::uint8_t* tube, const std::uint8_t* fog,
+                                                        std::uint8_t* screen, std::uint32_t first, std::uint32_t end)
+{
+    const __m256i brightest = _mm256_set1_epi8(static_cast<char>(BrightestShown));
+    for (std::uint32_t o = first; o < end; o += 32) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tube + o));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fog + o));
+        const __m256i v = _mm256_sub_epi8(t, f);
+        const __m256i shown = _mm256_cmpeq_epi8(_mm256_min_epu8(v, brightest), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(screen + o), _mm256_and_si256(v, shown));
+    }
+}
+#endif
 
 }  // namespace
 
@@ -122,6 +158,46 @@ void DrawTubeFog(const TubeRow* vertices, int segments, Page& texture, Page& des
     }
 }
 
+void DrawTubeTexturedAndFog(const TubeRow* vertices, int segments, Page& texture, Page& tube, Page& fog)
+{
+    // Pages that are one another's texture or the same page need the passes
+    // one after the other.
+    if (&texture == &tube || &texture == &fog || &tube == &fog) {
+        DrawTubeTextured(vertices, segments, texture, tube);
+        DrawTubeFog(vertices, segments, texture, fog);
+        return;
+    }
+    // The fog's last triangle is the last the two passes would leave in
+    // TriangleParams; the nearer rings' textured ones come after it here.
+    TriangleParamBlock lastFog{};
+    bool fogDrawn = false;
+    for (int n = LastQuadRing; n >= 0; --n) {
+        const bool fogged = n >= FirstFogRing;
+        for (int m = segments - 1; m >= 0; --m) {
+            const TubeVertex& p = vertices[m][n];
+            if (p.D <= TubeNearDepth) continue;
+            const int next = (m + 1) % segments;
+            const TubeVertex& q = vertices[next][n];
+            const TubeVertex& r = vertices[next][n + 1];
+            const TubeVertex& s = vertices[m][n + 1];
+            if (!fogged) {
+                DrawTriangleTextured(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
+                                     &texture, &tube);
+                DrawTriangleTextured(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
+                                     &texture, &tube);
+                continue;
+            }
+            DrawTriangleTexturedAndShaded(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
+                                          FogShade(p.D), FogShade(q.D), FogShade(r.D), &texture, &tube, &fog);
+            DrawTriangleTexturedAndShaded(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
+                                          FogShade(p.D), FogShade(s.D), FogShade(r.D), &texture, &tube, &fog);
+            lastFog = TriangleParams;
+            fogDrawn = true;
+        }
+    }
+    if (fogDrawn) TriangleParams = lastFog;
+}
+
 void CompositeTubeScalar(const Page& tube, const Page& fog, std::uint8_t* screen)
 {
     for (int o = static_cast<int>(PictureBytes) - 1; o >= 1; --o) {
@@ -135,17 +211,21 @@ void CompositeTube(const Page& tube, const Page& fog, std::uint8_t* screen)
 {
 #if defined(__SSE2__)
     // Apart from the pages, the screen's bytes can be written in any order:
-    // offsets 16 .. 63999 sixteen at a time, then 15 down to 1.
+    // offsets 16 .. 63999 in blocks, then 15 down to 1.
     if (!RangesOverlap(screen, PictureBytes, tube.data(), PageBytes) &&
         !RangesOverlap(screen, PictureBytes, fog.data(), PageBytes)) {
-        const __m128i brightest = _mm_set1_epi8(static_cast<char>(BrightestShown));
-        for (std::uint32_t o = 16; o < PictureBytes; o += 16) {
-            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tube.data() + o));
-            const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fog.data() + o));
-            const __m128i v = _mm_sub_epi8(t, f);
-            const __m128i shown = _mm_cmpeq_epi8(_mm_min_epu8(v, brightest), v);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(screen + o), _mm_and_si128(v, shown));
+#if defined(TUBE_COMPOSITE_AVX2)
+        // With AVX2 offsets 32 .. 63999 are 1999 blocks of 32, then 16 .. 31.
+        static_assert((PictureBytes - 32) % 32 == 0);
+        if (CanUseAvx2()) {
+            CompositeRangeAvx2(tube.data(), fog.data(), screen, 32, PictureBytes);
+            CompositeSixteen(tube.data(), fog.data(), screen, 16);
+        } else {
+            for (std::uint32_t o = 16; o < PictureBytes; o += 16) CompositeSixteen(tube.data(), fog.data(), screen, o);
         }
+#else
+        for (std::uint32_t o = 16; o < PictureBytes; o += 16) CompositeSixteen(tube.data(), fog.data(), screen, o);
+#endif
         for (std::uint32_t o = 15; o >= 1; --o) {
             const auto v = static_cast<std::uint8_t>(tube.bytes[o] - fog.bytes[o]);
             screen[o] = v > BrightestShown ? 0 : v;

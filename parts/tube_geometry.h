@@ -54,6 +54,10 @@ void DrawTubeTextured(const TubeRow* vertices, int segments, Page& texture, Page
 // The same quads of rings 13 down to 8 shaded with (corner's D div 80) - 50;
 // the texture is not read.
 void DrawTubeFog(const TubeRow* vertices, int segments, Page& texture, Page& destination);
+// DrawTubeTextured into tube, then DrawTubeFog into fog: the same pages and
+// TriangleParams, the fog's quads drawn with their textured twins from one
+// walk of their edges.
+void DrawTubeTexturedAndFog(const TubeRow* vertices, int segments, Page& texture, Page& tube, Page& fog);
 
 // screen[o] = (tube[o] - fog[o]) mod 256 for o = 63999 down to 1, with
 // values above 128 shown as 0; offset 0 is not written.

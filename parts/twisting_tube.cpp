@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/texture.h"
 #include "gfx/block_store.h"
@@ -24,6 +25,9 @@ TubeMatrix TwistMatrix;
 TubeVertex TwistPoints[TwistSegments][TubeRings];
 
 namespace {
+
+// The ring step the sway was last made for, none before the first frame.
+std::optional<std::uint32_t> SwayStep;
 
 constexpr std::int16_t RingSpacing = 800;
 // Rings 0 .. 3 lie at or behind the viewer.
@@ -77,6 +81,7 @@ void ProjectTwistingTube(std::int16_t slide)
 
 void SetUpTwistingTube()
 {
+    SwayStep.reset();
     std::fill(Screen, Screen + ScreenBytes, 0);
     SetTimerRate(10);
     SetTicks(0);
@@ -100,11 +105,14 @@ void TwistingTubeFrame()
     const std::int16_t slide = TwistSlide(Ticks());
     const std::uint32_t q = TwistRingStep(Ticks());
 
-    BuildTubeSway(q, TwistSway);
+    // The sway changes only with the ring step, every 200 ticks.
+    if (SwayStep != q) {
+        BuildTubeSway(q, TwistSway);
+        SwayStep = q;
+    }
     TwistMatrix = MakeTubeMatrix(a1, a2, a3);
     ProjectTwistingTube(slide);
-    DrawTubeTextured(TwistPoints, TwistSegments, *TexPage, *PageD);
-    DrawTubeFog(TwistPoints, TwistSegments, *TexPage, *PageC);
+    DrawTubeTexturedAndFog(TwistPoints, TwistSegments, *TexPage, *PageD, *PageC);
     DrawTextAdd("LuMiNa K77", 140, 180, *PageB, *PageD, NameColour);
     CompositeTube(*PageD, *PageC, Screen);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -324,6 +325,62 @@ TEST_F(FillTest, FillersDrawWhatTheBlockHolds)
     FillShadedTriangle();
     EXPECT_EQ(page_->bytes, viaWrapper.bytes);
     EXPECT_NE(At(100, 70), Untouched);
+}
+
+// The fill of both kinds against the textured fill and then the shaded
+// one, on noise pages: small, large, clipped and wild triangles, and the
+// block left behind.
+TEST(BothKindsFillTest, GivesThePagesAndBlockOfTheTwoFillsOneAfterTheOther)
+{
+    std::mt19937 random(11);
+    const auto noise = [&random] {
+        auto page = std::make_unique<Page>();
+        for (auto& b : page->bytes) b = static_cast<std::uint8_t>(random());
+        return page;
+    };
+    const auto texture = noise();
+    auto tube = noise(), fog = noise();
+    auto tubeAlone = std::make_unique<Page>(*tube), fogAlone = std::make_unique<Page>(*fog);
+    std::uniform_int_distribution<int> wide(-32768, 32767), near(-400, 700), small(0, 40), onPage(0, 320);
+    for (int k = 0; k < 4000; ++k) {
+        std::int16_t v[15];
+        for (int i = 0; i < 15; ++i) {
+            const bool place = i < 6;
+            int value = wide(random);
+            if (k % 4 == 1) value = near(random);
+            if (k % 4 == 2 && place) value = onPage(random);
+            if (k % 4 == 3 && place) value = (i % 2 == 0 ? 150 : 90) + small(random);
+            v[i] = static_cast<std::int16_t>(value);
+        }
+        DrawTriangleTextured(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], texture.get(),
+                             tubeAlone.get());
+        DrawTriangleShaded(v[0], v[1], v[2], v[3], v[4], v[5], 0, v[12], 0, v[13], 0, v[14], texture.get(),
+                           fogAlone.get());
+        const TriangleParamBlock alone = TriangleParams;
+        DrawTriangleTexturedAndShaded(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
+                                      v[13], v[14], texture.get(), tube.get(), fog.get());
+        ASSERT_EQ(tube->bytes, tubeAlone->bytes) << k;
+        ASSERT_EQ(fog->bytes, fogAlone->bytes) << k;
+        // The same block, but for the page the shades went to.
+        TriangleParamBlock expected = alone;
+        expected.Destination = fog.get();
+        ASSERT_EQ(std::memcmp(&TriangleParams, &expected, sizeof expected), 0) << k;
+    }
+}
+
+// Where the shades' page is the texture, the shades come after every
+// texel is read, as with the two fills.
+TEST(BothKindsFillTest, AShadedPageThatIsTheTextureIsShadedAfterTheTexelsAreRead)
+{
+    auto texture = std::make_unique<Page>(), tube = std::make_unique<Page>();
+    for (std::uint32_t i = 0; i < PageBytes; ++i) texture->bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    auto textureAlone = std::make_unique<Page>(*texture), tubeAlone = std::make_unique<Page>(*tube);
+    DrawTriangleTextured(10, 5, 200, 40, 60, 150, 0, 0, 255, 0, 0, 255, textureAlone.get(), tubeAlone.get());
+    DrawTriangleShaded(10, 5, 200, 40, 60, 150, 0, 3, 0, 90, 0, 40, textureAlone.get(), textureAlone.get());
+    DrawTriangleTexturedAndShaded(10, 5, 200, 40, 60, 150, 0, 0, 255, 0, 0, 255, 3, 90, 40, texture.get(), tube.get(),
+                                  texture.get());
+    EXPECT_EQ(tube->bytes, tubeAlone->bytes);
+    EXPECT_EQ(texture->bytes, textureAlone->bytes);
 }
 
 }  // namespace

@@ -159,6 +159,12 @@ TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
             BlurPage8(*fast);
             BlurPage8Scalar(*plain);
             ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8 avx2 " << avx2;
+
+            fast = FilledPage(9);
+            plain = FilledPage(9);
+            BlurPageInto(*trial, *fast);
+            BlurPageIntoScalar(*trial, plain->data());
+            ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPageInto avx2 " << avx2;
         }
         AllowAvx2(true);
 
@@ -167,12 +173,6 @@ TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
         BlurTexture(*fast);
         BlurTextureScalar(*plain);
         ASSERT_EQ(fast->bytes, plain->bytes) << "BlurTexture";
-
-        fast = FilledPage(9);
-        plain = FilledPage(9);
-        BlurPageInto(*trial, *fast);
-        BlurPageIntoScalar(*trial, plain->data());
-        ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPageInto";
     }
 }
 

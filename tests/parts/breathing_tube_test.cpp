@@ -233,6 +233,27 @@ TEST_F(BreathingTubeTest, SetUpClearsTheScreenPullsTheTextureRampsGreenAndLeaves
 // Worked out apart from the program, at high precision with the single-
 // precision sine table and matrix; the nearest of all the frame's roundings
 // to a half that is not exactly one is 0.00009 away.
+// The sway is made again only when the ring step changes: each frame's
+// sway is that of its own step, also on a step back and after a new set-up.
+TEST_F(BreathingTubeTest, EachFrameSwaysByItsOwnRingStep)
+{
+    SetUpBreathingTube();
+    for (const std::uint32_t ticks : {0u, 149u, 150u, 100u, 9000u, 9001u, 0u}) {
+        SetTicks(ticks);
+        BreathingTubeFrame();
+        std::int16_t expected[TubeRings];
+        BuildTubeSway(BreathRingStep(ticks), expected);
+        EXPECT_TRUE(std::equal(expected, expected + TubeRings, BreathSway)) << ticks;
+    }
+    std::fill(BreathSway, BreathSway + TubeRings, std::int16_t{0});
+    SetUpBreathingTube();
+    SetTicks(0);
+    BreathingTubeFrame();
+    std::int16_t expected[TubeRings];
+    BuildTubeSway(0, expected);
+    EXPECT_TRUE(std::equal(expected, expected + TubeRings, BreathSway)) << "after a new set-up";
+}
+
 TEST_F(BreathingTubeTest, FramePointsAtChosenTicks)
 {
     SetUpBreathingTube();

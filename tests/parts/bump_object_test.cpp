@@ -100,6 +100,12 @@ TEST(BumpObjectValues, LightAndObjectMotionFromTicks)
 
 class BumpLightTest : public ::testing::Test {
 protected:
+    static std::vector<std::uint16_t> OffsetsOf(const Page& relief)
+    {
+        std::vector<std::uint16_t> offsets(PageBytes);
+        MakeReliefOffsets(relief, offsets.data());
+        return offsets;
+    }
     void SetUp() override
     {
         for (std::uint32_t o = 0; o < PageBytes; ++o) light_->bytes[o] = static_cast<std::uint8_t>(o * 7 + o / 256 * 3);
@@ -170,6 +176,10 @@ TEST_F(BumpLightTest, GivesTheBytesOfTheOneOffsetForm)
             lit_->bytes.fill(0xEE);
             BumpLight(*lit_, *relief, *light, s.column, s.row);
             ASSERT_EQ(lit_->bytes, plain->bytes) << "shift " << s.column << ", " << s.row << " avx2 " << avx2;
+            lit_->bytes.fill(0xEE);
+            BumpLightFromOffsets(*lit_, OffsetsOf(*relief).data(), *light, s.column, s.row);
+            ASSERT_EQ(lit_->bytes, plain->bytes)
+                << "from offsets, shift " << s.column << ", " << s.row << " avx2 " << avx2;
         }
     }
     AllowAvx2(true);
@@ -191,9 +201,24 @@ TEST_F(BumpLightTest, ExtremeReliefsGiveTheBytesOfTheOneOffsetForm)
             lit_->bytes.fill(0xEE);
             BumpLight(*lit_, *reliefs[r], *light, 255, -255);
             ASSERT_EQ(lit_->bytes, plain->bytes) << "relief " << r << " avx2 " << avx2;
+            lit_->bytes.fill(0xEE);
+            BumpLightFromOffsets(*lit_, OffsetsOf(*reliefs[r]).data(), *light, 255, -255);
+            ASSERT_EQ(lit_->bytes, plain->bytes) << "from offsets, relief " << r << " avx2 " << avx2;
         }
     }
     AllowAvx2(true);
+}
+
+// The light map as its own lit page: the walk from the offsets goes down
+// as the one-offset form does, reading what it has not yet written above.
+TEST_F(BumpLightTest, LightingTheLightMapInPlaceFromOffsetsKeepsTheDownwardWalk)
+{
+    const auto relief = NoisePage(21);
+    auto fast = NoisePage(22);
+    auto plain = std::make_unique<Page>(*fast);
+    BumpLightFromOffsets(*fast, OffsetsOf(*relief).data(), *fast, 30, 40);
+    BumpLightScalar(*plain, *relief, *plain, 30, 40);
+    EXPECT_EQ(fast->bytes, plain->bytes);
 }
 
 TEST_F(BumpLightTest, LightingTheReliefInPlaceKeepsTheDownwardWalk)

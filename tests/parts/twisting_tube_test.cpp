@@ -12,16 +12,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/builtin_data.h"
 #include "engine/engine_settings.h"
 #include "engine/texture.h"
+#include "engine/triangle_fill.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
@@ -215,13 +220,26 @@ TEST(TubeShape, CompositeShowsTheDifferenceUpTo128AndNeverOffsetZero)
 
 TEST(CompositeTube, GivesTheBytesOfTheOneByteForm)
 {
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
-        const auto tube = NoisePage(seed), fog = NoisePage(seed + 10);
-        std::vector<std::uint8_t> fast(ScreenBytes, 0xEE), plain(ScreenBytes, 0xEE);
-        CompositeTube(*tube, *fog, fast.data());
-        CompositeTubeScalar(*tube, *fog, plain.data());
-        ASSERT_EQ(fast, plain) << "seed " << seed;
+    // Each path the processor allows, on noise and on the pages where every
+    // difference is 0, 128, 129 or 255.
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (std::uint32_t seed : {1u, 2u, 3u}) {
+            const auto tube = NoisePage(seed), fog = NoisePage(seed + 10);
+            std::vector<std::uint8_t> fast(ScreenBytes, 0xEE), plain(ScreenBytes, 0xEE);
+            CompositeTube(*tube, *fog, fast.data());
+            CompositeTubeScalar(*tube, *fog, plain.data());
+            ASSERT_EQ(fast, plain) << "seed " << seed << " avx2 " << avx2;
+        }
+        for (const auto& [t, f] : {std::pair{0, 0}, {128, 0}, {129, 0}, {0, 1}, {255, 0}, {0, 255}}) {
+            const auto tube = FilledPage(static_cast<std::uint8_t>(t)), fog = FilledPage(static_cast<std::uint8_t>(f));
+            std::vector<std::uint8_t> fast(ScreenBytes, 0xEE), plain(ScreenBytes, 0xEE);
+            CompositeTube(*tube, *fog, fast.data());
+            CompositeTubeScalar(*tube, *fog, plain.data());
+            ASSERT_EQ(fast, plain) << t << " - " << f << " avx2 " << avx2;
+        }
     }
+    AllowAvx2(true);
     // Into the tube's own page the walk reads what it has not yet written.
     auto fast = NoisePage(4), plain = NoisePage(4);
     const auto fog = NoisePage(5);
@@ -539,6 +557,77 @@ TEST_F(TwistingTubeTest, FramePointsAtChosenTicks)
           {3, 2, {26784, 4196, 1}}}},
     };
     ExpectTubePoints(cases, TwistingTubeFrame, TwistPoints);
+}
+
+// The passes drawn together against one after the other, on the frame's
+// points at several ticks and on points anywhere (near the viewer, off the
+// page, wrapped), into noise pages; and into one page for both, where the
+// fog must come after the whole tube.
+TEST_F(TwistingTubeTest, TubeAndFogTogetherGiveThePagesAndBlockOfThePassesInTurn)
+{
+    WriteFont();
+    SetUpTwistingTube();
+    const auto expectSame = [](const TubeRow* points, const char* what) {
+        auto texture = NoisePage(21), tube = NoisePage(22), fog = NoisePage(23);
+        auto tubeAlone = std::make_unique<Page>(*tube), fogAlone = std::make_unique<Page>(*fog);
+        DrawTubeTextured(points, TwistSegments, *texture, *tubeAlone);
+        DrawTubeFog(points, TwistSegments, *texture, *fogAlone);
+        const TriangleParamBlock alone = TriangleParams;
+        DrawTubeTexturedAndFog(points, TwistSegments, *texture, *tube, *fog);
+        EXPECT_EQ(tube->bytes, tubeAlone->bytes) << what;
+        EXPECT_EQ(fog->bytes, fogAlone->bytes) << what;
+        // The same block, but for the page the fog went to.
+        TriangleParamBlock expected = alone;
+        expected.Destination = fog.get();
+        EXPECT_EQ(std::memcmp(&TriangleParams, &expected, sizeof expected), 0) << what;
+
+        auto both = NoisePage(24), bothAlone = NoisePage(24);
+        DrawTubeTextured(points, TwistSegments, *texture, *bothAlone);
+        DrawTubeFog(points, TwistSegments, *texture, *bothAlone);
+        DrawTubeTexturedAndFog(points, TwistSegments, *texture, *both, *both);
+        EXPECT_EQ(both->bytes, bothAlone->bytes) << what;
+    };
+    for (const std::uint32_t ticks : {0u, 200u, 1234u, 2048u, 5001u, 100000u}) {
+        SetTicks(ticks);
+        TwistingTubeFrame();
+        expectSame(TwistPoints, "ticks");
+    }
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> wide(-32768, 32767), near(-100, 420), depth(-50, 9000);
+    static TubeVertex points[TwistSegments][TubeRings];
+    for (int trial = 0; trial < 20; ++trial) {
+        for (auto& segment : points) {
+            for (auto& p : segment) {
+                auto& pick = trial % 4 == 0 ? wide : near;
+                p = {static_cast<std::int16_t>(pick(random)), static_cast<std::int16_t>(pick(random)),
+                     static_cast<std::int16_t>(depth(random))};
+            }
+        }
+        expectSame(points, "random");
+    }
+}
+
+// The sway is made again only when the ring step changes; whatever the
+// ticks before, each frame's sway is that of its own step, also on a step
+// back and after a new set-up.
+TEST_F(TwistingTubeTest, EachFrameSwaysByItsOwnRingStep)
+{
+    WriteFont();
+    SetUpTwistingTube();
+    for (const std::uint32_t ticks : {0u, 199u, 200u, 150u, 5000u, 5001u, 0u}) {
+        SetTicks(ticks);
+        TwistingTubeFrame();
+        std::int16_t expected[TubeRings];
+        BuildTubeSway(TwistRingStep(ticks), expected);
+        EXPECT_TRUE(std::equal(expected, expected + TubeRings, TwistSway)) << ticks;
+    }
+    std::fill(TwistSway, TwistSway + TubeRings, std::int16_t{0});
+    SetUpTwistingTube();
+    SetTicks(0);
+    TwistingTubeFrame();
+    std::int16_t expected[TubeRings];
+    BuildTubeSway(0, expected);
+    EXPECT_TRUE(std::equal(expected, expected + TubeRings, TwistSway)) << "after a new set-up";
 }
 
 TEST_F(TwistingTubeTest, WithoutMusicARunShowsOneFrameOfTubeFogAndName)
