@@ -1,6 +1,7 @@
 // The recording's threads: frames handed over on the main thread, one
-// thread scaling their pictures, another encoding and writing them, so
-// that the effects go on rendering meanwhile.
+// thread scaling their pictures, another encoding and writing them (the
+// archive's encoders have threads of their own under it), so that the
+// effects go on rendering meanwhile.
 #pragma once
 
 // Only this backend's build target and its tests define the macro.

@@ -10,23 +10,33 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <sched.h>
+#include <algorithm>
 #include <string_view>
+
+#include "platform/recorder/av_error.h"
+#include "platform/recorder/group_encoder.h"
 
 namespace {
 
 constexpr int Channels = 2;
+// The archive's groups of pictures, each from a key frame on, coded side
+// by side (ZMBV has no threads of its own), one encoder for each core the
+// program may use, up to a few: each holds a group of pictures waiting.
+constexpr int ArchiveGroupFrames = 120;
+constexpr int MostArchiveEncoders = 4;
 
-std::string ErrorText(int code)
+int ArchiveEncoders()
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 2;
+    return std::clamp(CPU_COUNT(&cpus), 1, MostArchiveEncoders);
 }
 
 bool Failed(int code, std::string_view what, std::string& error)
 {
     if (code >= 0) return false;
-    error = std::string(what) + ": " + ErrorText(code);
+    error = std::string(what) + ": " + AvErrorText(code);
     return true;
 }
 
@@ -72,9 +82,10 @@ void TuneVideo(AVCodecContext* context, std::string_view codec)
         av_opt_set(context->priv_data, "row-mt", "1", 0);
         av_opt_set(context->priv_data, "tile-columns", "2", 0);
     } else if (codec == "zmbv") {
-        // A key every five seconds, for seeking; between them only the
-        // blocks that changed.
-        context->gop_size = 300;
+        // A key at each group's start (libavcodec's ZMBV counts
+        // keyint_min); between them only the blocks that changed.
+        context->gop_size = ArchiveGroupFrames;
+        context->keyint_min = ArchiveGroupFrames;
         // Blocks looked for one pixel around only, and zlib's fastest
         // level: the default level made the file 4 % smaller at half the
         // speed, a search of eight pixels cost ten times the time.
@@ -96,8 +107,11 @@ int AudioBitRate(std::string_view codec)
 
 }  // namespace
 
+MediaWriter::MediaWriter() = default;
+
 MediaWriter::~MediaWriter()
 {
+    groups_.reset();
     if (fileOpen_) avio_closep(&container_->pb);
     avcodec_free_context(&video_);
     avcodec_free_context(&audio_);
@@ -148,37 +162,65 @@ bool MediaWriter::OpenVideo(const RecordingFormat& format, int width, int height
     const bool rgb = indexed || Supports(codec, AV_PIX_FMT_0RGB32);
     pictureFormat_ = indexed ? AV_PIX_FMT_PAL8 : rgb ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
     videoStream_ = avformat_new_stream(container_, nullptr);
-    video_ = avcodec_alloc_context3(codec);
-    if (videoStream_ == nullptr || video_ == nullptr) {
+    if (videoStream_ == nullptr) {
         error = "out of memory";
         return false;
     }
-    video_->width = width;
-    video_->height = height;
-    video_->pix_fmt = pictureFormat_;
-    video_->time_base = AVRational{1, framesPerSecond};
-    video_->framerate = AVRational{framesPerSecond, 1};
+    const bool grouped = name == "zmbv";
+    std::vector<AVCodecContext*> encoders;
+    for (int i = 0; i < (grouped ? ArchiveEncoders() : 1); ++i) {
+        AVCodecContext* encoder = OpenVideoEncoder(codec, width, height, framesPerSecond, error);
+        if (encoder == nullptr) {
+            for (AVCodecContext* opened : encoders) avcodec_free_context(&opened);
+            return false;
+        }
+        encoders.push_back(encoder);
+    }
+    videoTimeBase_ = encoders[0]->time_base;
+    videoStream_->time_base = encoders[0]->time_base;
+    videoStream_->avg_frame_rate = encoders[0]->framerate;
+    videoStream_->sample_aspect_ratio = encoders[0]->sample_aspect_ratio;
+    const int parameters = avcodec_parameters_from_context(videoStream_->codecpar, encoders[0]);
+    if (grouped) {
+        groups_ = std::make_unique<GroupEncoder>();
+        groups_->Start(std::move(encoders), ArchiveGroupFrames);
+    } else {
+        video_ = encoders[0];
+    }
+    return !Failed(parameters, name, error);
+}
+
+AVCodecContext* MediaWriter::OpenVideoEncoder(const AVCodec* codec, int width, int height, int framesPerSecond,
+                                              std::string& error)
+{
+    AVCodecContext* video = avcodec_alloc_context3(codec);
+    if (video == nullptr) {
+        error = "out of memory";
+        return nullptr;
+    }
+    video->width = width;
+    video->height = height;
+    video->pix_fmt = pictureFormat_;
+    video->time_base = AVRational{1, framesPerSecond};
+    video->framerate = AVRational{framesPerSecond, 1};
     // The raw frame keeps the VGA's tall pixels: players show it 4:3.
     const bool raw = width == 320 && height == 200;
-    video_->sample_aspect_ratio = raw ? AVRational{5, 6} : AVRational{1, 1};
-    video_->color_primaries = AVCOL_PRI_BT709;
-    if (rgb) {
-        video_->colorspace = AVCOL_SPC_RGB;
-        video_->color_range = AVCOL_RANGE_JPEG;
-        video_->color_trc = AVCOL_TRC_IEC61966_2_1;
+    video->sample_aspect_ratio = raw ? AVRational{5, 6} : AVRational{1, 1};
+    video->color_primaries = AVCOL_PRI_BT709;
+    if (pictureFormat_ != AV_PIX_FMT_YUV420P) {
+        video->colorspace = AVCOL_SPC_RGB;
+        video->color_range = AVCOL_RANGE_JPEG;
+        video->color_trc = AVCOL_TRC_IEC61966_2_1;
     } else {
-        video_->colorspace = AVCOL_SPC_BT709;
-        video_->color_range = AVCOL_RANGE_MPEG;
-        video_->color_trc = AVCOL_TRC_BT709;
+        video->colorspace = AVCOL_SPC_BT709;
+        video->color_range = AVCOL_RANGE_MPEG;
+        video->color_trc = AVCOL_TRC_BT709;
     }
-    video_->thread_count = 0;
-    if (container_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    TuneVideo(video_, name);
-    if (Failed(avcodec_open2(video_, codec, nullptr), name, error)) return false;
-    videoStream_->time_base = video_->time_base;
-    videoStream_->avg_frame_rate = video_->framerate;
-    videoStream_->sample_aspect_ratio = video_->sample_aspect_ratio;
-    return !Failed(avcodec_parameters_from_context(videoStream_->codecpar, video_), name, error);
+    video->thread_count = 0;
+    if (container_->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    TuneVideo(video, codec->name);
+    if (Failed(avcodec_open2(video, codec, nullptr), codec->name, error)) avcodec_free_context(&video);
+    return video;
 }
 
 bool MediaWriter::OpenAudio(const RecordingFormat& format, int samplesPerSecond, std::string& error)
@@ -223,10 +265,39 @@ bool MediaWriter::OpenAudio(const RecordingFormat& format, int samplesPerSecond,
 bool MediaWriter::WriteFrame(AVFrame* picture, const std::int16_t* samples, int sampleFrames, std::string& error)
 {
     picture->pts = videoFrames_;
+    if (groups_ != nullptr) {
+        if (!groups_->Send(picture, error)) return false;
+        ++videoFrames_;
+        // The samples go in after their picture's packet, as below.
+        pendingSamples_.emplace_back(samples, samples + 2 * std::max(sampleFrames, 0));
+        return WriteGroupPackets(false, error);
+    }
     if (!Encode(video_, videoStream_, picture, error)) return false;
     ++videoFrames_;
-    if (sampleFrames <= 0) return true;
+    return AddSamples(samples, sampleFrames, error);
+}
 
+bool MediaWriter::WriteGroupPackets(bool wait, std::string& error)
+{
+    for (;;) {
+        switch (groups_->Receive(packet_, wait, error)) {
+        case GroupEncoder::Result::Failed:
+            return false;
+        case GroupEncoder::Result::NotReady:
+            return true;
+        case GroupEncoder::Result::Packet:
+            break;
+        }
+        if (!WritePacket(videoStream_, videoTimeBase_, error)) return false;
+        const std::vector<std::int16_t> samples = std::move(pendingSamples_.front());
+        pendingSamples_.pop_front();
+        if (!AddSamples(samples.data(), static_cast<int>(samples.size() / 2), error)) return false;
+    }
+}
+
+bool MediaWriter::AddSamples(const std::int16_t* samples, int sampleFrames, std::string& error)
+{
+    if (sampleFrames <= 0) return true;
     std::uint8_t** converted = nullptr;
     if (Failed(av_samples_alloc_array_and_samples(&converted, nullptr, Channels, sampleFrames, audio_->sample_fmt, 0),
                "out of memory", error)) {
@@ -271,17 +342,24 @@ bool MediaWriter::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame
         const int received = avcodec_receive_packet(codec, packet_);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
         if (Failed(received, codec->codec->name, error)) return false;
-        av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
-        packet_->stream_index = stream->index;
-        if (Failed(av_interleaved_write_frame(container_, packet_), "cannot write", error)) return false;
+        if (!WritePacket(stream, codec->time_base, error)) return false;
     }
+}
+
+bool MediaWriter::WritePacket(AVStream* stream, AVRational timeBase, std::string& error)
+{
+    av_packet_rescale_ts(packet_, timeBase, stream->time_base);
+    packet_->stream_index = stream->index;
+    return !Failed(av_interleaved_write_frame(container_, packet_), "cannot write", error);
 }
 
 bool MediaWriter::Finish(std::string& error)
 {
+    if (groups_ != nullptr && !WriteGroupPackets(true, error)) return false;
     const int rest = av_audio_fifo_size(fifo_);
     if (rest > 0 && !EncodeAudio(rest, error)) return false;
-    if (!Encode(audio_, audioStream_, nullptr, error) || !Encode(video_, videoStream_, nullptr, error)) return false;
+    if (!Encode(audio_, audioStream_, nullptr, error)) return false;
+    if (video_ != nullptr && !Encode(video_, videoStream_, nullptr, error)) return false;
     if (Failed(av_write_trailer(container_), "cannot finish the file", error)) return false;
     const int ioError = container_->pb->error;
     fileOpen_ = false;

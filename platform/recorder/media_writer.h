@@ -8,18 +8,24 @@
 #endif
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 }
 
 #include "platform/recorder/recording_format.h"
 
+class GroupEncoder;
+
 class MediaWriter {
 public:
-    MediaWriter() = default;
+    MediaWriter();
     MediaWriter(const MediaWriter&) = delete;
     MediaWriter& operator=(const MediaWriter&) = delete;
     // Frees everything; a file not finished stays as far as it was written.
@@ -45,13 +51,27 @@ public:
 
 private:
     bool OpenVideo(const RecordingFormat& format, int width, int height, int framesPerSecond, std::string& error);
+    // One video encoder with the recording's settings, opened; nullptr
+    // with the reason.
+    struct AVCodecContext* OpenVideoEncoder(const struct AVCodec* codec, int width, int height, int framesPerSecond,
+                                            std::string& error);
     bool OpenAudio(const RecordingFormat& format, int samplesPerSecond, std::string& error);
+    // Interleaved signed 16-bit stereo samples into the audio encoder.
+    bool AddSamples(const std::int16_t* samples, int sampleFrames, std::string& error);
     bool EncodeAudio(int frames, std::string& error);
     // Sends a frame (nullptr: the end) and writes every packet that comes out.
     bool Encode(struct AVCodecContext* codec, struct AVStream* stream, AVFrame* frame, std::string& error);
+    // Writes the groups' packets that are coded, in order, each followed
+    // by its frame's samples; with wait, every one sent.
+    bool WriteGroupPackets(bool wait, std::string& error);
+    // packet_, in timeBase, into the file as stream's.
+    bool WritePacket(struct AVStream* stream, AVRational timeBase, std::string& error);
 
     struct AVFormatContext* container_ = nullptr;
-    struct AVCodecContext* video_ = nullptr;
+    struct AVCodecContext* video_ = nullptr;  // unless the video is coded in groups
+    std::unique_ptr<GroupEncoder> groups_;
+    std::deque<std::vector<std::int16_t>> pendingSamples_;  // of the frames sent to groups_ and not yet written
+    AVRational videoTimeBase_{1, 1};
     struct AVCodecContext* audio_ = nullptr;
     struct AVStream* videoStream_ = nullptr;
     struct AVStream* audioStream_ = nullptr;

@@ -220,9 +220,15 @@ TEST_F(RecordingTest, LosslessFileHoldsEachFrameAsPresentedAndTheKitsOwnMixToThe
 
 TEST_F(RecordingTest, ArchiveHoldsEachFrameAsItsIndicesAndPaletteAndTheKitsOwnMixToTheSample)
 {
-    constexpr int KeyAt = 45;
+    // Long enough for several groups of pictures, which separate encoders
+    // code side by side: 5.4 s at 60 frames a second.
+    constexpr int KeyAt = 325;
     const Watch shown = Record("show.avi", 320, 200, 60, KeyAt, 5);
-    const MediaFile media = ReadMedia(file_);
+    // The indices a byte each: as words they would take a third of a gigabyte.
+    std::vector<std::vector<std::uint8_t>> pictures;
+    const MediaFile media = ReadMedia(file_, [&pictures](const std::vector<std::uint32_t>& picture) {
+        pictures.emplace_back(picture.begin(), picture.end());
+    });
     ASSERT_TRUE(media.ok) << media.error;
     EXPECT_EQ(media.container, "avi");
     EXPECT_EQ(media.video.codec, "zmbv");
@@ -231,10 +237,10 @@ TEST_F(RecordingTest, ArchiveHoldsEachFrameAsItsIndicesAndPaletteAndTheKitsOwnMi
     EXPECT_EQ(media.video.width, 320);
     EXPECT_EQ(media.video.height, 200);
     EXPECT_EQ(media.video.rateNumerator, 60);
-    ASSERT_EQ(media.video.pictures.size(), static_cast<std::size_t>(KeyAt));
+    ASSERT_EQ(pictures.size(), static_cast<std::size_t>(KeyAt));
     ASSERT_EQ(media.video.palettes.size(), static_cast<std::size_t>(KeyAt));
     for (std::size_t i = 0; i < KeyAt; ++i) {
-        const std::vector<std::uint32_t>& indices = media.video.pictures[i];
+        const std::vector<std::uint32_t> indices(pictures[i].begin(), pictures[i].end());
         EXPECT_EQ(Hash(indices), shown.indexHashes[i]) << "frame " << i;
         EXPECT_EQ(media.video.palettes[i], shown.palettes[i]) << "frame " << i;
         std::vector<std::uint32_t> rgb(indices.size());
