@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/face_quicksort.h"
+#include "gfx/cpu_features.h"
 
 #include <algorithm>
 #include <random>
@@ -134,13 +135,21 @@ TEST(ListedQuicksort, ExchangesAsThePlainForm)
                 if (order == 3) std::swap(entries.front(), entries.back());
                 std::vector<KeyedFace> plain = entries;
                 QuicksortPlain(plain.data(), 0, count - 1);
-                std::vector<std::int32_t> scratch(2 * entries.size());
-                QuicksortListed(entries.data(), 0, count - 1, scratch.data());
-                for (std::int32_t n = 0; n < count; ++n) {
-                    const KeyedFace a = plain[static_cast<std::size_t>(n)];
-                    const KeyedFace b = entries[static_cast<std::size_t>(n)];
-                    ASSERT_TRUE(a.key == b.key && a.face == b.face)
-                        << kind.name << ", " << count << " faces, order " << order << ", at " << n;
+                // The lists made one place at a time and, where the
+                // processor has AVX-512, sixteen at a time.
+                for (bool wide : {false, true}) {
+                    AllowAvx512Vbmi(wide);
+                    std::vector<KeyedFace> listed = entries;
+                    std::vector<std::int32_t> scratch(2 * entries.size());
+                    QuicksortListed(listed.data(), 0, count - 1, scratch.data());
+                    AllowAvx512Vbmi(true);
+                    for (std::int32_t n = 0; n < count; ++n) {
+                        const KeyedFace a = plain[static_cast<std::size_t>(n)];
+                        const KeyedFace b = listed[static_cast<std::size_t>(n)];
+                        ASSERT_TRUE(a.key == b.key && a.face == b.face)
+                            << kind.name << ", " << count << " faces, order " << order << ", wide " << wide << ", at "
+                            << n;
+                    }
                 }
             }
         }
