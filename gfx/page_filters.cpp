@@ -97,29 +97,53 @@ void BlurPageIntoScalar(const Page& source, std::uint8_t* destination)
     }
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The four bytes' mean rounded down, sixteen at a time, as MeanOfFourAvx2
+// below works it out.
+inline __m128i MeanOfFour(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i oddAb = _mm_and_si128(_mm_xor_si128(a, b), one);
+    const __m128i oddCd = _mm_and_si128(_mm_xor_si128(c, d), one);
+    const __m128i ab = _mm_sub_epi8(_mm_avg_epu8(a, b), oddAb);
+    const __m128i cd = _mm_sub_epi8(_mm_avg_epu8(c, d), oddCd);
+    const __m128i roundedUp = _mm_and_si128(_mm_andnot_si128(_mm_and_si128(oddAb, oddCd), _mm_xor_si128(ab, cd)), one);
+    return _mm_sub_epi8(_mm_avg_epu8(ab, cd), roundedUp);
+}
+
+}  // namespace
+#endif
+
 #if defined(PAGE_FILTERS_AVX2)
 namespace {
 
-// The four neighbours' mean, 32 offsets at a time. The unpacks and the
-// pack work within each half of the registers, so the bytes come out in
-// order.
+// The four neighbours' mean, 32 offsets at a time, in bytes: the rounded-up
+// means of two pairs less what they rounded up make the pairs' halves, and
+// their rounded-up mean less its own rounding, unless both pairs dropped a
+// half, is the four's mean rounded down.
+__attribute__((target("avx2"))) inline __m256i MeanOfFourAvx2(__m256i a, __m256i b, __m256i c, __m256i d)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i oddAb = _mm256_and_si256(_mm256_xor_si256(a, b), one);
+    const __m256i oddCd = _mm256_and_si256(_mm256_xor_si256(c, d), one);
+    const __m256i ab = _mm256_sub_epi8(_mm256_avg_epu8(a, b), oddAb);
+    const __m256i cd = _mm256_sub_epi8(_mm256_avg_epu8(c, d), oddCd);
+    const __m256i roundedUp =
+        _mm256_and_si256(_mm256_andnot_si256(_mm256_and_si256(oddAb, oddCd), _mm256_xor_si256(ab, cd)), one);
+    return _mm256_sub_epi8(_mm256_avg_epu8(ab, cd), roundedUp);
+}
+
 __attribute__((target("avx2"))) void BlurRangeAvx2(const std::uint8_t* s, std::uint8_t* destination)
 {
-    const __m256i zero = _mm256_setzero_si256();
     auto load = [s](std::uint32_t o) __attribute__((target("avx2")))
     {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + o));
     };
     for (std::uint32_t o = FirstBlurred; o <= LastBlurred; o += 32) {
-        const __m256i left = load(o - 1), right = load(o + 1), below = load(o + 320), above = load(o - 320);
-        const __m256i low =
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero)),
-                             _mm256_add_epi16(_mm256_unpacklo_epi8(below, zero), _mm256_unpacklo_epi8(above, zero)));
-        const __m256i high =
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero)),
-                             _mm256_add_epi16(_mm256_unpackhi_epi8(below, zero), _mm256_unpackhi_epi8(above, zero)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + o),
-                            _mm256_packus_epi16(_mm256_srli_epi16(low, 2), _mm256_srli_epi16(high, 2)));
+                            MeanOfFourAvx2(load(o - 1), load(o + 1), load(o + 320), load(o - 320)));
     }
 }
 
@@ -140,19 +164,12 @@ void BlurPageInto(const Page& source, std::uint8_t* destination)
         }
 #endif
         const std::uint8_t* s = source.data();
-        const __m128i zero = _mm_setzero_si128();
         for (std::uint32_t o = FirstBlurred; o <= LastBlurred; o += 16) {
             const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o - 1));
             const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o + 1));
             const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o + 320));
             const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o - 320));
-            const __m128i low =
-                _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero)),
-                              _mm_add_epi16(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(above, zero)));
-            const __m128i high =
-                _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(right, zero)),
-                              _mm_add_epi16(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(above, zero)));
-            const __m128i blurred = _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2));
+            const __m128i blurred = MeanOfFour(left, right, below, above);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + o), blurred);
         }
         return;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/face_quicksort.h"
+#include "gfx/cpu_features.h"
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -99,6 +102,57 @@ TEST_F(SceneTest, FullSceneComesOutAscendingByEitherMethod)
         }
         std::sort(order.begin(), order.end());
         for (std::size_t p = 0; p < order.size(); ++p) ASSERT_EQ(order[p], p);
+    }
+}
+
+// The listed quicksort leaves every entry where the plain one does, ties
+// included, on keys of every kind and ranges of every length, the short
+// ones that go to the plain form among them.
+TEST(ListedQuicksort, ExchangesAsThePlainForm)
+{
+    std::mt19937 random(22);
+    struct Keys {
+        const char* name;
+        std::int32_t low, high;
+    };
+    const Keys kinds[] = {{"all equal", -5, -5},         {"two values", 0, 1},
+                          {"few values", -3, 3},         {"the ball's spread", -700, -50},
+                          {"full range", -32768, 32767}, {"extremes", -32768, -32767}};
+    for (const Keys& kind : kinds) {
+        std::uniform_int_distribution<std::int32_t> key(kind.low, kind.high);
+        for (std::int32_t count : {1, 2, 3, 8, 24, 25, 26, 31, 64, 220, 451, 2000}) {
+            for (int order = 0; order < 4; ++order) {
+                std::vector<KeyedFace> entries(static_cast<std::size_t>(count));
+                for (std::int32_t n = 0; n < count; ++n)
+                    entries[static_cast<std::size_t>(n)] = {static_cast<std::int16_t>(key(random)),
+                                                            static_cast<std::uint16_t>(n)};
+                // Random, ascending, descending, and ascending with the
+                // ends exchanged.
+                if (order == 1 || order == 3)
+                    std::sort(entries.begin(), entries.end(), [](KeyedFace a, KeyedFace b) { return a.key < b.key; });
+                if (order == 2)
+                    std::sort(entries.begin(), entries.end(), [](KeyedFace a, KeyedFace b) { return a.key > b.key; });
+                if (order == 3) std::swap(entries.front(), entries.back());
+                std::vector<KeyedFace> plain = entries;
+                QuicksortPlain(plain.data(), 0, count - 1);
+                // The lists made one place at a time and, where the
+                // processor has AVX-512, sixteen at a time.
+                for (bool wide : {false, true}) {
+                    AllowAvx512Vbmi(wide);
+                    std::vector<KeyedFace> listed = entries;
+                    std::vector<std::int32_t> scratch(2 * entries.size());
+                    QuicksortListed(listed.data(), 0, count - 1, scratch.data());
+                    AllowAvx512Vbmi(true);
+                    for (std::int32_t n = 0; n < count; ++n) {
+                        const KeyedFace a = plain[static_cast<std::size_t>(n)];
+                        const KeyedFace b = listed[static_cast<std::size_t>(n)];
+                        ASSERT_TRUE(a.key == b.key && a.face == b.face)
+                            << kind.name << ", " << count << " faces, order " << order << ", wide " << wide << ", at "
+                            << n;
+                    }
+                }
+            }
+        }
     }
 }
 
