@@ -66,12 +66,28 @@ inline void LookUpEightTexels(std::uint8_t* out, const std::uint8_t* texels, __m
 // before it, are put back: no branch on a short run's length, no positions
 // made afresh. So the eight bytes after the run must be there to read and
 // write; they keep their values.
-inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
-                         std::int32_t count, const TexelSteps& steps)
+// A run's start in lanes: lane k holds the position k steps on, so that
+// rows can step the lanes themselves.
+struct TexelStart {
+    __m128i u, v;
+};
+inline TexelStart TexelStartAt(std::uint32_t u, std::uint32_t v, const TexelSteps& steps)
+{
+    return {_mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), steps.u0),
+            _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps.v0)};
+}
+inline TexelStart Advanced(const TexelStart& start, std::uint32_t du, std::uint32_t dv)
+{
+    return {_mm_add_epi32(start.u, _mm_set1_epi32(static_cast<int>(du))),
+            _mm_add_epi32(start.v, _mm_set1_epi32(static_cast<int>(dv)))};
+}
+
+inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, const TexelStart& start, std::int32_t count,
+                         const TexelSteps& steps)
 {
     if (count < 1) return;
-    __m128i u0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), steps.u0);
-    __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps.v0);
+    __m128i u0 = start.u;
+    __m128i v0 = start.v;
     __m128i u1 = _mm_add_epi32(u0, steps.u4), v1 = _mm_add_epi32(v0, steps.v4);
     std::uint8_t* const end = out + count;
     const __m128i after = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end));
@@ -93,10 +109,29 @@ struct TexelSteps {
     TexelSteps(std::uint32_t uStep, std::uint32_t vStep) : du(uStep), dv(vStep) {}
 };
 
-inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
-                         std::int32_t count, const TexelSteps& steps)
+struct TexelStart {
+    std::uint32_t u, v;
+};
+inline TexelStart TexelStartAt(std::uint32_t u, std::uint32_t v, const TexelSteps&)
 {
-    DrawTexelRunPlain(out, texels, u, v, steps.du, steps.dv, count);
+    return {u, v};
+}
+inline TexelStart Advanced(const TexelStart& start, std::uint32_t du, std::uint32_t dv)
+{
+    return {start.u + du, start.v + dv};
+}
+
+inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, const TexelStart& start, std::int32_t count,
+                         const TexelSteps& steps)
+{
+    DrawTexelRunPlain(out, texels, start.u, start.v, steps.du, steps.dv, count);
 }
 
 #endif
+
+// The run from positions u and v.
+inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
+                         std::int32_t count, const TexelSteps& steps)
+{
+    DrawTexelRun(out, texels, TexelStartAt(u, v, steps), count, steps);
+}
