@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-#include "gfx/lane_lookup.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // out[k] = texels[(v_k >> 24) << 8 | (u_k >> 24)] for k < count, where
 // u_k = u + k du and v_k = v + k dv, modulo 2^32: the rule, a pixel at a
@@ -38,16 +40,23 @@ struct TexelSteps {
     {}
 };
 
-// The offsets of eight texels from eight positions, four in each pair of
-// vectors: the row byte of v above the column byte of u. The arithmetic
-// shift keeps each offset sign-extended, so that the saturating pack keeps
-// all 16 bits.
-inline __m128i EightOffsets(__m128i u0, __m128i v0, __m128i u1, __m128i v1)
+// The eight texels at the positions in the lanes of u0, v0 (the first
+// four) and u1, v1 into out. Interleaving the bytes of u and v puts each
+// lane's top byte of v over its top byte of u in one 16-bit word, which is
+// the texel's offset: no shifts, masks or packing.
+inline void LookUpEightTexels(std::uint8_t* out, const std::uint8_t* texels, __m128i u0, __m128i v0, __m128i u1,
+                              __m128i v1)
 {
-    const __m128i rowBits = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u));
-    const __m128i a = _mm_or_si128(_mm_and_si128(_mm_srai_epi32(v0, 16), rowBits), _mm_srli_epi32(u0, 24));
-    const __m128i b = _mm_or_si128(_mm_and_si128(_mm_srai_epi32(v1, 16), rowBits), _mm_srli_epi32(u1, 24));
-    return _mm_packs_epi32(a, b);
+    const __m128i first = _mm_unpacklo_epi8(u0, v0), second = _mm_unpackhi_epi8(u0, v0);
+    const __m128i third = _mm_unpacklo_epi8(u1, v1), fourth = _mm_unpackhi_epi8(u1, v1);
+    out[0] = texels[_mm_extract_epi16(first, 3)];
+    out[1] = texels[_mm_extract_epi16(first, 7)];
+    out[2] = texels[_mm_extract_epi16(second, 3)];
+    out[3] = texels[_mm_extract_epi16(second, 7)];
+    out[4] = texels[_mm_extract_epi16(third, 3)];
+    out[5] = texels[_mm_extract_epi16(third, 7)];
+    out[6] = texels[_mm_extract_epi16(fourth, 3)];
+    out[7] = texels[_mm_extract_epi16(fourth, 7)];
 }
 
 // The same bytes as DrawTexelRunPlain, eight texels at a time, their
@@ -57,23 +66,39 @@ inline __m128i EightOffsets(__m128i u0, __m128i v0, __m128i u1, __m128i v1)
 // before it, are put back: no branch on a short run's length, no positions
 // made afresh. So the eight bytes after the run must be there to read and
 // write; they keep their values.
-inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
-                         std::int32_t count, const TexelSteps& steps)
+// A run's start in lanes: lane k holds the position k steps on, so that
+// rows can step the lanes themselves.
+struct TexelStart {
+    __m128i u, v;
+};
+inline TexelStart TexelStartAt(std::uint32_t u, std::uint32_t v, const TexelSteps& steps)
+{
+    return {_mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), steps.u0),
+            _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps.v0)};
+}
+inline TexelStart Advanced(const TexelStart& start, std::uint32_t du, std::uint32_t dv)
+{
+    return {_mm_add_epi32(start.u, _mm_set1_epi32(static_cast<int>(du))),
+            _mm_add_epi32(start.v, _mm_set1_epi32(static_cast<int>(dv)))};
+}
+
+inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, const TexelStart& start, std::int32_t count,
+                         const TexelSteps& steps)
 {
     if (count < 1) return;
-    __m128i u0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), steps.u0);
-    __m128i v0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps.v0);
+    __m128i u0 = start.u;
+    __m128i v0 = start.v;
     __m128i u1 = _mm_add_epi32(u0, steps.u4), v1 = _mm_add_epi32(v0, steps.v4);
     std::uint8_t* const end = out + count;
     const __m128i after = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end));
     for (; out + 8 < end; out += 8) {
-        LookUpEightBytes(out, texels, EightOffsets(u0, v0, u1, v1));
+        LookUpEightTexels(out, texels, u0, v0, u1, v1);
         u0 = _mm_add_epi32(u0, steps.u8);
         v0 = _mm_add_epi32(v0, steps.v8);
         u1 = _mm_add_epi32(u1, steps.u8);
         v1 = _mm_add_epi32(v1, steps.v8);
     }
-    LookUpEightBytes(out, texels, EightOffsets(u0, v0, u1, v1));
+    LookUpEightTexels(out, texels, u0, v0, u1, v1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(end), after);
 }
 
@@ -84,10 +109,29 @@ struct TexelSteps {
     TexelSteps(std::uint32_t uStep, std::uint32_t vStep) : du(uStep), dv(vStep) {}
 };
 
-inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
-                         std::int32_t count, const TexelSteps& steps)
+struct TexelStart {
+    std::uint32_t u, v;
+};
+inline TexelStart TexelStartAt(std::uint32_t u, std::uint32_t v, const TexelSteps&)
 {
-    DrawTexelRunPlain(out, texels, u, v, steps.du, steps.dv, count);
+    return {u, v};
+}
+inline TexelStart Advanced(const TexelStart& start, std::uint32_t du, std::uint32_t dv)
+{
+    return {start.u + du, start.v + dv};
+}
+
+inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, const TexelStart& start, std::int32_t count,
+                         const TexelSteps& steps)
+{
+    DrawTexelRunPlain(out, texels, start.u, start.v, steps.du, steps.dv, count);
 }
 
 #endif
+
+// The run from positions u and v.
+inline void DrawTexelRun(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t u, std::uint32_t v,
+                         std::int32_t count, const TexelSteps& steps)
+{
+    DrawTexelRun(out, texels, TexelStartAt(u, v, steps), count, steps);
+}

@@ -120,13 +120,14 @@ struct RowPages {
 // pixel-at-a-time rule gives those bytes.
 template <Fill Kind, bool OwnTexture>
 inline void DrawSpan(const RowPages& pages, const std::uint8_t* texels, std::int32_t left, std::int32_t right, Fixed u,
-                     Fixed v, Fixed s, Fixed du, Fixed dv, Fixed ds, const SpanSteps<Kind>& steps)
+                     Fixed v, Fixed s, TexelStart start, Fixed du, Fixed dv, Fixed ds, const SpanSteps<Kind>& steps)
 {
     if (left < 1) {
         const Fixed skipped = static_cast<Fixed>(-left);
         u += du * skipped;
         v += dv * skipped;
         s += ds * skipped;
+        if constexpr (Kind != Fill::Shaded && !OwnTexture) start = Advanced(start, du * skipped, dv * skipped);
         left = 1;
     }
     if (left >= 321) return;
@@ -140,7 +141,7 @@ inline void DrawSpan(const RowPages& pages, const std::uint8_t* texels, std::int
     } else if constexpr (OwnTexture) {
         DrawTexelRunPlain(out, texels, u, v, du, dv, count);
     } else {
-        DrawTexelRun(out, texels, u, v, count, steps.texel);
+        DrawTexelRun(out, texels, start, count, steps.texel);
     }
     if constexpr (Kind == Fill::Both) DrawShadeRun(pages.shadedRow + column, s, count, steps.shade);
 }
@@ -174,16 +175,24 @@ void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, const Ro
         }
         const Fixed offset = rowOffset + 320 * skipped;
         RowPages row{pages.row + offset, Shades ? pages.shadedRow + offset : nullptr};
+        // The texels' lanes are stepped row by row as they are, not made
+        // afresh from u and v on every row.
+        constexpr bool Lanes = Kind != Fill::Shaded && !OwnTexture;
+        TexelStart start{};
+        if constexpr (Lanes) start = TexelStartAt(lu, lv, steps.texel);
         for (; y < end; ++y) {
             const std::int32_t a = IntegerPart(lx), b = IntegerPart(rx);
             if (a <= b) [[likely]] {
-                DrawSpan<Kind, OwnTexture>(row, texels, a, b, lu, lv, ls, du, dv, ds, steps);
+                DrawSpan<Kind, OwnTexture>(row, texels, a, b, lu, lv, ls, start, du, dv, ds, steps);
             } else {
                 const Fixed stepped = static_cast<Fixed>(y - first);
                 const Fixed rs = Shades ? (r.s + r.ds * stepped) << 8 : 0;
-                DrawSpan<Kind, OwnTexture>(row, texels, b, a, (r.u + r.du * stepped) << 8, (r.v + r.dv * stepped) << 8,
-                                           rs, du, dv, ds, steps);
+                const Fixed ru = (r.u + r.du * stepped) << 8, rv = (r.v + r.dv * stepped) << 8;
+                TexelStart rightStart{};
+                if constexpr (Lanes) rightStart = TexelStartAt(ru, rv, steps.texel);
+                DrawSpan<Kind, OwnTexture>(row, texels, b, a, ru, rv, rs, rightStart, du, dv, ds, steps);
             }
+            if constexpr (Lanes) start = Advanced(start, ldu, ldv);
             lx += l.dx;
             rx += r.dx;
             lu += ldu;

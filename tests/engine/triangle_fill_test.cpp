@@ -383,4 +383,46 @@ TEST(BothKindsFillTest, AShadedPageThatIsTheTextureIsShadedAfterTheTexelsAreRead
     EXPECT_EQ(texture->bytes, textureAlone->bytes);
 }
 
+// A texture whose texel is its own row (or column) byte turns the textured
+// fill into the shaded fill of the v (or u) coordinates, whose colours step
+// one scalar a row: the texels' lanes, stepped row by row, moved on where a
+// run is cut at the page's left edge and made afresh where the edges have
+// crossed, must land on the same bytes. Random triangles, wild, near and on
+// the page, many cut at the left edge.
+class TexelsAsShadesTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TexelsAsShadesTest, TheTexturedFillGivesTheShadedFillOfItsCoordinate)
+{
+    const bool byRow = GetParam();
+    auto texture = std::make_unique<Page>();
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) texture->bytes[256 * v + u] = static_cast<std::uint8_t>(byRow ? v : u);
+    }
+    auto textured = std::make_unique<Page>(), shaded = std::make_unique<Page>();
+    std::mt19937 random(byRow ? 13 : 17);
+    std::uniform_int_distribution<int> wide(-32768, 32767), near(-400, 700), onPage(0, 320), leftEdge(-60, 40);
+    for (int k = 0; k < 3000; ++k) {
+        textured->bytes.fill(Untouched);
+        shaded->bytes.fill(Untouched);
+        std::int16_t v[12];
+        for (int i = 0; i < 12; ++i) {
+            const bool place = i % 4 < 2, column = i % 4 == 0;
+            int value = wide(random);
+            if (k % 4 == 1) value = near(random);
+            if (k % 4 == 2 && place) value = onPage(random);
+            if (k % 4 == 3 && place) value = column ? leftEdge(random) : onPage(random) % 200;
+            v[i] = static_cast<std::int16_t>(value);
+        }
+        // Corners (x, y, u, v) in v[0 .. 3], v[4 .. 7], v[8 .. 11].
+        DrawTriangleTextured(v[0], v[1], v[4], v[5], v[8], v[9], v[2], v[3], v[6], v[7], v[10], v[11], texture.get(),
+                             textured.get());
+        const int c = byRow ? 3 : 2;
+        DrawTriangleShaded(v[0], v[1], v[4], v[5], v[8], v[9], 0, v[c], 0, v[c + 4], 0, v[c + 8], nullptr,
+                           shaded.get());
+        ASSERT_EQ(textured->bytes, shaded->bytes) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsAndColumns, TexelsAsShadesTest, ::testing::Bool());
+
 }  // namespace
