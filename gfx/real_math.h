@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 // The extended-precision value of pi.
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
@@ -72,4 +73,33 @@ inline std::int32_t RoundDot(const float* r, std::int16_t x, std::int16_t y, std
     }
     const long double lx = x, ly = y, lz = z;
     return Round(lx * r[0] + ly * r[1] + lz * r[2]);
+}
+
+// Round(a sin(Pi t / p)) and Round(a cos(Pi t / p)) with the sine in
+// extended precision, as the effects' motions take them from Ticks. For an
+// amplitude up to 4096 and t below 16384 p (an angle below 2^16), the angle
+// in double lies within 2^-35 of the extended one and so do the two sines,
+// both within an ulp of their angle's; the product in double is then under
+// 2^-22 from the extended one and decides the nearest integer unless it
+// falls near a half, where the extended product itself is rounded.
+inline std::int32_t RoundSine(std::int32_t a, std::uint32_t t, std::int32_t p)
+{
+    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
+    if (t < 16384.0 * p && std::abs(a) <= 4096) {
+        const double y = a * std::sin(static_cast<double>(Pi) * t / p);
+        const double nearest = std::rint(y);
+        if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    }
+    return Round(a * std::sin(Pi * t / p));
+}
+
+inline std::int32_t RoundCosine(std::int32_t a, std::uint32_t t, std::int32_t p)
+{
+    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
+    if (t < 16384.0 * p && std::abs(a) <= 4096) {
+        const double y = a * std::cos(static_cast<double>(Pi) * t / p);
+        const double nearest = std::rint(y);
+        if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    }
+    return Round(a * std::cos(Pi * t / p));
 }

@@ -66,7 +66,7 @@ std::uint16_t BreathRoll(std::uint32_t t)
 
 std::uint16_t BreathTilt(std::uint32_t t)
 {
-    return static_cast<std::uint16_t>(Round(3512 * std::cos(Pi * t / 2024)));
+    return static_cast<std::uint16_t>(RoundCosine(3512, t, 2024));
 }
 
 std::int16_t BreathSlide(std::uint32_t t)

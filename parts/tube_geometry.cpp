@@ -1,6 +1,7 @@
 #include "parts/tube_geometry.h"
 
 #include <cmath>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,6 +38,16 @@ std::int16_t FogShade(std::int16_t depth)
     return static_cast<std::int16_t>(depth / FogDepthStep - FogOffset);
 }
 
+// Every ring's sway at every remainder u = -255 .. 255, each made by the
+// formula on its first use: the remainders move on once in 200 ticks, and
+// the frame would otherwise take 15 extended sines, which the page works
+// out in software.
+constexpr int SwayRemainders = 511;
+struct SwayValues {
+    bool made[TubeRings][SwayRemainders];
+    std::int16_t sway[TubeRings][SwayRemainders];
+};
+
 }  // namespace
 
 void BuildRingCircle(std::int16_t* circle)
@@ -51,9 +62,15 @@ void BuildTubeSway(std::uint32_t q, std::int16_t* sway)
     // q stays far below 2^31 (it counts 800-unit steps of 4 T), so the
     // difference is an ordinary signed one.
     const auto steps = static_cast<std::int32_t>(q);
+    static SwayValues values{};
     for (int n = 0; n < TubeRings; ++n) {
         const std::int32_t u = (n - steps) % 256;
-        sway[n] = static_cast<std::int16_t>(Round(SwayStep * n * std::sin(Pi * u / 5)));
+        const auto k = static_cast<std::size_t>(u + 255);
+        if (!values.made[n][k]) {
+            values.sway[n][k] = static_cast<std::int16_t>(Round(SwayStep * n * std::sin(Pi * u / 5)));
+            values.made[n][k] = true;
+        }
+        sway[n] = values.sway[n][k];
     }
 }
 

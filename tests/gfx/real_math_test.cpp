@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <utility>
@@ -150,6 +151,41 @@ TEST(RealMath, RoundDotEqualsRoundingTheExtendedSum)
     for (const DotCase& c : cases) {
         ASSERT_EQ(RoundDot(c.r, c.x, c.y, c.z), ExtendedRoundDot(c.r, c.x, c.y, c.z))
             << c.r[0] << " " << c.r[1] << " " << c.r[2] << " at " << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+// The motions' sines and cosines rounded in double give Round of the
+// extended product: at every t below 2^17 for the amplitudes and periods
+// the tubes and the 3d object take; on the ties and near-ties that periods
+// of 3, 6 and 63 make; and past the amplitudes and angles where the double
+// decides.
+TEST(RealMath, RoundSineAndCosineEqualRoundingTheExtendedProduct)
+{
+    struct Motion {
+        std::int32_t a, p;
+        std::uint32_t from, to;
+    };
+    std::vector<Motion> motions;
+    for (const auto& [a, p] : std::initializer_list<std::pair<std::int32_t, std::int32_t>>{
+             {512, 256}, {900, 512}, {3512, 2024}, {140, 428}, {140, 400}, {340, 256}, {340, 412}, {20, 128}}) {
+        motions.push_back({a, p, 0, 1u << 17});
+    }
+    for (const auto& [a, p] :
+         std::initializer_list<std::pair<std::int32_t, std::int32_t>>{{1, 6}, {3, 3}, {5, 63}, {-5, 63}, {4096, 3}}) {
+        motions.push_back({a, p, 0, 5000});
+    }
+    motions.push_back({4097, 256, 0, 5000});
+    motions.push_back({-10000, 412, 0, 5000});
+    motions.push_back({140, 428, 16384 * 428 - 3000, 16384 * 428 + 3000});
+    motions.push_back({5, 63, 16384 * 63 - 3000, 16384 * 63 + 3000});
+    motions.push_back({900, 512, 4294967295u - 3000, 4294967295u});
+    for (const Motion& m : motions) {
+        for (std::uint32_t t = m.from; t < m.to; ++t) {
+            ASSERT_EQ(RoundSine(m.a, t, m.p), Round(m.a * std::sin(Pi * t / m.p)))
+                << m.a << " sin at " << t << " / " << m.p;
+            ASSERT_EQ(RoundCosine(m.a, t, m.p), Round(m.a * std::cos(Pi * t / m.p)))
+                << m.a << " cos at " << t << " / " << m.p;
+        }
     }
 }
 

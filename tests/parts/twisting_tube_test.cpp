@@ -130,6 +130,23 @@ TEST(TubeShape, SwayUsesTheTruncatingRemainderOfRingMinusStep)
     }
 }
 
+// The sways that the frames keep from earlier steps are the formula's, on
+// the way up through four turns of the remainder and back down.
+TEST(TubeShape, SwayOfEveryStepIsTheFormulasWhenever)
+{
+    std::vector<std::uint32_t> steps;
+    for (std::uint32_t q = 0; q < 1100; ++q) steps.push_back(q);
+    for (std::uint32_t q = 1100; q-- > 0;) steps.push_back(q);
+    for (const std::uint32_t q : steps) {
+        std::int16_t sway[TubeRings];
+        BuildTubeSway(q, sway);
+        for (int n = 0; n < TubeRings; ++n) {
+            const int u = (n - static_cast<int>(q)) % 256;
+            ASSERT_EQ(sway[n], static_cast<std::int16_t>(Round(8.0L * n * std::sin(Pi * u / 5)))) << q << " " << n;
+        }
+    }
+}
+
 TEST(TubeShape, MatrixIsARollWithATilt)
 {
     EnsureSines();
