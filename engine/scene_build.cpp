@@ -68,11 +68,6 @@ void CheckRoom(const Mesh& mesh)
     }
 }
 
-long double Dot(const float row[3], long double x, long double y, long double z)
-{
-    return x * row[0] + y * row[1] + z * row[2];
-}
-
 std::int64_t Clamp(std::int64_t v, std::int64_t least, std::int64_t greatest)
 {
     return v < least ? least : v > greatest ? greatest : v;
@@ -84,13 +79,13 @@ void ProjectPoints(const Mesh& mesh, const Rotation& r, std::int16_t centreX, st
                    std::int16_t depthOffset)
 {
     for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
-        const long double x = Add16(mesh.X[i], ViewOffset.x);
-        const long double y = Add16(mesh.Y[i], ViewOffset.y);
-        const long double z = Add16(mesh.Z[i], ViewOffset.z);
+        const std::int16_t x = Add16(mesh.X[i], ViewOffset.x);
+        const std::int16_t y = Add16(mesh.Y[i], ViewOffset.y);
+        const std::int16_t z = Add16(mesh.Z[i], ViewOffset.z);
         const std::uint16_t s = static_cast<std::uint16_t>(PointTotal + i);
 
         // Taken as 16 bits first, so that every stored depth is -3 or less.
-        std::int16_t depth = Add16(Round(Dot(r.m[2], x, y, z)), depthOffset);
+        std::int16_t depth = Add16(RoundDot(r.m[2], x, y, z), depthOffset);
         if (depth >= -3) depth = -3;
 
         const std::int32_t scaled =
@@ -103,8 +98,8 @@ void ProjectPoints(const Mesh& mesh, const Rotation& r, std::int16_t centreX, st
 
         // The products stay far inside 32 bits: coordinates are 16-bit and
         // the rotation keeps lengths.
-        const std::int64_t px = std::int64_t{Round(Dot(r.m[0], x, y, z))} * 256;
-        const std::int64_t py = std::int64_t{Round(Dot(r.m[1], x, y, z))} * 256;
+        const std::int64_t px = std::int64_t{RoundDot(r.m[0], x, y, z)} * 256;
+        const std::int64_t py = std::int64_t{RoundDot(r.m[1], x, y, z)} * 256;
         const std::int32_t sx = static_cast<std::int32_t>(Clamp(px / w, -16000, 16000));
         const std::int32_t sy = static_cast<std::int32_t>(Clamp(py / w, -16000, 16000));
 
@@ -170,9 +165,9 @@ std::uint16_t KeepVisibleFaces(const Mesh& mesh)
     return kept;
 }
 
-std::uint8_t TextureCoordinate(const float row[3], long double nx, long double ny, long double nz)
+std::uint8_t TextureCoordinate(const float row[3], std::int16_t nx, std::int16_t ny, std::int16_t nz)
 {
-    return static_cast<std::uint8_t>(Clamp(Round(Dot(row, nx, ny, nz)) + 128, 0, 255));
+    return static_cast<std::uint8_t>(Clamp(RoundDot(row, nx, ny, nz) + 128, 0, 255));
 }
 
 // Rows one and two of the identity, which type 4 without offsets turns by.
@@ -195,9 +190,9 @@ void MapNormals(const Mesh& mesh, const Rotation& n)
         return;
     }
     for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
-        const long double nx = mesh.NX[i] - 128;
-        const long double ny = mesh.NY[i] - 128;
-        const long double nz = mesh.NZ[i] - 128;
+        const auto nx = static_cast<std::int16_t>(mesh.NX[i] - 128);
+        const auto ny = static_cast<std::int16_t>(mesh.NY[i] - 128);
+        const auto nz = static_cast<std::int16_t>(mesh.NZ[i] - 128);
         const std::uint16_t s = static_cast<std::uint16_t>(PointTotal + i);
         TexU[s] = TextureCoordinate(n.m[0], nx, ny, nz);
         TexV[s] = TextureCoordinate(n.m[1], nx, ny, nz);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 // The extended-precision value of pi.
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
@@ -48,4 +49,57 @@ inline std::int32_t RoundProduct(long double a, long double b)
     const double nearest = std::rint(y);
     if (std::fabs(y) < Largest && std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
     return Round(a * b);
+}
+
+// Round(x r[0] + y r[1] + z r[2]) with the sum taken in extended precision,
+// left to right, for 16-bit integers and single-precision r, as the
+// projections take it. Each product has at most 16 + 24 significant bits
+// and is exact in double. With B = |x r[0]| + |y r[1]| + |z r[2]|, the two
+// sums in double lie within 2^-52 B of the exact sum and the extended ones
+// within 2^-63 B (the page's, 2^-112 B), so for B below 2^20 the double sum
+// is under 2^-31 from the extended one and decides the nearest integer
+// unless it falls near a half, where the extended sum itself is rounded.
+inline std::int32_t RoundDot(const float* r, std::int16_t x, std::int16_t y, std::int16_t z)
+{
+    constexpr double Largest = 1 << 20;
+    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
+    const double p0 = x * static_cast<double>(r[0]);
+    const double p1 = y * static_cast<double>(r[1]);
+    const double p2 = z * static_cast<double>(r[2]);
+    const double sum = p0 + p1 + p2;
+    const double nearest = std::rint(sum);
+    if (std::fabs(p0) + std::fabs(p1) + std::fabs(p2) < Largest && std::fabs(sum - nearest) < NearHalf) {
+        return static_cast<std::int32_t>(nearest);
+    }
+    const long double lx = x, ly = y, lz = z;
+    return Round(lx * r[0] + ly * r[1] + lz * r[2]);
+}
+
+// Round(a sin(Pi t / p)) and Round(a cos(Pi t / p)) with the sine in
+// extended precision, as the effects' motions take them from Ticks. For an
+// amplitude up to 4096 and t below 16384 p (an angle below 2^16), the angle
+// in double lies within 2^-35 of the extended one and so do the two sines,
+// both within an ulp of their angle's; the product in double is then under
+// 2^-22 from the extended one and decides the nearest integer unless it
+// falls near a half, where the extended product itself is rounded.
+inline std::int32_t RoundSine(std::int32_t a, std::uint32_t t, std::int32_t p)
+{
+    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
+    if (t < 16384.0 * p && std::abs(a) <= 4096) {
+        const double y = a * std::sin(static_cast<double>(Pi) * t / p);
+        const double nearest = std::rint(y);
+        if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    }
+    return Round(a * std::sin(Pi * t / p));
+}
+
+inline std::int32_t RoundCosine(std::int32_t a, std::uint32_t t, std::int32_t p)
+{
+    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
+    if (t < 16384.0 * p && std::abs(a) <= 4096) {
+        const double y = a * std::cos(static_cast<double>(Pi) * t / p);
+        const double nearest = std::rint(y);
+        if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    }
+    return Round(a * std::cos(Pi * t / p));
 }

@@ -1,6 +1,7 @@
 #include "parts/breathing_tube.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -69,7 +70,7 @@ std::uint16_t BreathRoll(std::uint32_t t)
 
 std::uint16_t BreathTilt(std::uint32_t t)
 {
-    return static_cast<std::uint16_t>(Round(3512 * std::cos(Pi * t / 2024)));
+    return static_cast<std::uint16_t>(RoundCosine(3512, t, 2024));
 }
 
 std::int16_t BreathSlide(std::uint32_t t)
@@ -96,8 +97,19 @@ std::int16_t Breathe(std::int16_t base, std::uint32_t phase)
 {
     // 1.5 + SinTable[2 phase rem 2048] / 2, which BreathFactors holds at
     // phase rem 1024 (2048 divides 2^32: the wrap of 2 phase changes nothing).
-    const long double factor = BreathFactors[phase % BreathFactorCount];
-    return static_cast<std::int16_t>(Round(base * factor));
+    // Each factor is 1.5 plus half a single that is 0, above 2^-8 or lost
+    // in the extended sum (the sine at pi), so its bits run from 2^0 to
+    // 2^-32 at the least: it and its product with a 16-bit base are exact
+    // in double and round as the extended product does, without the page's
+    // software long double.
+    static const std::array<double, BreathFactorCount> factors = [] {
+        std::array<double, BreathFactorCount> f{};
+        for (int j = 0; j < BreathFactorCount; ++j)
+            f[static_cast<std::size_t>(j)] = static_cast<double>(BreathFactors[j]);
+        return f;
+    }();
+    const double factor = factors[phase % BreathFactorCount];
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(std::rint(base * factor)));
 }
 
 void ProjectBreathingTube(std::int16_t slide)

@@ -49,27 +49,27 @@ std::vector<std::uint16_t> ReliefOffsets;
 
 std::int32_t LightColumn(std::uint32_t t)
 {
-    return 128 - Round(140 * std::sin(Pi * t / 428));
+    return 128 - RoundSine(140, t, 428);
 }
 
 std::int32_t LightRow(std::uint32_t t)
 {
-    return 128 - Round(140 * std::cos(Pi * t / 400));
+    return 128 - RoundCosine(140, t, 400);
 }
 
 std::int32_t SwingP(std::uint32_t t)
 {
-    return Round(340 * std::cos(Pi * t / 256));
+    return RoundCosine(340, t, 256);
 }
 
 std::int32_t SwingQ(std::uint32_t t)
 {
-    return Round(340 * std::cos(Pi * t / 412));
+    return RoundCosine(340, t, 412);
 }
 
 std::int16_t ObjectDepth(std::uint32_t t)
 {
-    return static_cast<std::int16_t>(Round(20 * std::sin(Pi * t / 128)) - 50);
+    return static_cast<std::int16_t>(RoundSine(20, t, 128) - 50);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "parts/tube_geometry.h"
 
 #include <cmath>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,11 +115,10 @@ TubeMatrix MakeTubeMatrix(std::uint16_t a1, std::uint16_t a2, std::uint16_t a3)
 TubeVertex ProjectTubePoint(std::int16_t x, std::int16_t y, std::int16_t z, const TubeMatrix& matrix)
 {
     const float* M = matrix.M;
-    const long double px = x, py = y, pz = z;
-    auto d = static_cast<std::int16_t>(Round(px * M[6] + py * M[7] + pz * M[8]));
+    auto d = static_cast<std::int16_t>(RoundDot(M + 6, x, y, z));
     if (d <= 0) d = 1;
-    const std::int32_t sx = Round(px * M[0] + py * M[1] + pz * M[2]);
-    const std::int32_t sy = Round(px * M[3] + py * M[4] + pz * M[5]);
+    const std::int32_t sx = RoundDot(M, x, y, z);
+    const std::int32_t sy = RoundDot(M + 3, x, y, z);
     return {ScreenCoordinate(sx, d, CentreColumn), ScreenCoordinate(sy, d, CentreRow), d};
 }
 

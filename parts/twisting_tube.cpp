@@ -48,12 +48,12 @@ std::uint16_t TwistRoll(std::uint32_t t)
 
 std::uint16_t TwistTilt(std::uint32_t t)
 {
-    return static_cast<std::uint16_t>(Round(512 * std::cos(Pi * t / 256)));
+    return static_cast<std::uint16_t>(RoundCosine(512, t, 256));
 }
 
 std::uint16_t TwistTumble(std::uint32_t t)
 {
-    return static_cast<std::uint16_t>(Round(900 * std::sin(Pi * t / 512)));
+    return static_cast<std::uint16_t>(RoundSine(900, t, 512));
 }
 
 std::int16_t TwistSlide(std::uint32_t t)

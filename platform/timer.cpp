@@ -94,9 +94,17 @@ void ReturnToTimerPlace(const TimerPlace& place)
 std::uint32_t Ticks()
 {
     const TimerState& t = Timer();
+    const std::uint64_t units = ClockUnits() - t.baseUnits;
+    // Below 2^43 units (2.4 hours of nanoseconds) the product with the input
+    // clock, below 2^21, fits 64 bits, which the page's wasm divides in one
+    // operation and not by a call; the breathing tube reads Ticks for every
+    // point it projects.
+    if (units < (std::uint64_t{1} << 43)) {
+        return t.base + static_cast<std::uint32_t>(units * 1193182u / (t.unitsPerSecond * 257u * t.rate));
+    }
     // 128 bits: nanoseconds times the timer's input clock pass 2^64 after
     // four hours.
-    const unsigned __int128 elapsed = ClockUnits() - t.baseUnits;
+    const unsigned __int128 elapsed = units;
     const unsigned __int128 ticks =
         elapsed * 1193182u / (static_cast<unsigned __int128>(t.unitsPerSecond) * 257u * t.rate);
     return t.base + static_cast<std::uint32_t>(ticks);

@@ -21,12 +21,14 @@
 #include "engine/texture.h"
 #include "gdm/test_modules.h"
 #include "gfx/block_store.h"
+#include "gfx/build_time_values.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
 #include "gfx/pcx.h"
 #include "part_test_support.h"
 #include "parts/run_data.h"
+#include "parts/twisting_tube.h"
 #include "parts/voxel_landscape.h"
 #include "platform/display.h"
 #include "platform/kit.h"
@@ -163,6 +165,43 @@ TEST(BreathShape, BreatheSwingsBetweenOneAndTwoTimesTheBase)
         {0, 300, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Breathe(c.base, c.phase), c.breathed) << c.base << " at " << c.phase;
+}
+
+// Breathe in double gives the extended product's rounding for every base
+// and every factor.
+TEST(BreathShape, BreatheRoundsAsTheExtendedProductForEveryBaseAndPhase)
+{
+    for (std::uint32_t phase = 0; phase < BreathFactorCount; ++phase) {
+        const long double factor = BreathFactors[phase];
+        for (std::int32_t base = -32768; base <= 32767; ++base) {
+            const auto expected = static_cast<std::int16_t>(Round(base * factor));
+            ASSERT_EQ(Breathe(static_cast<std::int16_t>(base), phase), expected) << base << " at " << phase;
+        }
+    }
+}
+
+// Every point of every tick the effect can show (30.7 s in the show at 232
+// ticks a second, and on to 35 s) projects as by the extended sums.
+TEST(BreathShape, ProjectionInDoubleGivesTheExtendedSumsPointsAtEveryTick)
+{
+    if (SinTable[512] != 1.0f) InitEngine();
+    std::int16_t circle[RingCircleEntries];
+    std::int16_t sway[TubeRings];
+    BuildRingCircle(circle);
+    for (std::uint32_t t = 0; t < 8192; ++t) {
+        BuildTubeSway(BreathRingStep(t), sway);
+        const TubeMatrix matrix = MakeTubeMatrix(BreathRoll(t), BreathTilt(t), TwistTumble(t));
+        for (std::uint32_t n = 0; n < TubeRings; ++n) {
+            const auto z = static_cast<std::int16_t>((static_cast<int>(n) - 4) * 600 + BreathSlide(t));
+            for (std::uint32_t m = 0; m < BreathSegments; ++m) {
+                const auto x0 = static_cast<std::int16_t>(sway[n] + circle[16 * m % 256]);
+                const std::int16_t y0 = circle[(16 * m + 64) % 256];
+                const std::int16_t x = Breathe(x0, 4 * m + 15 * n + t);
+                const std::int16_t y = Breathe(y0, 4 * m + 25 * n + t);
+                ASSERT_TRUE(ProjectsAsExtended(x, y, z, matrix)) << "T " << t;
+            }
+        }
+    }
 }
 
 class BreathingTubeTest : public ::testing::Test {

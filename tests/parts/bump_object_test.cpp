@@ -23,6 +23,7 @@
 #include "engine/object_file.h"
 #include "engine/object_prep.h"
 #include "engine/radial_textures.h"
+#include "engine/rotation.h"
 #include "engine/scene_arrays.h"
 #include "engine/scene_build.h"
 #include "engine/scene_objects.h"
@@ -408,6 +409,27 @@ TEST_F(BumpObjectTest, FrameLightsTheReliefAndBuildsTheBallFromTicks)
         auto blurred = std::make_unique<Page>(*screen);
         BlurPageInto(*PageB, *blurred);
         EXPECT_EQ(screen->bytes, blurred->bytes);
+    }
+}
+
+// Every point of the ball turned as at every tick the effect can show
+// (46.1 s in the show at 58 ticks a second, and on to 70 s): the turn's
+// sums rounded in double are those of the extended sums. (Its normals are
+// kept as they are: type 4 with no offsets.)
+TEST_F(BumpObjectTest, TurnRoundedInDoubleGivesTheExtendedSumsAtEveryTick)
+{
+    ASSERT_EQ(ViewOffset.x | ViewOffset.y | ViewOffset.z, 0);
+    for (std::uint32_t t = 0; t < 4096; ++t) {
+        const Rotation r =
+            MakeRotation(static_cast<std::uint16_t>(16 * SwingQ(t)), static_cast<std::uint16_t>(16 * SwingP(t)),
+                         static_cast<std::uint16_t>(128 * t));
+        for (std::uint32_t i = 0; i <= Ball.PointMax; ++i) {
+            for (const auto& row : r.m) {
+                ASSERT_EQ(RoundDot(row, Ball.X[i], Ball.Y[i], Ball.Z[i]),
+                          ExtendedRoundDot(row, Ball.X[i], Ball.Y[i], Ball.Z[i]))
+                    << "T " << t << " point " << i;
+            }
+        }
     }
 }
 

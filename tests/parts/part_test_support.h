@@ -22,6 +22,7 @@
 #include "gfx/block_store.h"
 #include "gfx/pages.h"
 #include "gfx/palette.h"
+#include "gfx/real_math.h"
 #include "platform/keyboard.h"
 #include "platform/platform_start.h"
 #include "platform/program_settings.h"
@@ -142,4 +143,13 @@ inline void ParkPage(std::uint16_t& block, const Page& page)
     if (block == 0) block = XmsAlloc(65);
     ASSERT_NE(block, 0);
     PushPage(page, PageBytes, block);
+}
+
+// Round(x r[0] + y r[1] + z r[2]) with the sum in extended precision, left
+// to right: the projections' own form, which their rounding in double must
+// give.
+inline std::int32_t ExtendedRoundDot(const float* r, std::int16_t x, std::int16_t y, std::int16_t z)
+{
+    const long double lx = x, ly = y, lz = z;
+    return Round(lx * r[0] + ly * r[1] + lz * r[2]);
 }

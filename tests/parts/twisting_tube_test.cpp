@@ -190,6 +190,28 @@ TEST(TubeShape, ProjectionClampsTheDepthAndKeepsLow16Bits)
     }
 }
 
+// Every point of every tick the effect can show (30.7 s in the show at 464
+// ticks a second, and on to 35 s) projects as by the extended sums.
+TEST(TubeShape, ProjectionInDoubleGivesTheExtendedSumsPointsAtEveryTick)
+{
+    EnsureSines();
+    std::int16_t circle[RingCircleEntries];
+    std::int16_t sway[TubeRings];
+    BuildRingCircle(circle);
+    for (std::uint32_t t = 0; t < 16384; ++t) {
+        BuildTubeSway(TwistRingStep(t), sway);
+        const TubeMatrix matrix = MakeTubeMatrix(TwistRoll(t), TwistTilt(t), TwistTumble(t));
+        for (int n = 0; n < TubeRings; ++n) {
+            const auto z = static_cast<std::int16_t>((n - 4) * 800 + TwistSlide(t));
+            for (int m = 0; m < TwistSegments; ++m) {
+                const auto x = static_cast<std::int16_t>(sway[n] + circle[8 * m % 256]);
+                const std::int16_t y = circle[(8 * m + 64) % 256];
+                ASSERT_TRUE(ProjectsAsExtended(x, y, z, matrix)) << "T " << t;
+            }
+        }
+    }
+}
+
 TEST(TubeShape, CompositeShowsTheDifferenceUpTo128AndNeverOffsetZero)
 {
     const struct {

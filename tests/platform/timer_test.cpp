@@ -94,6 +94,33 @@ TEST_F(VirtualClockTest, SleepMovesTheVirtualClockAtOnce)
     EXPECT_EQ(Ticks(), static_cast<std::uint32_t>(2.0 * 1193182 / (257 * 10)));
 }
 
+// Past 2^43 clock units the product with the input clock no longer fits 64
+// bits: Ticks go on by the formula on both sides of it and far beyond.
+TEST_F(VirtualClockTest, TicksFollowTheFormulaAcrossTwoToThe43Units)
+{
+    for (const std::uint32_t rate : {1u, 10u, 255u}) {
+        // 4000 units a millisecond.
+        UseVirtualClock(4000);
+        SetTimerRate(rate);
+        SetTicks(0);
+        unsigned __int128 units = 0;
+        const auto expect = [&] {
+            const auto ticks = static_cast<std::uint32_t>(units * 1193182u / (std::uint64_t{4'000'000} * 257u * rate));
+            ASSERT_EQ(Ticks(), ticks) << "rate " << rate << " units " << static_cast<std::uint64_t>(units);
+        };
+        SleepMilliseconds(2199023254);
+        units += 2199023254ull * 4000;
+        for (int k = 0; k < 5; ++k) {
+            expect();
+            SleepMilliseconds(1);
+            units += 4000;
+        }
+        SleepMilliseconds(4000000000u);
+        units += 4000000000ull * 4000;
+        expect();
+    }
+}
+
 TEST(RealClockTest, TicksFollowTheWallClock)
 {
     UseRealClock();
