@@ -573,12 +573,16 @@ async function start() {
     onRuntimeInitialized: () => { programRunning = true; },
     onExit: (code) => {
       programRunning = false;
+      // The last screen is drawn before the end is told, so that whoever
+      // sees the exit code reads the screen the program ended on.
+      if (consoleDrawPending) drawConsole();
       document.body.dataset.exitCode = String(code);
       foldUnusedScreen();
       say(`The demo has ended (exit code ${code}).`);
     },
     onAbort: (what) => {
       programRunning = false;
+      if (consoleDrawPending) drawConsole();
       document.body.dataset.exitCode = 'abort';
       say(`The demo stopped on an error: ${what}`);
     },
