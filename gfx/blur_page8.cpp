@@ -227,6 +227,18 @@ void ChainRunInFourLanes(std::uint8_t* run, const std::uint16_t* sums)
 constexpr std::uint32_t VectorLanes = 16;
 constexpr std::uint32_t VectorLaneLength = RunLength / VectorLanes;
 constexpr std::uint32_t VectorWarmUp = 6;
+
+// A lane's eight bytes of one block into the run; of the first block only
+// its lowest two, the rest being the lane above's.
+inline void StoreLaneBlock(std::uint8_t* to, __m128i eight, bool firstBlock)
+{
+    if (firstBlock) {
+        const auto own = static_cast<std::uint16_t>(_mm_cvtsi128_si32(eight));
+        std::memcpy(to, &own, 2);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), eight);
+    }
+}
 // Three blocks of eight steps; of the first block only the lowest two
 // offsets are the lane's own, the rest belong to the lane above (or lie
 // above the run) and are not written.
@@ -297,13 +309,7 @@ void ChainRunInVectorLanesSse2(std::uint8_t* run, const std::uint16_t* sums)
                 const __m128i bytes = _mm_packus_epi16(column[lane], column[lane + 1]);
                 const __m128i eights[2] = {bytes, _mm_srli_si128(bytes, 8)};
                 for (std::uint32_t k = 0; k < 2; ++k) {
-                    std::uint8_t* to = run + lowest(8 * half + lane + k);
-                    if (block == 0) {
-                        const auto own = static_cast<std::uint16_t>(_mm_cvtsi128_si32(eights[k]));
-                        std::memcpy(to, &own, 2);
-                    } else {
-                        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), eights[k]);
-                    }
+                    StoreLaneBlock(run + lowest(8 * half + lane + k), eights[k], block == 0);
                 }
             }
         }
@@ -378,13 +384,7 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
             const __m128i eights[4] = {low, _mm_srli_si128(low, 8), high, _mm_srli_si128(high, 8)};
             const std::uint32_t lanes[4] = {lane, lane + 1, lane + 8, lane + 9};
             for (int k = 0; k < 4; ++k) {
-                std::uint8_t* to = run + lowest(lanes[k]);
-                if (block == 0) {
-                    const auto own = static_cast<std::uint16_t>(_mm_cvtsi128_si32(eights[k]));
-                    std::memcpy(to, &own, 2);
-                } else {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), eights[k]);
-                }
+                StoreLaneBlock(run + lowest(lanes[k]), eights[k], block == 0);
             }
         }
     }

@@ -106,6 +106,19 @@ void LightMiddleRows(std::uint8_t* lit, const std::uint8_t* r, const std::uint8_
 #endif
 
 #if defined(BUMP_LIGHT_AVX2)
+// The 32 lit bytes at a batch's offsets into the light map, eight gathered
+// into a word and stored at once.
+constexpr std::uint32_t LightBatchBytes = 32;
+inline void LightBatch(std::uint8_t* lit, const std::uint8_t* light, const std::uint16_t* from)
+{
+    for (std::uint32_t k = 0; k < LightBatchBytes; k += 8) {
+        std::uint64_t eight = 0;
+#pragma GCC unroll 8
+        for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{light[from[k + j]]} << (8 * j);
+        std::memcpy(lit + k, &eight, 8);
+    }
+}
+
 // The same, 32 slopes at a time: each batch's offsets are made in vector
 // lanes while the bytes of the one before are fetched, eight of them
 // gathered into a word and stored at once.
@@ -113,7 +126,7 @@ __attribute__((target("avx2"))) void LightMiddleRowsAvx2(std::uint8_t* lit, cons
                                                          const std::uint8_t* light, std::uint16_t shift,
                                                          std::uint32_t first, std::uint32_t end)
 {
-    constexpr std::uint32_t Lanes = 32;
+    constexpr std::uint32_t Lanes = LightBatchBytes;
     auto load = [r](std::uint32_t o) __attribute__((target("avx2")))
     {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + o));
@@ -137,13 +150,7 @@ __attribute__((target("avx2"))) void LightMiddleRowsAvx2(std::uint8_t* lit, cons
     make(first, offset[0]);
     for (std::uint32_t o = first, g = 0; o < end; o += Lanes, ++g) {
         if (o + Lanes < end) make(o + Lanes, offset[(g + 1) & 1]);
-        const std::uint16_t* from = offset[g & 1];
-        for (std::uint32_t k = 0; k < Lanes; k += 8) {
-            std::uint64_t eight = 0;
-#pragma GCC unroll 8
-            for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{light[from[k + j]]} << (8 * j);
-            std::memcpy(lit + o + k, &eight, 8);
-        }
+        LightBatch(lit + o, light, offset[g & 1]);
     }
 }
 #endif
@@ -157,7 +164,7 @@ __attribute__((target("avx2"))) void LightFromOffsetsAvx2(std::uint8_t* lit, con
                                                           const std::uint8_t* light, std::uint16_t shift,
                                                           std::uint32_t first, std::uint32_t end)
 {
-    constexpr std::uint32_t Lanes = 32;
+    constexpr std::uint32_t Lanes = LightBatchBytes;
     const __m256i moved = _mm256_set1_epi16(static_cast<short>(shift));
     alignas(32) std::uint16_t offset[2][Lanes];
     auto make = [&](std::uint32_t o, std::uint16_t * into) __attribute__((target("avx2")))
@@ -170,13 +177,7 @@ __attribute__((target("avx2"))) void LightFromOffsetsAvx2(std::uint8_t* lit, con
     make(first, offset[0]);
     for (std::uint32_t o = first, g = 0; o < end; o += Lanes, ++g) {
         if (o + Lanes < end) make(o + Lanes, offset[(g + 1) & 1]);
-        const std::uint16_t* from = offset[g & 1];
-        for (std::uint32_t k = 0; k < Lanes; k += 8) {
-            std::uint64_t eight = 0;
-#pragma GCC unroll 8
-            for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{light[from[k + j]]} << (8 * j);
-            std::memcpy(lit + o + k, &eight, 8);
-        }
+        LightBatch(lit + o, light, offset[g & 1]);
     }
 }
 #endif
