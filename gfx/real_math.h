@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 // The extended-precision value of pi.
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
@@ -35,6 +36,17 @@ inline std::int32_t Round(long double x)
 }
 #endif
 
+// The nearest integer to y where y, within 2^-21 of the value it stands
+// for, lies far enough from a half to decide that value's nearest integer
+// as well; none where the value must be rounded in extended precision.
+inline std::optional<std::int32_t> NearestIfDecided(double y)
+{
+    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
+    const double nearest = std::rint(y);
+    if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    return std::nullopt;
+}
+
 // Round(a * b) where the product is small, as the tables made every frame
 // take it: the product in double lies within 2^-31 of the extended one
 // below 2^20, so it decides the nearest integer unless it falls near a
@@ -44,10 +56,10 @@ inline std::int32_t Round(long double x)
 inline std::int32_t RoundProduct(long double a, long double b)
 {
     constexpr double Largest = 1 << 20;
-    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
     const double y = static_cast<double>(a) * static_cast<double>(b);
-    const double nearest = std::rint(y);
-    if (std::fabs(y) < Largest && std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    if (std::fabs(y) < Largest) {
+        if (const auto nearest = NearestIfDecided(y)) return *nearest;
+    }
     return Round(a * b);
 }
 
@@ -62,14 +74,11 @@ inline std::int32_t RoundProduct(long double a, long double b)
 inline std::int32_t RoundDot(const float* r, std::int16_t x, std::int16_t y, std::int16_t z)
 {
     constexpr double Largest = 1 << 20;
-    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
     const double p0 = x * static_cast<double>(r[0]);
     const double p1 = y * static_cast<double>(r[1]);
     const double p2 = z * static_cast<double>(r[2]);
-    const double sum = p0 + p1 + p2;
-    const double nearest = std::rint(sum);
-    if (std::fabs(p0) + std::fabs(p1) + std::fabs(p2) < Largest && std::fabs(sum - nearest) < NearHalf) {
-        return static_cast<std::int32_t>(nearest);
+    if (std::fabs(p0) + std::fabs(p1) + std::fabs(p2) < Largest) {
+        if (const auto nearest = NearestIfDecided(p0 + p1 + p2)) return *nearest;
     }
     const long double lx = x, ly = y, lz = z;
     return Round(lx * r[0] + ly * r[1] + lz * r[2]);
@@ -84,22 +93,16 @@ inline std::int32_t RoundDot(const float* r, std::int16_t x, std::int16_t y, std
 // falls near a half, where the extended product itself is rounded.
 inline std::int32_t RoundSine(std::int32_t a, std::uint32_t t, std::int32_t p)
 {
-    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
     if (t < 16384.0 * p && std::abs(a) <= 4096) {
-        const double y = a * std::sin(static_cast<double>(Pi) * t / p);
-        const double nearest = std::rint(y);
-        if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+        if (const auto nearest = NearestIfDecided(a * std::sin(static_cast<double>(Pi) * t / p))) return *nearest;
     }
     return Round(a * std::sin(Pi * t / p));
 }
 
 inline std::int32_t RoundCosine(std::int32_t a, std::uint32_t t, std::int32_t p)
 {
-    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
     if (t < 16384.0 * p && std::abs(a) <= 4096) {
-        const double y = a * std::cos(static_cast<double>(Pi) * t / p);
-        const double nearest = std::rint(y);
-        if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+        if (const auto nearest = NearestIfDecided(a * std::cos(static_cast<double>(Pi) * t / p))) return *nearest;
     }
     return Round(a * std::cos(Pi * t / p));
 }
