@@ -2,12 +2,13 @@
 // font, without music: the palette, the sway, the tumble, 480 projections,
 // up to 896 textured and 384 fog triangles, the name and the composite.
 // Each pass, the two drawn together as the frame draws them, and the
-// composite are also measured on their own.
+// composite are also measured on their own, and the projections.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "engine/engine_settings.h"
 #include "gfx/block_store.h"
+#include "gfx/cpu_features.h"
 #include "gfx/pages.h"
 #include "parts/twisting_tube.h"
 #include "parts/voxel_landscape.h"
@@ -34,6 +35,21 @@ void TwistingTubeFrameBench(benchmark::State& state)
     TimeFrames(state, 0, 13, [] { TwistingTubeFrame(); });
 }
 BENCHMARK(TwistingTubeFrameBench);
+
+// The 480 projections of a frame, with AVX2 (argument 1) and without.
+void TubeProjectionBench(benchmark::State& state)
+{
+    SetUpOnce();
+    SetTicks(1234);
+    TwistingTubeFrame();
+    AllowAvx2(state.range(0) != 0);
+    for (auto _ : state) {
+        ProjectTwistingTube(TwistSlide(1234));
+        benchmark::ClobberMemory();
+    }
+    AllowAvx2(true);
+}
+BENCHMARK(TubeProjectionBench)->Arg(1)->Arg(0);
 
 void TubeTexturedPassBench(benchmark::State& state)
 {

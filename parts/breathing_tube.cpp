@@ -114,6 +114,10 @@ std::int16_t Breathe(std::int16_t base, std::uint32_t phase)
 
 void ProjectBreathingTube(std::int16_t slide)
 {
+    // The points' coordinates in the order of BreathPoints, projected
+    // together.
+    constexpr int Points = BreathSegments * TubeRings;
+    std::int16_t xs[Points], ys[Points], zs[Points];
     for (int n = TubeRings - 1; n >= 0; --n) {
         const auto z = static_cast<std::int16_t>((n - RingsBehind) * RingSpacing + slide);
         const auto ring = static_cast<std::uint32_t>(n);
@@ -124,9 +128,13 @@ void ProjectBreathingTube(std::int16_t slide)
             const std::int16_t y0 = BreathCircle[(SegmentAngle * m + QuarterCircle) % RingCircleEntries];
             const std::int16_t x = Breathe(x0, SegmentPhase * segment + RingPhaseX * ring + Ticks());
             const std::int16_t y = Breathe(y0, SegmentPhase * segment + RingPhaseY * ring + Ticks());
-            BreathPoints[m][n] = ProjectTubePoint(x, y, z, BreathMatrix);
+            const int i = TubeRings * m + n;
+            xs[i] = x;
+            ys[i] = y;
+            zs[i] = z;
         }
     }
+    ProjectTubePoints(xs, ys, zs, Points, BreathMatrix, BreathPoints[0]);
 }
 
 void SetUpBreathingTube()

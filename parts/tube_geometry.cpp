@@ -10,7 +10,7 @@
 // the processor has it.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define TUBE_COMPOSITE_AVX2 1
+#define TUBE_AVX2 1
 #endif
 
 #include "engine/rotation.h"
@@ -58,7 +58,7 @@ inline void CompositeSixteen(const std::uint8_t* tube, const std::uint8_t* fog, 
 }
 #endif
 
-#if defined(TUBE_COMPOSITE_AVX2)
+#if defined(TUBE_AVX2)
 // The same 32 at a time, offsets first to end.
 __attribute__((target("avx2"))) void CompositeRangeAvx2(const std::uint8_t* tube, const std::uint8_t* fog,
                                                         std::uint8_t* screen, std::uint32_t first, std::uint32_t end)
@@ -71,6 +71,85 @@ __attribute__((target("avx2"))) void CompositeRangeAvx2(const std::uint8_t* tube
         const __m256i shown = _mm256_cmpeq_epi8(_mm256_min_epu8(v, brightest), v);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(screen + o), _mm256_and_si256(v, shown));
     }
+}
+#endif
+
+#if defined(TUBE_AVX2)
+// RoundDot's bounds: below this sum of the products' sizes, and nearer a
+// whole number than this, the double sum decides the nearest integer.
+constexpr double DecidedSumBelow = 1 << 20;
+constexpr double DecidedNearerThan = 0.5 - 1.0 / (1 << 20);
+
+// Four sums x r[0] + y r[1] + z r[2] in double, left to right, rounded as
+// rint rounds; the lanes where RoundDot would go to the extended sum are
+// cleared in decided.
+__attribute__((target("avx2"))) inline __m256d RoundedDots(__m256d x, __m256d y, __m256d z, const float* r,
+                                                           __m256d& decided)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d p0 = _mm256_mul_pd(x, _mm256_set1_pd(static_cast<double>(r[0])));
+    const __m256d p1 = _mm256_mul_pd(y, _mm256_set1_pd(static_cast<double>(r[1])));
+    const __m256d p2 = _mm256_mul_pd(z, _mm256_set1_pd(static_cast<double>(r[2])));
+    const __m256d size = _mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, p0), _mm256_andnot_pd(sign, p1)),
+                                       _mm256_andnot_pd(sign, p2));
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(p0, p1), p2);
+    const __m256d nearest = _mm256_round_pd(sum, _MM_FROUND_CUR_DIRECTION);
+    const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(sum, nearest));
+    const __m256d small = _mm256_cmp_pd(size, _mm256_set1_pd(DecidedSumBelow), _CMP_LT_OQ);
+    const __m256d clear = _mm256_cmp_pd(off, _mm256_set1_pd(DecidedNearerThan), _CMP_LT_OQ);
+    decided = _mm256_and_pd(decided, _mm256_and_pd(small, clear));
+    return nearest;
+}
+
+// (r 1024) div d + centre for four decided sums r (below 2^20, so the
+// product needs no wrap) and depths d from 1 to 32767: the quotient in
+// double is within 2^-23 of the exact one, whose distance from the next
+// whole number toward zero, where it is not whole, is at least 1/d, so its
+// truncation is the integer division's.
+__attribute__((target("avx2"))) inline __m128i ScreenCoordinates(__m256d r, __m256d d, std::int32_t centre)
+{
+    const __m256d scaled = _mm256_mul_pd(r, _mm256_set1_pd(Focal));
+    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_div_pd(scaled, d)), _mm_set1_epi32(centre));
+}
+
+// Four 16-bit coordinates as doubles.
+__attribute__((target("avx2"))) inline __m256d LoadCoordinates(const std::int16_t* from)
+{
+    return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))));
+}
+
+__attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x, const std::int16_t* y,
+                                                           const std::int16_t* z, int count, const TubeMatrix& matrix,
+                                                           TubeVertex* out)
+{
+    const float* M = matrix.M;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d px = LoadCoordinates(x + i), py = LoadCoordinates(y + i), pz = LoadCoordinates(z + i);
+        __m256d decided = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        const __m256d depth = RoundedDots(px, py, pz, M + 6, decided);
+        const __m256d across = RoundedDots(px, py, pz, M, decided);
+        const __m256d down = RoundedDots(px, py, pz, M + 3, decided);
+        // The depth's low 16 bits, 1 where they are 0 or less.
+        const __m128i low = _mm_srai_epi32(_mm_slli_epi32(_mm256_cvtpd_epi32(depth), 16), 16);
+        const __m128i d = _mm_max_epi32(low, _mm_set1_epi32(1));
+        const __m256d dd = _mm256_cvtepi32_pd(d);
+        alignas(16) std::int32_t columns[4], rows[4], depths[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(columns), ScreenCoordinates(across, dd, CentreColumn));
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows), ScreenCoordinates(down, dd, CentreRow));
+        _mm_store_si128(reinterpret_cast<__m128i*>(depths), d);
+        const int undecided = ~_mm256_movemask_pd(decided) & 15;
+        for (int k = 0; k < 4; ++k) {
+            TubeVertex& v = out[i + k];
+            if (undecided >> k & 1) [[unlikely]] {
+                v = ProjectTubePoint(x[i + k], y[i + k], z[i + k], matrix);
+            } else {
+                v = {static_cast<std::int16_t>(columns[k]), static_cast<std::int16_t>(rows[k]),
+                     static_cast<std::int16_t>(depths[k])};
+            }
+        }
+    }
+    for (; i < count; ++i) out[i] = ProjectTubePoint(x[i], y[i], z[i], matrix);
 }
 #endif
 
@@ -120,6 +199,24 @@ TubeVertex ProjectTubePoint(std::int16_t x, std::int16_t y, std::int16_t z, cons
     const std::int32_t sx = RoundDot(M, x, y, z);
     const std::int32_t sy = RoundDot(M + 3, x, y, z);
     return {ScreenCoordinate(sx, d, CentreColumn), ScreenCoordinate(sy, d, CentreRow), d};
+}
+
+void ProjectTubePointsPlain(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
+                            const TubeMatrix& matrix, TubeVertex* out)
+{
+    for (int i = 0; i < count; ++i) out[i] = ProjectTubePoint(x[i], y[i], z[i], matrix);
+}
+
+void ProjectTubePoints(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
+                       const TubeMatrix& matrix, TubeVertex* out)
+{
+#if defined(TUBE_AVX2)
+    if (CanUseAvx2()) {
+        ProjectTubePointsAvx2(x, y, z, count, matrix, out);
+        return;
+    }
+#endif
+    ProjectTubePointsPlain(x, y, z, count, matrix, out);
 }
 
 void DrawTubeTextured(const TubeRow* vertices, int segments, Page& texture, Page& destination)
@@ -214,7 +311,7 @@ void CompositeTube(const Page& tube, const Page& fog, std::uint8_t* screen)
     // offsets 16 .. 63999 in blocks, then 15 down to 1.
     if (!RangesOverlap(screen, PictureBytes, tube.data(), PageBytes) &&
         !RangesOverlap(screen, PictureBytes, fog.data(), PageBytes)) {
-#if defined(TUBE_COMPOSITE_AVX2)
+#if defined(TUBE_AVX2)
         // With AVX2 offsets 32 .. 63999 are 1999 blocks of 32, then 16 .. 31.
         static_assert((PictureBytes - 32) % 32 == 0);
         if (CanUseAvx2()) {

@@ -68,15 +68,19 @@ std::uint32_t TwistRingStep(std::uint32_t t)
 
 void ProjectTwistingTube(std::int16_t slide)
 {
-    for (int n = TubeRings - 1; n >= 0; --n) {
-        const auto z = static_cast<std::int16_t>((n - RingsBehind) * RingSpacing + slide);
-        for (int m = TwistSegments - 1; m >= 0; --m) {
-            const auto x =
-                static_cast<std::int16_t>(TwistSway[n] + TwistCircle[(SegmentAngle * m) % RingCircleEntries]);
-            const std::int16_t y = TwistCircle[(SegmentAngle * m + QuarterCircle) % RingCircleEntries];
-            TwistPoints[m][n] = ProjectTubePoint(x, y, z, TwistMatrix);
+    // The points' coordinates in the order of TwistPoints, projected
+    // together.
+    constexpr int Points = TwistSegments * TubeRings;
+    std::int16_t x[Points], y[Points], z[Points];
+    for (int m = 0; m < TwistSegments; ++m) {
+        for (int n = 0; n < TubeRings; ++n) {
+            const int i = TubeRings * m + n;
+            x[i] = static_cast<std::int16_t>(TwistSway[n] + TwistCircle[(SegmentAngle * m) % RingCircleEntries]);
+            y[i] = TwistCircle[(SegmentAngle * m + QuarterCircle) % RingCircleEntries];
+            z[i] = static_cast<std::int16_t>((n - RingsBehind) * RingSpacing + slide);
         }
     }
+    ProjectTubePoints(x, y, z, Points, TwistMatrix, TwistPoints[0]);
 }
 
 void SetUpTwistingTube()

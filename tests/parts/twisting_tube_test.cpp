@@ -212,6 +212,94 @@ TEST(TubeShape, ProjectionInDoubleGivesTheExtendedSumsPointsAtEveryTick)
     }
 }
 
+// The points projected four at a time against one at a time, on each path
+// the processor allows: the tube's frames, any 16-bit coordinates under
+// tumbles and under wide matrices (sums too large for double to decide),
+// sums that end in exactly a half (decided by the extended sum), depths at
+// 0, below it and wrapping past 16 bits, and every count up to 11, with
+// nothing written past the last point.
+TEST(TubeShape, ProjectionOfManyPointsGivesThePointsOneAtATime)
+{
+    EnsureSines();
+    struct Batch {
+        TubeMatrix matrix;
+        std::vector<std::int16_t> x, y, z;
+    };
+    std::vector<Batch> batches;
+    std::int16_t circle[RingCircleEntries];
+    std::int16_t sway[TubeRings];
+    BuildRingCircle(circle);
+    for (std::uint32_t t = 0; t < 16384; t += 37) {
+        BuildTubeSway(TwistRingStep(t), sway);
+        Batch b{MakeTubeMatrix(TwistRoll(t), TwistTilt(t), TwistTumble(t)), {}, {}, {}};
+        for (int m = 0; m < TwistSegments; ++m) {
+            for (int n = 0; n < TubeRings; ++n) {
+                b.x.push_back(static_cast<std::int16_t>(sway[n] + circle[8 * m % 256]));
+                b.y.push_back(circle[(8 * m + 64) % 256]);
+                b.z.push_back(static_cast<std::int16_t>((n - 4) * 800 + TwistSlide(t)));
+            }
+        }
+        batches.push_back(std::move(b));
+    }
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> wide(-32768, 32767), angle(0, 65535);
+    std::uniform_real_distribution<float> entry(-40.0f, 40.0f);
+    for (int k = 0; k < 200; ++k) {
+        Batch b{};
+        if (k % 2 == 0) {
+            b.matrix =
+                MakeTubeMatrix(static_cast<std::uint16_t>(angle(random)), static_cast<std::uint16_t>(angle(random)),
+                               static_cast<std::uint16_t>(angle(random)));
+        } else {
+            for (float& e : b.matrix.M) e = entry(random);
+        }
+        for (int i = 0; i < 64; ++i) {
+            b.x.push_back(static_cast<std::int16_t>(wide(random) >> (k % 3 == 0 ? 0 : 6)));
+            b.y.push_back(static_cast<std::int16_t>(wide(random) >> (k % 3 == 0 ? 0 : 6)));
+            b.z.push_back(static_cast<std::int16_t>(wide(random) >> (k % 3 == 0 ? 0 : 4)));
+        }
+        batches.push_back(std::move(b));
+    }
+    // Halves: odd x times 0.5 in every sum; depths of 0.5 x + 1.5 z.
+    Batch halves{{{0.5f, 0, 0, 0, 0.5f, 0, 0.5f, 0, 1.5f}}, {}, {}, {}};
+    for (int i = 0; i < 40; ++i) {
+        halves.x.push_back(static_cast<std::int16_t>(2 * (i * 37 % 400) - 401));
+        halves.y.push_back(static_cast<std::int16_t>(2 * i + 1));
+        halves.z.push_back(static_cast<std::int16_t>(i % 4 == 0 ? 0 : (i % 4 == 1 ? -500 : 10000 + 900 * i)));
+    }
+    batches.push_back(std::move(halves));
+
+    for (const bool avx2 : {true, false}) {
+        AllowAvx2(avx2);
+        for (std::size_t k = 0; k < batches.size(); ++k) {
+            const Batch& b = batches[k];
+            const int count = static_cast<int>(b.x.size());
+            std::vector<TubeVertex> fast(b.x.size()), plain(b.x.size());
+            ProjectTubePoints(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, fast.data());
+            ProjectTubePointsPlain(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, plain.data());
+            for (int i = 0; i < count; ++i) {
+                const TubeVertex& one = ProjectTubePoint(b.x[i], b.y[i], b.z[i], b.matrix);
+                ASSERT_TRUE(fast[i].X == one.X && fast[i].Y == one.Y && fast[i].D == one.D)
+                    << "batch " << k << " point " << i << " avx2 " << avx2;
+                ASSERT_TRUE(plain[i].X == one.X && plain[i].Y == one.Y && plain[i].D == one.D)
+                    << "batch " << k << " point " << i;
+            }
+        }
+        const Batch& b = batches.back();
+        for (int count = 0; count <= 11; ++count) {
+            std::vector<TubeVertex> out(12, TubeVertex{-7, -7, -7});
+            ProjectTubePoints(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, out.data());
+            for (int i = 0; i < 12; ++i) {
+                const TubeVertex expected =
+                    i < count ? ProjectTubePoint(b.x[i], b.y[i], b.z[i], b.matrix) : TubeVertex{-7, -7, -7};
+                ASSERT_TRUE(out[i].X == expected.X && out[i].Y == expected.Y && out[i].D == expected.D)
+                    << "count " << count << " point " << i << " avx2 " << avx2;
+            }
+        }
+    }
+    AllowAvx2(true);
+}
+
 TEST(TubeShape, CompositeShowsTheDifferenceUpTo128AndNeverOffsetZero)
 {
     const struct {
