@@ -3,10 +3,18 @@
 #include <cstdint>
 #include <string_view>
 
+// AVX-512 is compiled in for the face pass that asks for it and used only
+// when the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define SCENE_BUILD_AVX512 1
+#endif
+
 #include "engine/engine_settings.h"
 #include "engine/rotation.h"
 #include "engine/scene_arrays.h"
 #include "engine/scene_objects.h"
+#include "gfx/cpu_features.h"
 #include "gfx/real_math.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -165,6 +173,116 @@ std::uint16_t KeepVisibleFaces(const Mesh& mesh)
     return kept;
 }
 
+#if defined(SCENE_BUILD_AVX512)
+#define SCENE_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The 16-bit value of each lane, sign-extended.
+SCENE_AVX512 inline __m512i Wrap16(__m512i v)
+{
+    return _mm512_maskz_srai_epi32(0xFFFF, _mm512_maskz_slli_epi32(0xFFFF, v, 16), 16);
+}
+
+// The scene point of each of sixteen faces' corner, its sum wrapped at 16
+// bits, one in each 32-bit lane.
+SCENE_AVX512 inline __m512i CornerPoints(const std::uint16_t* indices, __mmask16 inside)
+{
+    const __m512i read = _mm512_maskz_loadu_epi16(inside, indices);
+    const __m512i moved = _mm512_add_epi16(read, _mm512_set1_epi16(static_cast<short>(PointTotal)));
+    // Word k to the low half of lane k (the even words' indices), the high
+    // halves cleared.
+    const __m512i spread = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm512_maskz_permutexvar_epi16(0x55555555, spread, moved);
+}
+
+// Each point's 16-bit value: the low half of the four bytes there.
+SCENE_AVX512 inline __m512i PointValues(const std::int16_t* values, __m512i points, __mmask16 inside)
+{
+    return Wrap16(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, points, values, 2));
+}
+
+// The low halves of the first count lanes, at into.
+SCENE_AVX512 inline void StoreFirst(void* into, __m512i values, int count)
+{
+    _mm512_mask_cvtepi32_storeu_epi16(into, static_cast<__mmask16>((1u << count) - 1), values);
+}
+
+struct CrossEdges {
+    __m512i dx1, dx2, dy1, dy2;
+};
+
+SCENE_AVX512 inline void HalveWhere(CrossEdges& e, __mmask16 test)
+{
+    e.dx1 = _mm512_mask_srai_epi32(e.dx1, test, e.dx1, 1);
+    e.dx2 = _mm512_mask_srai_epi32(e.dx2, test, e.dx2, 1);
+    e.dy1 = _mm512_mask_srai_epi32(e.dy1, test, e.dy1, 1);
+    e.dy2 = _mm512_mask_srai_epi32(e.dy2, test, e.dy2, 1);
+}
+
+// ScreenCross of sixteen faces.
+SCENE_AVX512 inline __m512i ScreenCrosses(__m512i a, __m512i b, __m512i c, __mmask16 inside)
+{
+    const __m512i xa = PointValues(ScreenX, a, inside), xb = PointValues(ScreenX, b, inside);
+    const __m512i xc = PointValues(ScreenX, c, inside), ya = PointValues(ScreenY, a, inside);
+    const __m512i yb = PointValues(ScreenY, b, inside), yc = PointValues(ScreenY, c, inside);
+    CrossEdges e{Wrap16(_mm512_sub_epi32(xb, xc)), Wrap16(_mm512_sub_epi32(xb, xa)), Wrap16(_mm512_sub_epi32(yb, yc)),
+                 Wrap16(_mm512_sub_epi32(yb, ya))};
+    const __m512i low = _mm512_set1_epi32(-127), high = _mm512_set1_epi32(127);
+    HalveWhere(e, _mm512_cmplt_epi32_mask(e.dy2, low));
+    HalveWhere(e, _mm512_cmplt_epi32_mask(e.dx2, low));
+    HalveWhere(e, _mm512_cmplt_epi32_mask(e.dx1, low));
+    HalveWhere(e, _mm512_cmplt_epi32_mask(e.dy1, low));
+    HalveWhere(e, _mm512_cmpge_epi32_mask(e.dy2, high));
+    HalveWhere(e, _mm512_cmpge_epi32_mask(e.dx2, high));
+    HalveWhere(e, _mm512_cmpge_epi32_mask(e.dx1, high));
+    HalveWhere(e, _mm512_cmpge_epi32_mask(e.dy1, high));
+    return Wrap16(_mm512_sub_epi32(_mm512_mullo_epi32(e.dx1, e.dy2), _mm512_mullo_epi32(e.dy1, e.dx2)));
+}
+
+// KeepVisibleFaces sixteen faces at a time, one in each 32-bit lane: the
+// same faces in the same order, the 16-bit values of the plain form kept
+// sign-extended in the lanes and wrapped where it wraps them.
+SCENE_AVX512 std::uint16_t KeepVisibleFacesAvx512(const Mesh& mesh)
+{
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i far = _mm512_set1_epi32(DepthFarLimit), near = _mm512_set1_epi32(DepthNearLimit);
+    std::uint16_t kept = 0;
+    const std::uint32_t faces = std::uint32_t{mesh.FaceMax} + 1;
+    for (std::uint32_t f = 0; f < faces; f += 16) {
+        const std::uint32_t left = faces - f;
+        const auto inside = static_cast<__mmask16>(left >= 16 ? 0xFFFF : (1u << left) - 1);
+        const __m512i a = CornerPoints(mesh.A + f, inside), b = CornerPoints(mesh.B + f, inside),
+                      c = CornerPoints(mesh.C + f, inside);
+        const __mmask16 negative = _mm512_cmplt_epi32_mask(ScreenCrosses(a, b, c, inside), _mm512_setzero_si512());
+        const auto shown = static_cast<__mmask16>((ShowNegative ? negative : 0) | (ShowPositive ? ~negative : 0));
+        const __m512i key = Wrap16(
+            _mm512_add_epi32(_mm512_add_epi32(PointValues(PointDepth, a, inside), PointValues(PointDepth, b, inside)),
+                             PointValues(PointDepth, c, inside)));
+        const auto keep = static_cast<__mmask16>(inside & shown & _mm512_cmpgt_epi32_mask(key, far) &
+                                                 _mm512_cmplt_epi32_mask(key, near));
+
+        // The kept faces packed together and written from the next place.
+        const std::uint16_t n = static_cast<std::uint16_t>(FaceTotal + kept);
+        const int count = __builtin_popcount(keep);
+        StoreFirst(FaceOrder + n, _mm512_add_epi32(lanes, _mm512_set1_epi32(n)), count);
+        StoreFirst(FaceA + n, _mm512_maskz_compress_epi32(keep, a), count);
+        StoreFirst(FaceB + n, _mm512_maskz_compress_epi32(keep, b), count);
+        StoreFirst(FaceC + n, _mm512_maskz_compress_epi32(keep, c), count);
+        StoreFirst(FaceKey + n, _mm512_maskz_compress_epi32(keep, key), count);
+        kept = static_cast<std::uint16_t>(kept + count);
+    }
+    return kept;
+}
+#endif
+
+// The visible faces, with AVX-512 where the processor has it.
+std::uint16_t KeepFaces(const Mesh& mesh)
+{
+#if defined(SCENE_BUILD_AVX512)
+    if (CanUseAvx512Vbmi()) return KeepVisibleFacesAvx512(mesh);
+#endif
+    return KeepVisibleFaces(mesh);
+}
+
 std::uint8_t TextureCoordinate(const float row[3], std::int16_t nx, std::int16_t ny, std::int16_t nz)
 {
     return static_cast<std::uint8_t>(Clamp(RoundDot(row, nx, ny, nz) + 128, 0, 255));
@@ -214,7 +332,7 @@ void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::u
 {
     CheckRoom(mesh);
     ProjectPoints(mesh, MakeRotation(alpha, beta, gamma), centreX, centreY, depthOffset);
-    const std::uint16_t kept = KeepVisibleFaces(mesh);
+    const std::uint16_t kept = KeepFaces(mesh);
     if (kept == 0) return;
 
     std::uint16_t rho1 = alpha, rho2 = beta, rho3 = gamma;

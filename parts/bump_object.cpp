@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -44,6 +45,8 @@ constexpr std::int16_t CentreX = 160, CentreY = 100;
 // The relief's offsets into the light map while the effect runs; empty
 // before and after.
 std::vector<std::uint16_t> ReliefOffsets;
+// The light map repeated, likewise.
+std::vector<std::uint8_t> LightTwice;
 
 }  // namespace
 
@@ -106,17 +109,29 @@ void LightMiddleRows(std::uint8_t* lit, const std::uint8_t* r, const std::uint8_
 #endif
 
 #if defined(BUMP_LIGHT_AVX2)
-// The 32 lit bytes at a batch's offsets into the light map, eight gathered
-// into a word and stored at once.
+// The lit bytes of a batch, sixteen at a time: each loaded straight into
+// its lane of a vector, which spares the shifts and ors of gathering them
+// into words.
 constexpr std::uint32_t LightBatchBytes = 32;
-inline void LightBatch(std::uint8_t* lit, const std::uint8_t* light, const std::uint16_t* from)
+template <int... Lane>
+__attribute__((target("avx2"))) inline __m128i SixteenLitBytes(const std::uint8_t* light, const std::uint16_t* from,
+                                                               std::integer_sequence<int, Lane...>)
 {
-    for (std::uint32_t k = 0; k < LightBatchBytes; k += 8) {
-        std::uint64_t eight = 0;
-#pragma GCC unroll 8
-        for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{light[from[k + j]]} << (8 * j);
-        std::memcpy(lit + k, &eight, 8);
-    }
+    __m128i bytes = _mm_cvtsi32_si128(light[from[0]]);
+    ((bytes = _mm_insert_epi8(bytes, light[from[Lane + 1]], Lane + 1)), ...);
+    return bytes;
+}
+
+__attribute__((target("avx2"))) inline __m128i SixteenLitBytes(const std::uint8_t* light, const std::uint16_t* from)
+{
+    return SixteenLitBytes(light, from, std::make_integer_sequence<int, 15>{});
+}
+
+__attribute__((target("avx2"))) inline void LightBatch(std::uint8_t* lit, const std::uint8_t* light,
+                                                       const std::uint16_t* from)
+{
+    const __m128i low = SixteenLitBytes(light, from), high = SixteenLitBytes(light, from + 16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lit), _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
 }
 
 // The same, 32 slopes at a time: each batch's offsets are made in vector
@@ -156,29 +171,14 @@ __attribute__((target("avx2"))) void LightMiddleRowsAvx2(std::uint8_t* lit, cons
 #endif
 
 #if defined(BUMP_LIGHT_AVX2)
-// BumpLightFromOffsets' bytes from first to end, 32 at a time: each
-// batch's offsets are moved by the light in vector lanes while the bytes
-// of the one before are fetched, eight of them gathered into a word and
-// stored at once.
+// BumpLightFromOffsets' bytes from first to end, 32 at a time, read from
+// the light map repeated and moved on by the light's place, so that the
+// relief's offsets need neither the move nor a wrap.
 __attribute__((target("avx2"))) void LightFromOffsetsAvx2(std::uint8_t* lit, const std::uint16_t* offsets,
-                                                          const std::uint8_t* light, std::uint16_t shift,
-                                                          std::uint32_t first, std::uint32_t end)
+                                                          const std::uint8_t* movedLight, std::uint32_t first,
+                                                          std::uint32_t end)
 {
-    constexpr std::uint32_t Lanes = LightBatchBytes;
-    const __m256i moved = _mm256_set1_epi16(static_cast<short>(shift));
-    alignas(32) std::uint16_t offset[2][Lanes];
-    auto make = [&](std::uint32_t o, std::uint16_t * into) __attribute__((target("avx2")))
-    {
-        for (std::uint32_t k = 0; k < Lanes; k += 16) {
-            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + o + k));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(into + k), _mm256_add_epi16(at, moved));
-        }
-    };
-    make(first, offset[0]);
-    for (std::uint32_t o = first, g = 0; o < end; o += Lanes, ++g) {
-        if (o + Lanes < end) make(o + Lanes, offset[(g + 1) & 1]);
-        LightBatch(lit + o, light, offset[g & 1]);
-    }
+    for (std::uint32_t o = first; o < end; o += LightBatchBytes) LightBatch(lit + o, movedLight, offsets + o);
 }
 #endif
 
@@ -196,8 +196,14 @@ void MakeReliefOffsets(const Page& relief, std::uint16_t* offsets)
     }
 }
 
+void RepeatLightMap(const Page& light, std::uint8_t* twice)
+{
+    std::copy_n(light.data(), PageBytes, twice);
+    std::copy_n(light.data(), PageBytes, twice + PageBytes);
+}
+
 void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& light, std::int32_t column,
-                          std::int32_t row)
+                          std::int32_t row, const std::uint8_t* lightTwice)
 {
     const auto shift = static_cast<std::uint16_t>(256 * row + column);
     std::uint32_t vectorFirst = PageBytes;
@@ -206,10 +212,10 @@ void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& l
     // order: from the first whole batch up in lanes, then the rest.
     if (!RangesOverlap(lit.data(), PageBytes, light.data(), PageBytes)) {
 #if defined(BUMP_LIGHT_AVX2)
-        constexpr std::uint32_t Batch = 32;
+        constexpr std::uint32_t Batch = LightBatchBytes;
         static_assert(PageBytes % Batch == 0);
-        if (CanUseAvx2()) {
-            LightFromOffsetsAvx2(lit.data(), offsets, light.data(), shift, Batch, PageBytes);
+        if (lightTwice != nullptr && !RangesOverlap(lit.data(), PageBytes, lightTwice, 2 * PageBytes) && CanUseAvx2()) {
+            LightFromOffsetsAvx2(lit.data(), offsets, lightTwice + shift, Batch, PageBytes);
             vectorFirst = Batch;
         }
 #endif
@@ -280,6 +286,9 @@ void PrepareBumpObject()
     MakeRadialTexture(*TexPage, 0, 40, 1);
     RampRed(0);
     BlurTexture(*TexPage);
+    // So does the light map: it is repeated once for reads without a wrap.
+    LightTwice.resize(2 * PageBytes);
+    RepeatLightMap(*TexPage, LightTwice.data());
     ReadPalette(SavedPalette);
     ShowPositive = false;
     ShowNegative = true;
@@ -296,7 +305,7 @@ void BumpObjectFrame()
     const std::int32_t row = LightRow(Ticks());
     if (!ReliefOffsets.empty() && !RangesOverlap(PageD->data(), PageBytes, PageC->data(), PageBytes) &&
         !RangesOverlap(PageD->data(), PageBytes, TexPage->data(), PageBytes)) {
-        BumpLightFromOffsets(*PageD, ReliefOffsets.data(), *TexPage, column, row);
+        BumpLightFromOffsets(*PageD, ReliefOffsets.data(), *TexPage, column, row, LightTwice.data());
     } else {
         BumpLight(*PageD, *PageC, *TexPage, column, row);
     }
@@ -321,4 +330,6 @@ void BumpObject(std::int16_t endPosition)
     FreeObject(Ball);
     ReliefOffsets.clear();
     ReliefOffsets.shrink_to_fit();
+    LightTwice.clear();
+    LightTwice.shrink_to_fit();
 }

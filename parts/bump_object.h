@@ -44,7 +44,11 @@ void BumpLightScalar(Page& lit, const Page& relief, const Page& light, std::int3
 // The relief's part of each lit byte's offset into the light map, o + 256
 // dy + dx modulo 65536, for o = 0 .. 65535: the same while the relief is.
 void MakeReliefOffsets(const Page& relief, std::uint16_t* offsets);
+// The light map's bytes twice over, 2 * PageBytes of them.
+void RepeatLightMap(const Page& light, std::uint8_t* twice);
 // BumpLight from the offsets of its relief, with lit apart from the relief
 // and the light map: the same bytes, the slopes not worked out again.
+// lightTwice, if not null, holds the light map repeated (RepeatLightMap),
+// read in its place where lit lies apart from both.
 void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& light, std::int32_t column,
-                          std::int32_t row);
+                          std::int32_t row, const std::uint8_t* lightTwice = nullptr);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <set>
 #include <vector>
 
 #include "engine/scene_objects.h"
+#include "gfx/cpu_features.h"
 #include "object_fixture.h"
 #include "scene_test_support.h"
 
@@ -420,6 +424,117 @@ TEST_F(SceneTest, ClearSceneEmptiesTheCounters)
     EXPECT_EQ(PointTotal, 0);
     Add(t.mesh, 0, 0, 0, -256);
     EXPECT_EQ(KeptCorners(0, 1), (std::vector<std::uint16_t>{0, 1, 2}));
+}
+
+// ---- The fast forms against the plain one ----
+
+// Everything a scene build leaves for the points and faces it has so far.
+struct BuiltScene {
+    std::vector<std::int16_t> x, y, depth, key;
+    std::vector<std::uint8_t> u, v;
+    std::vector<std::uint16_t> a, b, c, order;
+    std::uint16_t objects;
+    bool operator==(const BuiltScene&) const = default;
+};
+
+BuiltScene TakeBuiltScene()
+{
+    BuiltScene s;
+    s.x.assign(ScreenX, ScreenX + PointTotal);
+    s.y.assign(ScreenY, ScreenY + PointTotal);
+    s.depth.assign(PointDepth, PointDepth + PointTotal);
+    s.u.assign(TexU, TexU + PointTotal);
+    s.v.assign(TexV, TexV + PointTotal);
+    s.a.assign(FaceA, FaceA + FaceTotal);
+    s.b.assign(FaceB, FaceB + FaceTotal);
+    s.c.assign(FaceC, FaceC + FaceTotal);
+    s.key.assign(FaceKey, FaceKey + FaceTotal);
+    s.order.assign(FaceOrder, FaceOrder + FaceTotal);
+    s.objects = ObjectCount;
+    return s;
+}
+
+constexpr std::int16_t EdgeEnds[] = {0, 1, -1, 126, 127, 128, -126, -127, -128, 254, 255, 256, -254, -255, -256, 1000};
+
+// Random objects of every size around the sixteen-face blocks, two to a
+// scene so that the second's points and faces are numbered on, turned and
+// placed at random; coordinates small and at the ends of 16 bits (huge
+// triangles, wrapped depths, divisors of 0); both facings and depth limits
+// that keep some faces. The AVX-512 forms leave what the plain one does.
+TEST_F(SceneTest, FastFormsBuildThePlainFormsScene)
+{
+    std::mt19937 random(22);
+    const auto pick = [&](int least, int greatest) {
+        return std::uniform_int_distribution<int>(least, greatest)(random);
+    };
+    const int faceCounts[] = {1, 2, 15, 16, 17, 31, 33, 100, 200};
+    std::size_t kept = 0, all = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int span = round % 3 == 0 ? 32767 : round % 3 == 1 ? 3000 : 300;
+        const bool edges = round % 6 == 5;
+        std::vector<std::vector<Point16>> points(2);
+        std::vector<std::vector<Face16>> faces(2);
+        for (int o = 0; o < 2; ++o) {
+            const int pointCount = pick(1, 110);
+            for (int i = 0; i < pointCount; ++i) {
+                if (edges) {
+                    // Unturned at depth -256 the point lands at (160 - x,
+                    // 100 - y): edges of the halving's bounds exactly.
+                    points[o].push_back(
+                        {EdgeEnds[pick(0, std::size(EdgeEnds) - 1)], EdgeEnds[pick(0, std::size(EdgeEnds) - 1)], 0});
+                    continue;
+                }
+                points[o].push_back({static_cast<std::int16_t>(pick(-span, span)),
+                                     static_cast<std::int16_t>(pick(-span, span)),
+                                     static_cast<std::int16_t>(pick(-span, span))});
+            }
+            const int faceCount = faceCounts[(round + o) % std::size(faceCounts)];
+            for (int f = 0; f < faceCount; ++f) {
+                faces[o].push_back({static_cast<std::uint16_t>(pick(0, pointCount - 1)),
+                                    static_cast<std::uint16_t>(pick(0, pointCount - 1)),
+                                    static_cast<std::uint16_t>(pick(0, pointCount - 1))});
+            }
+        }
+        TestMesh first(points[0], faces[0]), second(points[1], faces[1]);
+        ShowNegative = round % 4 != 1;
+        ShowPositive = round % 4 != 0;
+        DepthFarLimit = static_cast<std::int16_t>(pick(-32768, -1000));
+        DepthNearLimit = static_cast<std::int16_t>(round % 5 == 0 ? 32767 : pick(-200, 0));
+        FovScale = round % 7 == 0 ? 0
+            : round % 7 == 1      ? -pick(1, 100000)
+            : round % 7 == 2      ? pick(1 << 20, 1 << 30)
+                                  : 32;
+        ViewOffset = {static_cast<std::int16_t>(pick(-span, span)), static_cast<std::int16_t>(pick(-span, span)),
+                      static_cast<std::int16_t>(pick(-span, span))};
+        const auto angle = [&] { return static_cast<std::uint16_t>(pick(0, 65535)); };
+        std::uint16_t angles[6] = {angle(), angle(), angle(), angle(), angle(), angle()};
+        auto depth = static_cast<std::int16_t>(pick(-4000, 100));
+        if (edges) {
+            std::fill(std::begin(angles), std::end(angles), 0);
+            depth = -256;
+            FovScale = 32;
+            ViewOffset = {0, 0, 0};
+        }
+        const auto type = static_cast<std::uint8_t>(round % 2 == 0 ? 4 : 3);
+
+        BuiltScene scenes[2];
+        for (const bool fast : {false, true}) {
+            AllowAvx512Vbmi(fast);
+            ClearScene();
+            Add(first.mesh, angles[0], angles[1], angles[2], depth, type);
+            Add(second.mesh, angles[3], angles[4], angles[5], static_cast<std::int16_t>(edges ? depth : depth - 7),
+                type);
+            scenes[fast] = TakeBuiltScene();
+        }
+        AllowAvx512Vbmi(true);
+        EXPECT_TRUE(scenes[0] == scenes[1]);
+        kept += scenes[0].order.size();
+        all += faces[0].size() + faces[1].size();
+    }
+    // The cases reach kept and dropped faces alike.
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, all);
 }
 
 // ---- Room checks ----

@@ -107,6 +107,12 @@ protected:
         MakeReliefOffsets(relief, offsets.data());
         return offsets;
     }
+    static std::vector<std::uint8_t> Repeated(const Page& light)
+    {
+        std::vector<std::uint8_t> twice(2 * PageBytes);
+        RepeatLightMap(light, twice.data());
+        return twice;
+    }
     void SetUp() override
     {
         for (std::uint32_t o = 0; o < PageBytes; ++o) light_->bytes[o] = static_cast<std::uint8_t>(o * 7 + o / 256 * 3);
@@ -177,10 +183,13 @@ TEST_F(BumpLightTest, GivesTheBytesOfTheOneOffsetForm)
             lit_->bytes.fill(0xEE);
             BumpLight(*lit_, *relief, *light, s.column, s.row);
             ASSERT_EQ(lit_->bytes, plain->bytes) << "shift " << s.column << ", " << s.row << " avx2 " << avx2;
-            lit_->bytes.fill(0xEE);
-            BumpLightFromOffsets(*lit_, OffsetsOf(*relief).data(), *light, s.column, s.row);
-            ASSERT_EQ(lit_->bytes, plain->bytes)
-                << "from offsets, shift " << s.column << ", " << s.row << " avx2 " << avx2;
+            const std::vector<std::uint8_t> twice = Repeated(*light);
+            for (const std::uint8_t* lightTwice : {static_cast<const std::uint8_t*>(nullptr), twice.data()}) {
+                lit_->bytes.fill(0xEE);
+                BumpLightFromOffsets(*lit_, OffsetsOf(*relief).data(), *light, s.column, s.row, lightTwice);
+                ASSERT_EQ(lit_->bytes, plain->bytes) << "from offsets, shift " << s.column << ", " << s.row << " avx2 "
+                                                     << avx2 << " repeated map " << (lightTwice != nullptr);
+            }
         }
     }
     AllowAvx2(true);
@@ -202,9 +211,13 @@ TEST_F(BumpLightTest, ExtremeReliefsGiveTheBytesOfTheOneOffsetForm)
             lit_->bytes.fill(0xEE);
             BumpLight(*lit_, *reliefs[r], *light, 255, -255);
             ASSERT_EQ(lit_->bytes, plain->bytes) << "relief " << r << " avx2 " << avx2;
-            lit_->bytes.fill(0xEE);
-            BumpLightFromOffsets(*lit_, OffsetsOf(*reliefs[r]).data(), *light, 255, -255);
-            ASSERT_EQ(lit_->bytes, plain->bytes) << "from offsets, relief " << r << " avx2 " << avx2;
+            const std::vector<std::uint8_t> twice = Repeated(*light);
+            for (const std::uint8_t* lightTwice : {static_cast<const std::uint8_t*>(nullptr), twice.data()}) {
+                lit_->bytes.fill(0xEE);
+                BumpLightFromOffsets(*lit_, OffsetsOf(*reliefs[r]).data(), *light, 255, -255, lightTwice);
+                ASSERT_EQ(lit_->bytes, plain->bytes)
+                    << "from offsets, relief " << r << " avx2 " << avx2 << " repeated map " << (lightTwice != nullptr);
+            }
         }
     }
     AllowAvx2(true);
@@ -214,12 +227,16 @@ TEST_F(BumpLightTest, ExtremeReliefsGiveTheBytesOfTheOneOffsetForm)
 // as the one-offset form does, reading what it has not yet written above.
 TEST_F(BumpLightTest, LightingTheLightMapInPlaceFromOffsetsKeepsTheDownwardWalk)
 {
+    // The repeated map, a copy from before the walk, is not read then.
     const auto relief = NoisePage(21);
-    auto fast = NoisePage(22);
-    auto plain = std::make_unique<Page>(*fast);
-    BumpLightFromOffsets(*fast, OffsetsOf(*relief).data(), *fast, 30, 40);
+    auto plain = NoisePage(22);
+    const std::vector<std::uint8_t> twice = Repeated(*plain);
     BumpLightScalar(*plain, *relief, *plain, 30, 40);
-    EXPECT_EQ(fast->bytes, plain->bytes);
+    for (const std::uint8_t* lightTwice : {static_cast<const std::uint8_t*>(nullptr), twice.data()}) {
+        auto fast = NoisePage(22);
+        BumpLightFromOffsets(*fast, OffsetsOf(*relief).data(), *fast, 30, 40, lightTwice);
+        EXPECT_EQ(fast->bytes, plain->bytes) << "repeated map " << (lightTwice != nullptr);
+    }
 }
 
 TEST_F(BumpLightTest, LightingTheReliefInPlaceKeepsTheDownwardWalk)
