@@ -345,10 +345,19 @@ __attribute__((target("avx2"))) inline void Transpose8x8Twice(__m256i r[8])
     }
 }
 
+// The sixteen lanes moved down by one, lane j + 1 into lane j.
+__attribute__((target("avx2"))) inline __m256i FromLaneAbove(__m256i x)
+{
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(x, x, 0x81), x, 2);
+}
+
 __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, const std::uint16_t* sums)
 {
     alignas(32) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
     __m256i right = _mm256_setzero_si256(), twoRight = _mm256_setzero_si256();
+    // Whether every lane's guess is the state the lane above ended with, for
+    // all lanes at once: then each lane had the true state and none is mended.
+    bool guessesHeld = false;
     for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
         // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
         auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
@@ -376,6 +385,16 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
                 twoRight = _mm256_insert_epi16(twoRight, static_cast<short>(run[RunLength + 1]), 15);
             }
         }
+        if (block + 1 == VectorBlocks) {
+            // The lanes' two lowest bytes, against the guess of the lane below.
+            const __m256i held = _mm256_and_si256(
+                _mm256_cmpeq_epi16(FromLaneAbove(column[0]),
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(guessedRight))),
+                _mm256_cmpeq_epi16(FromLaneAbove(column[1]),
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(guessedTwoRight))));
+            // The top lane has no lane above: its last two bytes are left out.
+            guessesHeld = (~static_cast<std::uint32_t>(_mm256_movemask_epi8(held)) & 0x3FFFFFFF) == 0;
+        }
         Transpose8x8Twice(column);
         for (std::uint32_t lane = 0; lane < 8; lane += 2) {
             // Lanes r and r + 1 in the lower half, r + 8 and r + 9 in the upper.
@@ -388,6 +407,7 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
             }
         }
     }
+    if (guessesHeld) return;
     for (std::uint32_t lane = VectorLanes - 1; lane-- > 0;) {
         MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
                  Chain{guessedRight[lane], guessedTwoRight[lane]});
