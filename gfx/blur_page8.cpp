@@ -168,18 +168,21 @@ struct Chain {
 
 // Walks the lane of offsets [bottom, top) of the run from the final bytes
 // above it until it agrees with what the guess gave for two bytes in a row.
-void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
+// False when it stopped there (or had nothing to mend), so that its lowest
+// two bytes are those the guess gave; true when it walked the whole lane.
+bool MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
 {
     Chain chain{run[top], run[top + 1]};
-    if (chain.right == guessed.right && chain.twoRight == guessed.twoRight) return;
+    if (chain.right == guessed.right && chain.twoRight == guessed.twoRight) return false;
     bool rightAgreed = chain.right == guessed.right;
     for (std::uint32_t k = top; k-- > bottom;) {
         const auto value = static_cast<std::uint8_t>(chain.Next(sums[k]));
         const bool agreed = value == run[k];
         run[k] = value;
-        if (agreed && rightAgreed) return;
+        if (agreed && rightAgreed) return false;
         rightAgreed = agreed;
     }
+    return true;
 }
 
 #if !defined(__SSE2__)
@@ -355,9 +358,10 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
 {
     alignas(32) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
     __m256i right = _mm256_setzero_si256(), twoRight = _mm256_setzero_si256();
-    // Whether every lane's guess is the state the lane above ended with, for
-    // all lanes at once: then each lane had the true state and none is mended.
-    bool guessesHeld = false;
+    // The lanes whose guess is not the state the lane above ended with, found
+    // for all lanes at once, one bit a byte: the only ones that may need
+    // mending, besides a lane below one mended to its bottom.
+    std::uint32_t missed = 0;
     for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
         // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
         auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
@@ -392,8 +396,8 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
                                    _mm256_load_si256(reinterpret_cast<const __m256i*>(guessedRight))),
                 _mm256_cmpeq_epi16(FromLaneAbove(column[1]),
                                    _mm256_load_si256(reinterpret_cast<const __m256i*>(guessedTwoRight))));
-            // The top lane has no lane above: its last two bytes are left out.
-            guessesHeld = (~static_cast<std::uint32_t>(_mm256_movemask_epi8(held)) & 0x3FFFFFFF) == 0;
+            // The top lane has no lane above: its bits are left out.
+            missed = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(held)) & 0x3FFFFFFF;
         }
         Transpose8x8Twice(column);
         for (std::uint32_t lane = 0; lane < 8; lane += 2) {
@@ -407,10 +411,15 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
             }
         }
     }
-    if (guessesHeld) return;
-    for (std::uint32_t lane = VectorLanes - 1; lane-- > 0;) {
-        MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
-                 Chain{guessedRight[lane], guessedTwoRight[lane]});
+    // From the top down, as the lanes below depend on those above.
+    while (missed != 0) {
+        const auto lane = static_cast<std::uint32_t>(31 - __builtin_clz(missed)) / 2;
+        missed &= (1u << (2 * lane)) - 1;
+        if (MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
+                     Chain{guessedRight[lane], guessedTwoRight[lane]}) &&
+            lane > 0) {
+            missed |= 1u << (2 * lane - 2);
+        }
     }
 }
 #endif
