@@ -520,7 +520,13 @@ BLUR_WIDE_TARGET void ChainRunInWideLanes(std::uint8_t* run, const std::uint16_t
         Transpose8x8FourTimes(column);
         if (block == 0) right = twoRight = _mm512_mulhi_epu16(column[7], _mm512_set1_epi16(10923));
         for (int c = 7; c >= 0; --c) {
-            const __m512i value = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(column[c], twoRight), right), 3);
+            // The sum with the byte two to the right is made first, as it is
+            // ready a step early; the empty asm keeps the compiler from adding
+            // the two right neighbours first, which puts a third operation on
+            // the chain from byte to byte.
+            __m512i early = _mm512_add_epi16(column[c], twoRight);
+            asm("" : "+v"(early));
+            const __m512i value = _mm512_srli_epi16(_mm512_add_epi16(early, right), 3);
             twoRight = right;
             right = value;
             column[c] = value;
