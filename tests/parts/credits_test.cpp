@@ -106,8 +106,10 @@ TEST(CreditsValues, RipplesGrowWithTheDistanceAndRoundHalvesToEven)
 TEST(CreditsValues, RipplesFromTheMadeCosinesMatchTheFormulaForEveryPhase)
 {
     // Every phase the frame can pass and every entry, against the formula
-    // evaluated afresh.
-    for (int phase = 0; phase < 256; ++phase) {
+    // evaluated afresh; each phase twice, the second time in another order,
+    // as the ripples made once are kept for it.
+    for (int n = 0; n < 512; ++n) {
+        const int phase = n < 256 ? n : (97 * n + 13) % 256;
         BuildRipples(static_cast<std::uint8_t>(phase));
         for (int i = 0; i < 256; ++i) {
             const long double amplitude = static_cast<long double>(i) / 6 + 6;
