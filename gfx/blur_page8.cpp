@@ -11,6 +11,7 @@
 #define FILTERS_AVX2 1
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -168,18 +169,21 @@ struct Chain {
 
 // Walks the lane of offsets [bottom, top) of the run from the final bytes
 // above it until it agrees with what the guess gave for two bytes in a row.
-void MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
+// False when it stopped there (or had nothing to mend), so that its lowest
+// two bytes are those the guess gave; true when it walked the whole lane.
+bool MendLane(std::uint8_t* run, const std::uint16_t* sums, std::uint32_t bottom, std::uint32_t top, Chain guessed)
 {
     Chain chain{run[top], run[top + 1]};
-    if (chain.right == guessed.right && chain.twoRight == guessed.twoRight) return;
+    if (chain.right == guessed.right && chain.twoRight == guessed.twoRight) return false;
     bool rightAgreed = chain.right == guessed.right;
     for (std::uint32_t k = top; k-- > bottom;) {
         const auto value = static_cast<std::uint8_t>(chain.Next(sums[k]));
         const bool agreed = value == run[k];
         run[k] = value;
-        if (agreed && rightAgreed) return;
+        if (agreed && rightAgreed) return false;
         rightAgreed = agreed;
     }
+    return true;
 }
 
 #if !defined(__SSE2__)
@@ -345,10 +349,20 @@ __attribute__((target("avx2"))) inline void Transpose8x8Twice(__m256i r[8])
     }
 }
 
+// The sixteen lanes moved down by one, lane j + 1 into lane j.
+__attribute__((target("avx2"))) inline __m256i FromLaneAbove(__m256i x)
+{
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(x, x, 0x81), x, 2);
+}
+
 __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, const std::uint16_t* sums)
 {
     alignas(32) std::uint16_t guessedRight[VectorLanes], guessedTwoRight[VectorLanes];
     __m256i right = _mm256_setzero_si256(), twoRight = _mm256_setzero_si256();
+    // The lanes whose guess is not the state the lane above ended with, found
+    // for all lanes at once, one bit a byte: the only ones that may need
+    // mending, besides a lane below one mended to its bottom.
+    std::uint32_t missed = 0;
     for (std::uint32_t block = 0; block < VectorBlocks; ++block) {
         // Lane j's block covers the eight offsets from 18 j + 16 - 8 block up.
         auto lowest = [block](std::uint32_t lane) { return VectorLaneLength * lane + 16 - 8 * block; };
@@ -376,6 +390,16 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
                 twoRight = _mm256_insert_epi16(twoRight, static_cast<short>(run[RunLength + 1]), 15);
             }
         }
+        if (block + 1 == VectorBlocks) {
+            // The lanes' two lowest bytes, against the guess of the lane below.
+            const __m256i held = _mm256_and_si256(
+                _mm256_cmpeq_epi16(FromLaneAbove(column[0]),
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(guessedRight))),
+                _mm256_cmpeq_epi16(FromLaneAbove(column[1]),
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(guessedTwoRight))));
+            // The top lane has no lane above: its bits are left out.
+            missed = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(held)) & 0x3FFFFFFF;
+        }
         Transpose8x8Twice(column);
         for (std::uint32_t lane = 0; lane < 8; lane += 2) {
             // Lanes r and r + 1 in the lower half, r + 8 and r + 9 in the upper.
@@ -388,11 +412,165 @@ __attribute__((target("avx2"))) void ChainRunInVectorLanes(std::uint8_t* run, co
             }
         }
     }
-    for (std::uint32_t lane = VectorLanes - 1; lane-- > 0;) {
-        MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
-                 Chain{guessedRight[lane], guessedTwoRight[lane]});
+    // From the top down, as the lanes below depend on those above.
+    while (missed != 0) {
+        const auto lane = static_cast<std::uint32_t>(31 - __builtin_clz(missed)) / 2;
+        missed &= (1u << (2 * lane)) - 1;
+        if (MendLane(run, sums, VectorLaneLength * lane, VectorLaneLength * (lane + 1),
+                     Chain{guessedRight[lane], guessedTwoRight[lane]}) &&
+            lane > 0) {
+            missed |= 1u << (2 * lane - 2);
+        }
     }
 }
+#endif
+
+#if defined(FILTERS_AVX2)
+// With AVX-512 the run is cut into 32 lanes of 9, the 16-bit parts of one
+// register, each warmed up over seven offsets of the lane above: two blocks
+// of eight steps where the sixteen lanes take three. Lane j's block b covers
+// the offsets from 9 j + 8 - 8 b up; of its first block only the lowest
+// offset is the lane's own.
+#define BLUR_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512bw")))
+
+constexpr std::uint32_t WideLanes = 32;
+constexpr std::uint32_t WideLaneLength = RunLength / WideLanes;
+constexpr std::uint32_t WideWarmUp = 7;
+constexpr std::uint32_t WideBlocks = (WideLaneLength + WideWarmUp) / 8;
+static_assert(RunLength % WideLanes == 0 && (WideLaneLength + WideWarmUp) % 8 == 0 &&
+              WideLaneLength + WideWarmUp == 16);
+constexpr std::uint32_t SumsBeyondWideRun = WideWarmUp;
+
+BLUR_WIDE_TARGET inline __m512i LoadWidenedWide(const std::uint8_t* p, std::uint32_t o)
+{
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + o)));
+}
+
+// The same sums as SumOtherSamplesAvx2, 32 at a time.
+BLUR_WIDE_TARGET void SumOtherSamplesWide(const std::uint8_t* p, std::uint32_t first, std::uint16_t* sums)
+{
+    for (std::uint32_t k = 0; k < RunLength; k += 32) {
+        const std::uint32_t o = first + k;
+        const __m512i near = _mm512_add_epi16(LoadWidenedWide(p, o - 1), LoadWidenedWide(p, o - 2));
+        const __m512i below = _mm512_add_epi16(LoadWidenedWide(p, o + 319), LoadWidenedWide(p, o + 320));
+        const __m512i above = _mm512_add_epi16(LoadWidenedWide(p, o - 319), LoadWidenedWide(p, o - 320));
+        _mm512_storeu_si512(sums + k, _mm512_add_epi16(_mm512_add_epi16(near, below), above));
+    }
+}
+
+// Four 8 x 8 transposes of 16-bit values, one in each quarter. The masked
+// forms that keep every element are the plain instructions; GCC warns about
+// the unmasked ones, whose intrinsics start from an undefined register.
+constexpr __mmask16 All16 = 0xFFFF;
+constexpr __mmask8 All8 = 0xFF;
+
+BLUR_WIDE_TARGET inline void Transpose8x8FourTimes(__m512i r[8])
+{
+    __m512i t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm512_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm512_maskz_unpacklo_epi32(All16, t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm512_maskz_unpackhi_epi32(All16, t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm512_maskz_unpacklo_epi32(All16, t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm512_maskz_unpackhi_epi32(All16, t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[2 * i] = _mm512_maskz_unpacklo_epi64(All8, u[i], u[i + 4]);
+        r[2 * i + 1] = _mm512_maskz_unpackhi_epi64(All8, u[i], u[i + 4]);
+    }
+}
+
+// Two lanes' eight bytes, the low and the high half of one quarter. A first
+// block's eight bytes run on into the lane above, whose own second block
+// overwrites them later; only the top lane's would reach past the run, so
+// of its first block only its own byte is written.
+BLUR_WIDE_TARGET inline void StoreWideLanes(std::uint8_t* run, std::uint32_t lane, std::uint32_t block, __m128i two)
+{
+    const std::uint32_t lowest = WideLaneLength * lane + 8 - 8 * block;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(run + lowest), two);
+    if (block == 0 && lane + 1 == WideLanes - 1) {
+        run[lowest + WideLaneLength] = static_cast<std::uint8_t>(_mm_extract_epi8(two, 8));
+    } else {
+        _mm_storeh_pd(reinterpret_cast<double*>(run + lowest + WideLaneLength), _mm_castsi128_pd(two));
+    }
+}
+
+BLUR_WIDE_TARGET void ChainRunInWideLanes(std::uint8_t* run, const std::uint16_t* sums)
+{
+    alignas(64) std::uint16_t guessedRight[WideLanes], guessedTwoRight[WideLanes];
+    __m512i right = _mm512_setzero_si512(), twoRight = _mm512_setzero_si512();
+    // The lanes whose guess missed, one bit a lane, as in the sixteen lanes.
+    std::uint32_t missed = 0;
+    for (std::uint32_t block = 0; block < WideBlocks; ++block) {
+        auto lowest = [block](std::uint32_t lane) { return WideLaneLength * lane + 8 - 8 * block; };
+        auto sumsAt = [&](std::uint32_t lane) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + lowest(lane)));
+        };
+        // Row r holds lanes r, r + 8, r + 16 and r + 24 in its quarters.
+        __m512i column[8];
+        for (std::uint32_t lane = 0; lane < 8; ++lane) {
+            __m512i row = _mm512_castsi128_si512(sumsAt(lane));
+            row = _mm512_inserti32x4(row, sumsAt(lane + 8), 1);
+            row = _mm512_inserti32x4(row, sumsAt(lane + 16), 2);
+            column[lane] = _mm512_inserti32x4(row, sumsAt(lane + 24), 3);
+        }
+        Transpose8x8FourTimes(column);
+        if (block == 0) right = twoRight = _mm512_mulhi_epu16(column[7], _mm512_set1_epi16(10923));
+        for (int c = 7; c >= 0; --c) {
+            // The sum with the byte two to the right is made first, as it is
+            // ready a step early; the empty asm keeps the compiler from adding
+            // the two right neighbours first, which puts a third operation on
+            // the chain from byte to byte.
+            __m512i early = _mm512_add_epi16(column[c], twoRight);
+            asm("" : "+v"(early));
+            const __m512i value = _mm512_srli_epi16(_mm512_add_epi16(early, right), 3);
+            twoRight = right;
+            right = value;
+            column[c] = value;
+            if (block == 0 && c == 1) {
+                _mm512_store_si512(guessedRight, right);
+                _mm512_store_si512(guessedTwoRight, twoRight);
+                right = _mm512_mask_set1_epi16(right, 1u << 31, static_cast<short>(run[RunLength]));
+                twoRight = _mm512_mask_set1_epi16(twoRight, 1u << 31, static_cast<short>(run[RunLength + 1]));
+            }
+        }
+        if (block + 1 == WideBlocks) {
+            // Lane j + 1's bytes into lane j.
+            alignas(64) static constexpr std::uint16_t LaneAbove[WideLanes] = {
+                1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 31};
+            const __m512i fromAbove = _mm512_load_si512(LaneAbove);
+            const __mmask32 held = _mm512_cmpeq_epi16_mask(_mm512_permutexvar_epi16(fromAbove, column[0]),
+                                                           _mm512_load_si512(guessedRight)) &
+                _mm512_cmpeq_epi16_mask(_mm512_permutexvar_epi16(fromAbove, column[1]),
+                                        _mm512_load_si512(guessedTwoRight));
+            missed = ~static_cast<std::uint32_t>(held) & 0x7FFFFFFF;
+        }
+        Transpose8x8FourTimes(column);
+        for (std::uint32_t lane = 0; lane < 8; lane += 2) {
+            // Lanes r and r + 1 of each quarter.
+            const __m512i bytes = _mm512_packus_epi16(column[lane], column[lane + 1]);
+            StoreWideLanes(run, lane, block, _mm512_maskz_extracti32x4_epi32(0xF, bytes, 0));
+            StoreWideLanes(run, lane + 8, block, _mm512_maskz_extracti32x4_epi32(0xF, bytes, 1));
+            StoreWideLanes(run, lane + 16, block, _mm512_maskz_extracti32x4_epi32(0xF, bytes, 2));
+            StoreWideLanes(run, lane + 24, block, _mm512_maskz_extracti32x4_epi32(0xF, bytes, 3));
+        }
+    }
+    while (missed != 0) {
+        const auto lane = static_cast<std::uint32_t>(31 - __builtin_clz(missed));
+        missed &= (1u << lane) - 1;
+        if (MendLane(run, sums, WideLaneLength * lane, WideLaneLength * (lane + 1),
+                     Chain{guessedRight[lane], guessedTwoRight[lane]}) &&
+            lane > 0) {
+            missed |= 1u << (lane - 1);
+        }
+    }
+}
+#else
+constexpr std::uint32_t SumsBeyondWideRun = 0;
 #endif
 
 // A run set to 0 by eighteen stores of sixteen bytes, written out rather
@@ -420,9 +598,10 @@ void Blacken(std::uint8_t* run)
 void BlurPage8(Page& page)
 {
     std::uint8_t* p = page.data();
-    std::uint16_t sums[RunLength + SumsBeyondRun] = {};
+    std::uint16_t sums[RunLength + std::max(SumsBeyondRun, SumsBeyondWideRun)] = {};
 #if defined(FILTERS_AVX2)
     const bool avx2 = CanUseAvx2();
+    const bool wide = CanUseAvx512Vbmi();
 #endif
     for (std::uint32_t first = LastBlurred + 1 - RunLength; first >= FirstBlurred; first -= RunLength) {
         std::uint8_t* run = p + first;
@@ -432,6 +611,9 @@ void BlurPage8(Page& page)
         if (avx2) {
             if (AroundRunBlack(p, first)) {
                 Blacken(run);
+            } else if (wide) {
+                SumOtherSamplesWide(p, first, sums);
+                ChainRunInWideLanes(run, sums);
             } else {
                 SumOtherSamplesAvx2(p, first, sums);
                 ChainRunInVectorLanes(run, sums);

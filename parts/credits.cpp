@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 
 #include "engine/texture.h"
@@ -103,12 +104,22 @@ const long double* RippleAmplitudes()
 
 void BuildRipples(std::uint8_t phase)
 {
-    const long double* cosines = RippleCosines();
-    const long double* amplitudes = RippleAmplitudes();
-    for (int i = 0; i < 256; ++i) {
-        const std::int32_t ripple = RoundProduct(cosines[phase + i], amplitudes[i]);
-        WaveTable[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(ripple + 32));
+    // The ripples of a phase are made the first time it comes and kept: the
+    // frames pass each phase several times, and the three runs pass them all
+    // again.
+    static std::array<std::array<std::int8_t, 256>, 256> kept;
+    static std::bitset<256> made;
+    std::array<std::int8_t, 256>& ripples = kept[phase];
+    if (!made[phase]) {
+        const long double* cosines = RippleCosines();
+        const long double* amplitudes = RippleAmplitudes();
+        for (int i = 0; i < 256; ++i) {
+            const std::int32_t ripple = RoundProduct(cosines[phase + i], amplitudes[i]);
+            ripples[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(static_cast<std::uint8_t>(ripple + 32));
+        }
+        made[phase] = true;
     }
+    std::copy(ripples.begin(), ripples.end(), WaveTable);
 }
 
 std::span<const CreditLine> CreditLines(std::uint8_t textSet)

@@ -1,9 +1,9 @@
 // The credits' lit relief: the plain walk one pixel at a time and the
-// faster rows, sixteen pixels at a time with SSE2 and 32 with AVX2.
+// faster rows, sixteen pixels at a time with SSE2, 32 with AVX2 and 64
+// with AVX-512.
 #include "parts/credits.h"
 
 #include <algorithm>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,14 +38,11 @@ constexpr std::int32_t LightOffsetLimit = 30000;
 #endif
 
 #if defined(CREDITS_AVX2)
-// A row's texels, eight gathered into one store.
+// A row's texels, each fetched and stored as one byte.
 inline void FetchTexels(std::uint8_t* row, const std::uint8_t* texels, const std::uint16_t* offset)
 {
-    for (int k = 0; k < 320; k += 8) {
-        std::uint64_t eight = 0;
-        for (int i = 0; i < 8; ++i) eight |= std::uint64_t{texels[offset[k + i]]} << (8 * i);
-        std::memcpy(row + k, &eight, 8);
-    }
+#pragma GCC unroll 16
+    for (int k = 0; k < 320; ++k) row[k] = texels[offset[k]];
 }
 #endif
 
@@ -170,6 +167,65 @@ __attribute__((target("avx2"))) void LightRowsAvx2(std::uint8_t* out, const std:
         }
     }
 }
+
+// Rows 1 .. 199 as LightRowsAvx2 does them, 64 pixels at a time: the
+// byte permute of two tables looks the ripples up 128 at once, and whether
+// a position lies inside is kept as a bit a pixel.
+#define CREDITS_VBMI_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
+
+CREDITS_VBMI_TARGET inline __mmask64 Within64(__m512i b, __m512i low, __m512i high)
+{
+    return _mm512_cmpge_epu8_mask(b, low) & _mm512_cmple_epu8_mask(b, high);
+}
+
+CREDITS_VBMI_TARGET void LightRowsVbmi(std::uint8_t* out, const std::uint8_t* slopes, const std::uint8_t* distance,
+                                       const std::uint8_t* texels, std::int32_t u, std::int32_t v)
+{
+    __m512i ripples[4];
+    for (int h = 0; h < 4; ++h) ripples[h] = _mm512_loadu_si512(WaveTable + 64 * h);
+    alignas(64) std::uint8_t lowU[320], highU[320], columnU[320];
+    for (std::int32_t column = 0; column < 320; ++column) {
+        const std::int32_t offset = column - 3 + u;
+        const ByteBounds bounds = BoundsInside(offset);
+        lowU[column] = bounds.low;
+        highU[column] = bounds.high;
+        columnU[column] = static_cast<std::uint8_t>(offset);
+    }
+    // The unpacks work within each 128-bit quarter: the quarters' halves
+    // are put back in order, the first four of them, then the last four.
+    const __m512i firstHalves = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i lastHalves = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    alignas(64) std::uint16_t offset[320];
+    __mmask64 shown[5];
+    for (std::int32_t row = 1; row < 200; ++row) {
+        const std::int32_t o = 320 * row;
+        const std::int32_t rowV = v - (199 - row);
+        const ByteBounds boundsV = BoundsInside(rowV);
+        const __m512i lowV = _mm512_set1_epi8(static_cast<char>(boundsV.low));
+        const __m512i highV = _mm512_set1_epi8(static_cast<char>(boundsV.high));
+        const __m512i byteV = _mm512_set1_epi8(static_cast<char>(rowV));
+        for (int k = 0; k < 320; k += 64) {
+            const __m512i s = _mm512_loadu_si512(slopes + o + k - 3);
+            const __m512i d = _mm512_loadu_si512(distance + o + k);
+            const __m512i low = _mm512_permutex2var_epi8(ripples[0], d, ripples[1]);
+            const __m512i high = _mm512_permutex2var_epi8(ripples[2], d, ripples[3]);
+            const __m512i rippled = _mm512_add_epi8(_mm512_mask_blend_epi8(_mm512_movepi8_mask(d), low, high), s);
+            shown[k / 64] =
+                Within64(rippled, _mm512_load_si512(lowU + k), _mm512_load_si512(highU + k)) & Within64(s, lowV, highV);
+            const __m512i tu = _mm512_add_epi8(rippled, _mm512_load_si512(columnU + k));
+            const __m512i tv = _mm512_add_epi8(s, byteV);
+            const __m512i first = _mm512_unpacklo_epi8(tu, tv);
+            const __m512i second = _mm512_unpackhi_epi8(tu, tv);
+            _mm512_store_si512(offset + k, _mm512_permutex2var_epi64(first, firstHalves, second));
+            _mm512_store_si512(offset + k + 32, _mm512_permutex2var_epi64(first, lastHalves, second));
+        }
+        FetchTexels(out + o, texels, offset);
+        for (int k = 0; k < 320; k += 64) {
+            std::uint8_t* at = out + o + k;
+            _mm512_storeu_si512(at, _mm512_maskz_mov_epi8(shown[k / 64], _mm512_loadu_si512(at)));
+        }
+    }
+}
 #endif
 
 }  // namespace
@@ -212,6 +268,10 @@ void LightRelief(Page& frame, const Page& relief, const Page& distances, const P
             out[column] = LitTexel(texels, slopes[column - 3], WaveTable[distance[column]], column, u, v - 199);
         }
 #if defined(CREDITS_AVX2)
+        if (CanUseAvx512Vbmi()) {
+            LightRowsVbmi(out, slopes, distance, texels, u, v);
+            return;
+        }
         if (CanUseAvx2()) {
             LightRowsAvx2(out, slopes, distance, texels, u, v);
             return;

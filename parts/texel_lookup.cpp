@@ -36,17 +36,14 @@ namespace {
 // The pixels of one batch: their texel offsets are made together.
 constexpr std::uint32_t Lanes = 32;
 
-// The texels of a batch's offsets, fetched a byte at a time and stored
-// eight at once.
+// The texels of a batch's offsets, each fetched and stored as one byte: a
+// load, a load and a store a pixel, fewer operations than gathering eight
+// into a word with shifts.
 inline void FetchTexels(std::uint8_t* texels, const std::uint16_t* from, std::uint32_t lanes,
                         const std::uint8_t* texture)
 {
-    for (std::uint32_t k = 0; k < lanes; k += 8) {
-        std::uint64_t eight = 0;
-#pragma GCC unroll 8
-        for (std::uint32_t j = 0; j < 8; ++j) eight |= std::uint64_t{texture[from[k + j]]} << (8 * j);
-        std::memcpy(texels + k, &eight, 8);
-    }
+#pragma GCC unroll 16
+    for (std::uint32_t k = 0; k < lanes; ++k) texels[k] = texture[from[k]];
 }
 
 // The row shifts as sixteen tables of sixteen, each in both halves of a

@@ -151,14 +151,16 @@ std::vector<std::unique_ptr<Page>> TrialPages()
 TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
 {
     for (const auto& trial : TrialPages()) {
-        // Each path the processor allows.
-        for (const bool avx2 : {true, false}) {
+        // Each path the processor allows: AVX-512, AVX2 and SSE2.
+        for (const int path : {512, 2, 0}) {
+            const bool avx2 = path != 0;
             AllowAvx2(avx2);
+            AllowAvx512Vbmi(path == 512);
             auto fast = std::make_unique<Page>(*trial);
             auto plain = std::make_unique<Page>(*trial);
             BlurPage8(*fast);
             BlurPage8Scalar(*plain);
-            ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8 avx2 " << avx2;
+            ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPage8 path " << path;
 
             fast = FilledPage(9);
             plain = FilledPage(9);
@@ -167,6 +169,7 @@ TEST(FasterFilters, GiveTheBytesOfTheOneByteForms)
             ASSERT_EQ(fast->bytes, plain->bytes) << "BlurPageInto avx2 " << avx2;
         }
         AllowAvx2(true);
+        AllowAvx512Vbmi(true);
 
         auto fast = std::make_unique<Page>(*trial);
         auto plain = std::make_unique<Page>(*trial);

@@ -106,8 +106,10 @@ TEST(CreditsValues, RipplesGrowWithTheDistanceAndRoundHalvesToEven)
 TEST(CreditsValues, RipplesFromTheMadeCosinesMatchTheFormulaForEveryPhase)
 {
     // Every phase the frame can pass and every entry, against the formula
-    // evaluated afresh.
-    for (int phase = 0; phase < 256; ++phase) {
+    // evaluated afresh; each phase twice, the second time in another order,
+    // as the ripples made once are kept for it.
+    for (int n = 0; n < 512; ++n) {
+        const int phase = n < 256 ? n : (97 * n + 13) % 256;
         BuildRipples(static_cast<std::uint8_t>(phase));
         for (int i = 0; i < 256; ++i) {
             const long double amplitude = static_cast<long double>(i) / 6 + 6;
@@ -454,7 +456,10 @@ TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
     // what sixteen bits hold, which go pixel by pixel.
     std::mt19937 random(5);
     for (auto& w : WaveTable) w = static_cast<std::int8_t>(random());
-    const auto relief = NoisePage(1), noiseDistances = NoisePage(2), spot = NoisePage(3);
+    const auto noiseRelief = NoisePage(1), noiseDistances = NoisePage(2), spot = NoisePage(3);
+    // Reliefs at the byte's ends, which put the ripples' sums and the rows
+    // at the wrap.
+    const auto highRelief = FilledPage(0xFF), lowRelief = FilledPage(0);
     // Besides noise, distances that keep to one half of the ripples, below
     // 128 or from 128 on, in turns of 32 pixels.
     auto halves = NoisePage(4);
@@ -467,20 +472,29 @@ TEST(LightReliefNoise, GivesTheBytesOfThePixelByPixelForm)
     };
     // Each path the processor allows; noise distances reach every entry
     // of the ripples.
-    for (const bool avx2 : {true, false}) {
-        AllowAvx2(avx2);
-        for (const Page* distances : {noiseDistances.get(), halves.get()}) {
-            for (const Light l : {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{-252, 300},
-                                  Light{-61, -56}, Light{300, -400}, Light{-40000, 50000}}) {
-                auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
-                LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
-                LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
-                ASSERT_EQ(fast->bytes, plain->bytes) << "u " << l.u << " v " << l.v << " avx2 " << avx2
-                                                     << (distances == halves.get() ? " halves" : " noise");
+    enum class Path { Avx512Vbmi, Avx2, Narrower };
+    for (const Path path : {Path::Avx512Vbmi, Path::Avx2, Path::Narrower}) {
+        AllowAvx2(path != Path::Narrower);
+        AllowAvx512Vbmi(path == Path::Avx512Vbmi);
+        for (const Page* relief : {noiseRelief.get(), highRelief.get(), lowRelief.get()}) {
+            for (const Page* distances : {noiseDistances.get(), halves.get()}) {
+                for (const Light l : {Light{-160, 100}, Light{-200, 60}, Light{-120, 140}, Light{-252, 300},
+                                      Light{-61, -56}, Light{300, -400}, Light{-40000, 50000}}) {
+                    auto fast = FilledPage(0xEE), plain = FilledPage(0xEE);
+                    LightRelief(*fast, *relief, *distances, *spot, l.u, l.v);
+                    LightReliefScalar(*plain, *relief, *distances, *spot, l.u, l.v);
+                    ASSERT_EQ(fast->bytes, plain->bytes)
+                        << "u " << l.u << " v " << l.v << " path " << static_cast<int>(path) << " relief "
+                        << (relief == noiseRelief.get()      ? "noise"
+                                : relief == highRelief.get() ? "0xFF"
+                                                             : "0")
+                        << (distances == halves.get() ? " halves" : " noise");
+                }
             }
         }
     }
     AllowAvx2(true);
+    AllowAvx512Vbmi(true);
 }
 
 TEST(LightReliefNoise, LightingTheSpotsOwnPageKeepsThePixelOrder)
