@@ -69,6 +69,19 @@ constexpr int RowSlots = LowestRow + 1;
 // Steps from the first faded one (index 106, light 63).
 constexpr int FirstFaded = FadeEnd - FadeSteps;
 
+// The perspective's factors (TerrainMap) go by pairs of bands, then by
+// step: a step's 32 floats are the first eight of each band, then the last
+// eight of each, so that thirty-two columns side by side load each half
+// whole, and a band of sixteen takes its eights from the two halves.
+constexpr int FactorStride = 2 * Band;
+constexpr int LastEight = Band;
+
+// The factors of the band of sixteen columns at x0, for its first step.
+inline const float* BandFactors(const float* factors, int x0)
+{
+    return factors + MarchSteps * FactorStride * (x0 / FactorStride) + 8 * (x0 / Band % 2);
+}
+
 // What a band's samples leave: their marks and, for every row, the marks
 // there.
 // Sixteen columns, or with AVX-512 thirty-two.
@@ -283,11 +296,11 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
             const __m128i h = _mm_and_si128(sample, low);
             // Columns 0-3 and 4-7 of the eight at 0 and 8 of the step's
             // factors, 8-11 and 12-15 at 4 and 12.
-            const int factor = Band * i + 4 * e;
+            const int factor = FactorStride * i + 4 * e;
             const __m128i yLow = SampleRows(_mm_unpacklo_epi16(h, _mm_setzero_si128()), lowered, liftLow[e],
                                             rises + factor, reciprocals + factor);
             const __m128i yHigh = SampleRows(_mm_unpackhi_epi16(h, _mm_setzero_si128()), lowered, liftHigh[e],
-                                             rises + factor + 8, reciprocals + factor + 8);
+                                             rises + factor + LastEight, reciprocals + factor + LastEight);
             const __m128i y = _mm_min_epi16(_mm_packs_epi32(yLow, yHigh), lowest);
             const __m128i before = top[e];
             const __m128i place = _mm_add_epi16(_mm_slli_epi16(before, 4), lanes[e]);
@@ -351,8 +364,7 @@ VOXEL_SCALAR_READS void MarchTerrainSse2(Page& frame, const TerrainMap& map, con
     BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
         MakeBandRays(rays, x0, view, bank);
-        MarchBandSse2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
-                      map.reciprocals + MarchSteps * x0);
+        MarchBandSse2(band, rays, view.height, map.cells, BandFactors(map.rises, x0), BandFactors(map.reciprocals, x0));
         const int most = MostRows(band);
         ScatterMarks(band, most);
         WriteBandSse2(frame.data(), x0, band, most);
@@ -440,11 +452,11 @@ VOXEL_AVX2 VOXEL_SCALAR_READS void MarchBandAvx2(BandSamples& band, const BandRa
         ReadStepAvx2(ring, px, py, dx, dy, merged, i + ReadAhead);
         const __m256i sample = _mm256_load_si256(reinterpret_cast<const __m256i*>(ring.found[i & (Ring - 1)]));
         const __m256i h = _mm256_and_si256(sample, low);
-        const int factor = Band * i;
+        const int factor = FactorStride * i;
         const __m256i yLow = SampleRows2(_mm256_unpacklo_epi16(h, _mm256_setzero_si256()), lowered, liftLow,
                                          rises + factor, reciprocals + factor);
         const __m256i yHigh = SampleRows2(_mm256_unpackhi_epi16(h, _mm256_setzero_si256()), lowered, liftHigh,
-                                          rises + factor + 8, reciprocals + factor + 8);
+                                          rises + factor + LastEight, reciprocals + factor + LastEight);
         const __m256i y = _mm256_min_epi16(_mm256_packs_epi32(yLow, yHigh), lowest);
         const __m256i before = top;
         const __m256i place = _mm256_add_epi16(_mm256_slli_epi16(before, 4), lanes);
@@ -499,8 +511,7 @@ VOXEL_AVX2 VOXEL_SCALAR_READS void MarchTerrainAvx2(Page& frame, const TerrainMa
     BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
         MakeBandRays(rays, x0, view, bank);
-        MarchBandAvx2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
-                      map.reciprocals + MarchSteps * x0);
+        MarchBandAvx2(band, rays, view.height, map.cells, BandFactors(map.rises, x0), BandFactors(map.reciprocals, x0));
         const int most = MostRows(band);
         ScatterMarks(band, most);
         WriteBandAvx2(frame.data(), x0, band, most);
@@ -524,11 +535,10 @@ bool CanMarchAvx512()
     return present && CanUseAvx512Vbmi();
 }
 
-// Thirty-two columns in one register, in two of the factors' bands of
-// sixteen. The unpacks keep to 128-bit quarters, so the low 32-bit lanes
-// hold columns 0-3, 8-11, 16-19 and 24-27 (the first eight of each band's
-// factors for a step) and the high ones 4-7, 12-15, 20-23 and 28-31 (the
-// last eight).
+// Thirty-two columns in one register, two bands of sixteen. The unpacks
+// keep to 128-bit quarters, so the low 32-bit lanes hold columns 0-3, 8-11,
+// 16-19 and 24-27 (the first eight of each band's factors for a step) and
+// the high ones 4-7, 12-15, 20-23 and 28-31 (the last eight).
 constexpr int WideBand = 2 * Band;
 using WideSamples = BandSamplesOf<WideBand>;
 using WideRays = BandRaysOf<WideBand>;
@@ -550,27 +560,15 @@ VOXEL_AVX512 inline void ReadStepAvx512(WideReadings& ring, __m512i& px, __m512i
     for (int j = 0; j < WideBand; ++j) found[j] = merged[cells[j]];
 }
 
-// Eight factors of each band for one step, the first band's in the low
-// half.
-VOXEL_AVX512 inline __m512 BandFactors(const float* first, const float* second)
-{
-    return _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_load_pd(reinterpret_cast<const double*>(first))),
-                           _mm256_load_pd(reinterpret_cast<const double*>(second)), 1));
-}
-
 VOXEL_AVX512 inline __m512i SampleRows4(__m512i h32, __m512 height, __m512i lift, __m512 rises, __m512 reciprocals)
 {
     const __m512 m = _mm512_add_ps(_mm512_cvtepi32_ps(h32), _mm512_sub_ps(rises, height));
     return _mm512_add_epi32(_mm512_cvttps_epi32(_mm512_mul_ps(m, reciprocals)), lift);
 }
 
-// rises and reciprocals are the first band's factors, the second's follow.
 VOXEL_AVX512 void MarchBandAvx512(WideSamples& band, const WideRays& rays, int height, const std::uint16_t* merged,
                                   const float* rises, const float* reciprocals)
 {
-    const float* rises2 = rises + MarchSteps * Band;
-    const float* reciprocals2 = reciprocals + MarchSteps * Band;
     WideReadings ring;
     __m512i px = _mm512_load_si512(rays.px);
     __m512i py = _mm512_load_si512(rays.py);
@@ -593,13 +591,12 @@ VOXEL_AVX512 void MarchBandAvx512(WideSamples& band, const WideRays& rays, int h
         ReadStepAvx512(ring, px, py, dx, dy, merged, i + ReadAhead);
         const __m512i sample = _mm512_load_si512(ring.found[i & (Ring - 1)]);
         const __m512i h = _mm512_and_si512(sample, low);
-        const int factor = Band * i;
+        const int factor = FactorStride * i;
         const __m512i yLow = SampleRows4(_mm512_unpacklo_epi16(h, _mm512_setzero_si512()), lowered, liftLow,
-                                         BandFactors(rises + factor, rises2 + factor),
-                                         BandFactors(reciprocals + factor, reciprocals2 + factor));
-        const __m512i yHigh = SampleRows4(_mm512_unpackhi_epi16(h, _mm512_setzero_si512()), lowered, liftHigh,
-                                          BandFactors(rises + factor + 8, rises2 + factor + 8),
-                                          BandFactors(reciprocals + factor + 8, reciprocals2 + factor + 8));
+                                         _mm512_load_ps(rises + factor), _mm512_load_ps(reciprocals + factor));
+        const __m512i yHigh =
+            SampleRows4(_mm512_unpackhi_epi16(h, _mm512_setzero_si512()), lowered, liftHigh,
+                        _mm512_load_ps(rises + factor + LastEight), _mm512_load_ps(reciprocals + factor + LastEight));
         const __m512i y = _mm512_min_epi16(_mm512_packs_epi32(yLow, yHigh), lowest);
         const __m512i before = top;
         const __m512i place = _mm512_add_epi16(_mm512_slli_epi16(before, 5), lanes);
@@ -649,8 +646,8 @@ VOXEL_AVX512 void MarchTerrainAvx512(Page& frame, const TerrainMap& map, const L
     WideRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += WideBand) {
         MakeBandRays(rays, x0, view, bank);
-        MarchBandAvx512(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
-                        map.reciprocals + MarchSteps * x0);
+        MarchBandAvx512(band, rays, view.height, map.cells, BandFactors(map.rises, x0),
+                        BandFactors(map.reciprocals, x0));
         const int most = MostRows(band);
         ScatterMarks(band, most);
         WriteBandAvx512(frame.data(), x0, band, most);
@@ -732,10 +729,12 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
     for (std::uint32_t o = 0; o < PageBytes; ++o)
         map.cells[o] = static_cast<std::uint16_t>(heights.bytes[o] | colours.bytes[o] << 8);
 #endif
-    // The order of the sixteen columns in a step's factors.
-    constexpr int Order[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+    // The order of a pair of bands' columns in a step's factors.
+    constexpr int Order[FactorStride] = {0, 1, 2, 3, 8,  9,  10, 11, 16, 17, 18, 19, 24, 25, 26, 27,
+                                         4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31};
+    static_assert(LandscapeColumns % FactorStride == 0);
     int k = 0;
-    for (int x0 = 0; x0 < LandscapeColumns; x0 += 16) {
+    for (int x0 = 0; x0 < LandscapeColumns; x0 += FactorStride) {
         for (int s = 1; s <= MarchSteps; ++s) {
             for (const int j : Order) {
                 const int dist = 1 + s * ColumnStep[x0 + j];
