@@ -7,6 +7,7 @@
 
 #include "gfx/page.h"
 #include "gfx/pages.h"
+#include "gfx/palette.h"
 #include "platform/display.h"
 
 namespace {
@@ -88,5 +89,33 @@ void BlurTextureBench(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PageBytes);
 }
 BENCHMARK(BlurTextureBench)->Name("BlurTexture");
+
+// The palette writes that most effects make every frame: all 256 entries
+// through a scale or an add.
+void PaletteScaled(benchmark::State& state)
+{
+    std::uint8_t palette[PaletteBytes];
+    for (std::size_t i = 0; i < PaletteBytes; ++i) palette[i] = static_cast<std::uint8_t>(i * 37 % 64);
+    std::uint16_t scale = 0;
+    for (auto _ : state) {
+        SetPaletteScaled(palette, scale, 0, 255);
+        scale = static_cast<std::uint16_t>((scale + 1) % 65);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PaletteScaled);
+
+void PaletteAdded(benchmark::State& state)
+{
+    std::uint8_t palette[PaletteBytes];
+    for (std::size_t i = 0; i < PaletteBytes; ++i) palette[i] = static_cast<std::uint8_t>(i * 37 % 64);
+    std::uint16_t add = 0;
+    for (auto _ : state) {
+        SetPaletteAdded(palette, add, 0, 255);
+        add = static_cast<std::uint16_t>((add + 1) % 64);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PaletteAdded);
 
 }  // namespace

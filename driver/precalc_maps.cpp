@@ -21,6 +21,21 @@ std::uint8_t Byte(std::int32_t v)
     return static_cast<std::uint8_t>(v);
 }
 
+}  // namespace
+
+std::int32_t RoundedAngle(std::int32_t adx, std::int32_t aq)
+{
+    // The quotient, its arctangent and the product in double each lie
+    // within an ulp or two of the extended ones, and the angle is at most
+    // 128: the double angle is within 2^-40 of the extended one, which
+    // decides the nearest integer unless it falls near a half.
+    const double angle = std::atan(static_cast<double>(adx) / aq) * static_cast<double>(AngleFactor);
+    if (const auto nearest = NearestIfDecided(angle)) return *nearest;
+    return Round(std::atan(static_cast<long double>(adx) / aq) * AngleFactor);
+}
+
+namespace {
+
 // Round(arctan(dx / q) * 256 / pi). The arctangent and the rounding are odd
 // functions and dx / q only changes sign with dx or q, so each magnitude of
 // the picture's offsets is worked out once.
@@ -33,10 +48,10 @@ public:
         std::int32_t magnitude;
         if (adx < Columns && aq < Rows) {
             std::int32_t& cached = magnitudes_[static_cast<std::size_t>(aq * Columns + adx)];
-            if (cached < 0) cached = Round(std::atan(static_cast<long double>(adx) / aq) * AngleFactor);
+            if (cached < 0) cached = RoundedAngle(adx, aq);
             magnitude = cached;
         } else {
-            magnitude = Round(std::atan(static_cast<long double>(adx) / aq) * AngleFactor);
+            magnitude = RoundedAngle(adx, aq);
         }
         return (dx < 0) != (q < 0) ? -magnitude : magnitude;
     }

@@ -10,6 +10,10 @@
 // 16 bits: beyond a radius of about 181 the value folds back.
 std::int32_t FoldedDistance(std::int16_t dx, std::int16_t dy);
 
+// Round(arctan(adx / aq) * 256 / pi) in extended precision, for adx >= 0
+// and aq > 0 (0 .. 128).
+std::int32_t RoundedAngle(std::int32_t adx, std::int32_t aq);
+
 // The angle of each pixel around the centre, 0 .. 255 a turn, times scale.
 void AngleMap(std::int16_t cx, std::int16_t cy, Page& page, std::uint16_t scale);
 // As AngleMap, with the upper half of the angles mirrored onto the lower.

@@ -14,27 +14,36 @@ void ReadPalette(std::uint8_t* buffer)
     }
 }
 
+namespace {
+
+// The entries first .. last of palette, each component through f, written
+// to the display at once: the per-entry writes would cost as much as the
+// arithmetic many times over.
+template <typename Component>
+void SetPaletteThrough(const std::uint8_t* palette, std::uint8_t first, std::uint8_t last, Component f)
+{
+    if (first > last) return;
+    std::uint8_t written[PaletteBytes];
+    for (std::uint32_t i = 3u * first; i < 3u * (last + 1u); ++i) written[i] = f(palette[i]);
+    SetColours(first, last - first + 1, written + 3 * first);
+}
+
+}  // namespace
+
 void SetPaletteScaled(const std::uint8_t* palette, std::uint16_t scale, std::uint8_t first, std::uint8_t last)
 {
     // A 32-bit product: 255 * 65535 fits; the quotient's low byte is what
-    // reaches SetColour.
-    auto scaled = [scale](std::uint8_t c) { return static_cast<std::uint8_t>(std::uint32_t{c} * scale / 64); };
-    for (std::uint32_t index = first; index <= last; ++index) {
-        const std::uint8_t* entry = palette + 3 * index;
-        SetColour(static_cast<std::uint8_t>(index), scaled(entry[0]), scaled(entry[1]), scaled(entry[2]));
-    }
+    // reaches the display.
+    SetPaletteThrough(palette, first, last,
+                      [scale](std::uint8_t c) { return static_cast<std::uint8_t>(std::uint32_t{c} * scale / 64); });
 }
 
 void SetPaletteAdded(const std::uint8_t* palette, std::uint16_t add, std::uint8_t first, std::uint8_t last)
 {
-    auto added = [add](std::uint8_t c) {
+    SetPaletteThrough(palette, first, last, [add](std::uint8_t c) {
         const auto sum = static_cast<std::uint8_t>(c + add);
         return sum > 63 ? std::uint8_t{63} : sum;
-    };
-    for (std::uint32_t index = first; index <= last; ++index) {
-        const std::uint8_t* entry = palette + 3 * index;
-        SetColour(static_cast<std::uint8_t>(index), added(entry[0]), added(entry[1]), added(entry[2]));
-    }
+    });
 }
 
 void BlendPalettes(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* destination, std::uint16_t t,

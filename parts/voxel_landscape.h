@@ -67,10 +67,11 @@ struct TerrainMap {
     alignas(16) std::uint16_t cells[PageBytes];
     // For the distance dist = 1 + s step of each column's step s, the rise
     // toward the horizon 2 (dist >> 6) and 32 / ((dist >> 7) + 10), rounded
-    // up. By sixteen columns, then by step; within a step the columns 0-3,
-    // 8-11, 4-7 and 12-15 of the sixteen.
-    alignas(32) float rises[LandscapeColumns * MarchSteps];
-    alignas(32) float reciprocals[LandscapeColumns * MarchSteps];
+    // up. By thirty-two columns, then by step; within a step the columns
+    // 0-3, 8-11, 16-19, 24-27, 4-7, 12-15, 20-23 and 28-31 of the
+    // thirty-two.
+    alignas(64) float rises[LandscapeColumns * MarchSteps];
+    alignas(64) float reciprocals[LandscapeColumns * MarchSteps];
 };
 // Takes ColumnStep as it is, which must be under 16384.
 void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours);

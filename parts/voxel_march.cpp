@@ -69,22 +69,38 @@ constexpr int RowSlots = LowestRow + 1;
 // Steps from the first faded one (index 106, light 63).
 constexpr int FirstFaded = FadeEnd - FadeSteps;
 
+// The perspective's factors (TerrainMap) go by pairs of bands, then by
+// step: a step's 32 floats are the first eight of each band, then the last
+// eight of each, so that thirty-two columns side by side load each half
+// whole, and a band of sixteen takes its eights from the two halves.
+constexpr int FactorStride = 2 * Band;
+constexpr int LastEight = Band;
+
+// The factors of the band of sixteen columns at x0, for its first step.
+inline const float* BandFactors(const float* factors, int x0)
+{
+    return factors + MarchSteps * FactorStride * (x0 / FactorStride) + 8 * (x0 / Band % 2);
+}
+
 // What a band's samples leave: their marks and, for every row, the marks
 // there.
-struct BandSamples {
+// Sixteen columns, or with AVX-512 thirty-two.
+template <int Width>
+struct BandSamplesOf {
     // A sample's mark in the high half and where it goes in the low one:
-    // its top before it, times Band, plus its column. A mark is the step
+    // its top before it, times Width, plus its column. A mark is the step
     // (from 1) in the high byte and its shade in the low one, with the top
     // bit flipped so that signed 16-bit order is the marks' order. Either
     // every sample, step after step, or only those that rise above the top
     // before them, in any order: no two of those in a column share a top.
-    alignas(32) std::uint32_t places[MarchSteps * Band + 8];
+    alignas(64) std::uint32_t places[MarchSteps * Width + 16];
     int placed;
     // The marks by row from the bottom.
-    alignas(32) std::int16_t rows[RowSlots][Band];
+    alignas(64) std::int16_t rows[RowSlots][Width];
     // Each column's rows filled.
-    alignas(32) std::int16_t tops[Band];
+    alignas(64) std::int16_t tops[Width];
 };
+using BandSamples = BandSamplesOf<Band>;
 
 constexpr std::int16_t NoMark = -32768;
 
@@ -92,14 +108,17 @@ constexpr std::int16_t NoMark = -32768;
 constexpr std::int16_t FirstMark = 256 + NoMark;
 
 // A band's rays as the lanes take them.
-struct BandRays {
-    alignas(32) std::int16_t px[Band], py[Band], dx[Band], dy[Band];
-    alignas(32) std::int16_t lifts[Band];
+template <int Width>
+struct BandRaysOf {
+    alignas(64) std::int16_t px[Width], py[Width], dx[Width], dy[Width];
+    alignas(64) std::int16_t lifts[Width];
 };
+using BandRays = BandRaysOf<Band>;
 
-void MakeBandRays(BandRays& rays, int x0, const LandscapeView& view, const std::int16_t* bank)
+template <int Width>
+void MakeBandRays(BandRaysOf<Width>& rays, int x0, const LandscapeView& view, const std::int16_t* bank)
 {
-    for (int j = 0; j < Band; ++j) {
+    for (int j = 0; j < Width; ++j) {
         const Ray ray = ColumnRay(x0 + j, view);
         rays.px[j] = static_cast<std::int16_t>(ray.px);
         rays.py[j] = static_cast<std::int16_t>(ray.py);
@@ -126,27 +145,31 @@ static_assert((Ring & (Ring - 1)) == 0 && ReadAhead < Ring);
 #else
 #define VOXEL_SCALAR_READS
 #endif
-struct StepReadings {
-    alignas(32) std::uint16_t cells[Ring][Band];
-    alignas(32) std::uint16_t found[Ring][Band];
+template <int Width>
+struct StepReadingsOf {
+    alignas(64) std::uint16_t cells[Ring][Width];
+    alignas(64) std::uint16_t found[Ring][Width];
 };
+using StepReadings = StepReadingsOf<Band>;
 
 // The cells of step i (v 256 + u, in the ring) into its readings.
-VOXEL_SCALAR_READS inline void ReadStep(StepReadings& ring, const std::uint16_t* merged, int i)
+template <int Width>
+VOXEL_SCALAR_READS inline void ReadStep(StepReadingsOf<Width>& ring, const std::uint16_t* merged, int i)
 {
     const std::uint16_t* cells = ring.cells[i & (Ring - 1)];
     std::uint16_t* found = ring.found[i & (Ring - 1)];
-#pragma GCC unroll 16
-    for (int j = 0; j < Band; ++j) found[j] = merged[cells[j]];
+#pragma GCC unroll 32
+    for (int j = 0; j < Width; ++j) found[j] = merged[cells[j]];
 }
 
 // Each sample's mark into the row of its top before it. Of the samples
 // with the same top before them, the last one is the one that rises above
 // it (or none does), and it writes last.
-void ScatterMarks(BandSamples& band, int most)
+template <int Width>
+void ScatterMarks(BandSamplesOf<Width>& band, int most)
 {
     std::int16_t* rows = &band.rows[0][0];
-    for (int k = 0; k < most * Band; ++k) rows[k] = NoMark;
+    for (int k = 0; k < most * Width; ++k) rows[k] = NoMark;
 #pragma GCC unroll 4
     for (int k = 0; k < band.placed; ++k)
         rows[band.places[k] & 0xFFFF] = static_cast<std::int16_t>(band.places[k] >> 16);
@@ -273,11 +296,11 @@ VOXEL_SCALAR_READS void MarchBandSse2(BandSamples& band, const BandRays& rays, i
             const __m128i h = _mm_and_si128(sample, low);
             // Columns 0-3 and 4-7 of the eight at 0 and 8 of the step's
             // factors, 8-11 and 12-15 at 4 and 12.
-            const int factor = Band * i + 4 * e;
+            const int factor = FactorStride * i + 4 * e;
             const __m128i yLow = SampleRows(_mm_unpacklo_epi16(h, _mm_setzero_si128()), lowered, liftLow[e],
                                             rises + factor, reciprocals + factor);
             const __m128i yHigh = SampleRows(_mm_unpackhi_epi16(h, _mm_setzero_si128()), lowered, liftHigh[e],
-                                             rises + factor + 8, reciprocals + factor + 8);
+                                             rises + factor + LastEight, reciprocals + factor + LastEight);
             const __m128i y = _mm_min_epi16(_mm_packs_epi32(yLow, yHigh), lowest);
             const __m128i before = top[e];
             const __m128i place = _mm_add_epi16(_mm_slli_epi16(before, 4), lanes[e]);
@@ -327,9 +350,10 @@ void WriteBandSse2(std::uint8_t* picture, int x0, const BandSamples& band, int m
 }
 
 // The greatest of a band's tops.
-int MostRows(const BandSamples& band)
+template <int Width>
+int MostRows(const BandSamplesOf<Width>& band)
 {
-    return *std::max_element(band.tops, band.tops + Band);
+    return *std::max_element(band.tops, band.tops + Width);
 }
 
 VOXEL_SCALAR_READS void MarchTerrainSse2(Page& frame, const TerrainMap& map, const LandscapeView& view,
@@ -340,8 +364,7 @@ VOXEL_SCALAR_READS void MarchTerrainSse2(Page& frame, const TerrainMap& map, con
     BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
         MakeBandRays(rays, x0, view, bank);
-        MarchBandSse2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
-                      map.reciprocals + MarchSteps * x0);
+        MarchBandSse2(band, rays, view.height, map.cells, BandFactors(map.rises, x0), BandFactors(map.reciprocals, x0));
         const int most = MostRows(band);
         ScatterMarks(band, most);
         WriteBandSse2(frame.data(), x0, band, most);
@@ -429,11 +452,11 @@ VOXEL_AVX2 VOXEL_SCALAR_READS void MarchBandAvx2(BandSamples& band, const BandRa
         ReadStepAvx2(ring, px, py, dx, dy, merged, i + ReadAhead);
         const __m256i sample = _mm256_load_si256(reinterpret_cast<const __m256i*>(ring.found[i & (Ring - 1)]));
         const __m256i h = _mm256_and_si256(sample, low);
-        const int factor = Band * i;
+        const int factor = FactorStride * i;
         const __m256i yLow = SampleRows2(_mm256_unpacklo_epi16(h, _mm256_setzero_si256()), lowered, liftLow,
                                          rises + factor, reciprocals + factor);
         const __m256i yHigh = SampleRows2(_mm256_unpackhi_epi16(h, _mm256_setzero_si256()), lowered, liftHigh,
-                                          rises + factor + 8, reciprocals + factor + 8);
+                                          rises + factor + LastEight, reciprocals + factor + LastEight);
         const __m256i y = _mm256_min_epi16(_mm256_packs_epi32(yLow, yHigh), lowest);
         const __m256i before = top;
         const __m256i place = _mm256_add_epi16(_mm256_slli_epi16(before, 4), lanes);
@@ -488,13 +511,151 @@ VOXEL_AVX2 VOXEL_SCALAR_READS void MarchTerrainAvx2(Page& frame, const TerrainMa
     BandRays rays;
     for (int x0 = 0; x0 < LandscapeColumns; x0 += Band) {
         MakeBandRays(rays, x0, view, bank);
-        MarchBandAvx2(band, rays, view.height, map.cells, map.rises + MarchSteps * x0,
-                      map.reciprocals + MarchSteps * x0);
+        MarchBandAvx2(band, rays, view.height, map.cells, BandFactors(map.rises, x0), BandFactors(map.reciprocals, x0));
         const int most = MostRows(band);
         ScatterMarks(band, most);
         WriteBandAvx2(frame.data(), x0, band, most);
     }
 }
+
+#define VOXEL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,bmi2")))
+// gcc 12's AVX-512 headers start some results from an undefined register
+// and then warn of it where they are inlined into a function of this kind.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Every processor with VBMI has these as well, but they are asked for all
+// the same.
+bool CanMarchAvx512()
+{
+    static const bool present = __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+    return present && CanUseAvx512Vbmi();
+}
+
+// Thirty-two columns in one register, two bands of sixteen. The unpacks
+// keep to 128-bit quarters, so the low 32-bit lanes hold columns 0-3, 8-11,
+// 16-19 and 24-27 (the first eight of each band's factors for a step) and
+// the high ones 4-7, 12-15, 20-23 and 28-31 (the last eight).
+constexpr int WideBand = 2 * Band;
+using WideSamples = BandSamplesOf<WideBand>;
+using WideRays = BandRaysOf<WideBand>;
+using WideReadings = StepReadingsOf<WideBand>;
+
+VOXEL_AVX512 inline void ReadStepAvx512(WideReadings& ring, __m512i& px, __m512i& py, __m512i dx, __m512i dy,
+                                        const std::uint16_t* merged, int i)
+{
+    px = _mm512_add_epi16(px, dx);
+    py = _mm512_add_epi16(py, dy);
+    const __m512i u = _mm512_and_si512(_mm512_srli_epi16(px, 7), _mm512_set1_epi16(0x00FF));
+    const __m512i v = _mm512_and_si512(_mm512_slli_epi16(py, 1), _mm512_set1_epi16(static_cast<short>(0xFF00)));
+    std::uint16_t* cells = ring.cells[i & (Ring - 1)];
+    _mm512_store_si512(cells, _mm512_or_si512(u, v));
+    // Read here, not through ReadStep, whose optimisation settings would
+    // keep it from being inlined.
+    std::uint16_t* found = ring.found[i & (Ring - 1)];
+#pragma GCC unroll 32
+    for (int j = 0; j < WideBand; ++j) found[j] = merged[cells[j]];
+}
+
+VOXEL_AVX512 inline __m512i SampleRows4(__m512i h32, __m512 height, __m512i lift, __m512 rises, __m512 reciprocals)
+{
+    const __m512 m = _mm512_add_ps(_mm512_cvtepi32_ps(h32), _mm512_sub_ps(rises, height));
+    return _mm512_add_epi32(_mm512_cvttps_epi32(_mm512_mul_ps(m, reciprocals)), lift);
+}
+
+VOXEL_AVX512 void MarchBandAvx512(WideSamples& band, const WideRays& rays, int height, const std::uint16_t* merged,
+                                  const float* rises, const float* reciprocals)
+{
+    WideReadings ring;
+    __m512i px = _mm512_load_si512(rays.px);
+    __m512i py = _mm512_load_si512(rays.py);
+    const __m512i dx = _mm512_load_si512(rays.dx);
+    const __m512i dy = _mm512_load_si512(rays.dy);
+    for (int i = 0; i < ReadAhead; ++i) ReadStepAvx512(ring, px, py, dx, dy, merged, i);
+    const __m512 lowered = _mm512_set1_ps(static_cast<float>(height));
+    const __m512i lowest = _mm512_set1_epi16(LowestRow);
+    const __m512i low = _mm512_set1_epi16(0x00FF);
+    const __m512i lifts = _mm512_load_si512(rays.lifts);
+    const __m512i liftLow = _mm512_srai_epi32(_mm512_unpacklo_epi16(lifts, lifts), 16);
+    const __m512i liftHigh = _mm512_srai_epi32(_mm512_unpackhi_epi16(lifts, lifts), 16);
+    alignas(64) static constexpr std::int16_t Columns[WideBand] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                                   11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                                   22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+    const __m512i lanes = _mm512_load_si512(Columns);
+    __m512i top = _mm512_setzero_si512();
+    int placed = 0;
+    for (int i = 0; i < MarchSteps; ++i) {
+        ReadStepAvx512(ring, px, py, dx, dy, merged, i + ReadAhead);
+        const __m512i sample = _mm512_load_si512(ring.found[i & (Ring - 1)]);
+        const __m512i h = _mm512_and_si512(sample, low);
+        const int factor = FactorStride * i;
+        const __m512i yLow = SampleRows4(_mm512_unpacklo_epi16(h, _mm512_setzero_si512()), lowered, liftLow,
+                                         _mm512_load_ps(rises + factor), _mm512_load_ps(reciprocals + factor));
+        const __m512i yHigh =
+            SampleRows4(_mm512_unpackhi_epi16(h, _mm512_setzero_si512()), lowered, liftHigh,
+                        _mm512_load_ps(rises + factor + LastEight), _mm512_load_ps(reciprocals + factor + LastEight));
+        const __m512i y = _mm512_min_epi16(_mm512_packs_epi32(yLow, yHigh), lowest);
+        const __m512i before = top;
+        const __m512i place = _mm512_add_epi16(_mm512_slli_epi16(before, 5), lanes);
+        top = _mm512_max_epi16(top, y);
+        __m512i shade = _mm512_srli_epi16(sample, 8);
+        if (i >= FirstFaded) {
+            const __m512i faded =
+                _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(shade, _mm512_set1_epi16(127)),
+                                                     _mm512_set1_epi16(static_cast<short>(FadeEnd - 1 - i))),
+                                  6);
+            shade = _mm512_or_si512(faded, _mm512_and_si512(shade, _mm512_set1_epi16(WaterBase)));
+        }
+        const __m512i mark = _mm512_add_epi16(shade, _mm512_set1_epi16(static_cast<short>(FirstMark + 256 * i)));
+        // Only the samples that rise, packed to the front: the low pairs
+        // are the columns of the mask's bits 0-3 of each eight.
+        const std::uint32_t risen = _mm512_cmpgt_epi16_mask(top, before);
+        const auto risenLow = static_cast<__mmask16>(_pext_u32(risen, 0x0F0F0F0F));
+        const auto risenHigh = static_cast<__mmask16>(_pext_u32(risen, 0xF0F0F0F0));
+        _mm512_storeu_si512(band.places + placed,
+                            _mm512_maskz_compress_epi32(risenLow, _mm512_unpacklo_epi16(place, mark)));
+        placed += __builtin_popcount(risenLow);
+        _mm512_storeu_si512(band.places + placed,
+                            _mm512_maskz_compress_epi32(risenHigh, _mm512_unpackhi_epi16(place, mark)));
+        placed += __builtin_popcount(risenHigh);
+    }
+    _mm512_store_si512(band.tops, top);
+    band.placed = placed;
+}
+
+VOXEL_AVX512 void WriteBandAvx512(std::uint8_t* picture, int x0, const WideSamples& band, int most)
+{
+    const __m256i tops = _mm512_cvtepi16_epi8(_mm512_load_si512(band.tops));
+    __m512i last = _mm512_set1_epi16(NoMark);
+    for (int k = 0; k < most; ++k) {
+        last = _mm512_max_epi16(last, _mm512_load_si512(band.rows[k]));
+        // Column j's row k only below its top.
+        const __mmask32 drawn = _mm256_cmpgt_epu8_mask(tops, _mm256_set1_epi8(static_cast<char>(k)));
+        _mm256_mask_storeu_epi8(picture + RowOffset[LowestRow - k] + x0, drawn, _mm512_cvtepi16_epi8(last));
+    }
+}
+
+VOXEL_AVX512 void MarchTerrainAvx512(Page& frame, const TerrainMap& map, const LandscapeView& view,
+                                     const std::int16_t* bank)
+{
+    static_assert(LandscapeColumns % WideBand == 0);
+    WideSamples band;
+    WideRays rays;
+    for (int x0 = 0; x0 < LandscapeColumns; x0 += WideBand) {
+        MakeBandRays(rays, x0, view, bank);
+        MarchBandAvx512(band, rays, view.height, map.cells, BandFactors(map.rises, x0),
+                        BandFactors(map.reciprocals, x0));
+        const int most = MostRows(band);
+        ScatterMarks(band, most);
+        WriteBandAvx512(frame.data(), x0, band, most);
+    }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif
 
@@ -568,10 +729,12 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
     for (std::uint32_t o = 0; o < PageBytes; ++o)
         map.cells[o] = static_cast<std::uint16_t>(heights.bytes[o] | colours.bytes[o] << 8);
 #endif
-    // The order of the sixteen columns in a step's factors.
-    constexpr int Order[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+    // The order of a pair of bands' columns in a step's factors.
+    constexpr int Order[FactorStride] = {0, 1, 2, 3, 8,  9,  10, 11, 16, 17, 18, 19, 24, 25, 26, 27,
+                                         4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31};
+    static_assert(LandscapeColumns % FactorStride == 0);
     int k = 0;
-    for (int x0 = 0; x0 < LandscapeColumns; x0 += 16) {
+    for (int x0 = 0; x0 < LandscapeColumns; x0 += FactorStride) {
         for (int s = 1; s <= MarchSteps; ++s) {
             for (const int j : Order) {
                 const int dist = 1 + s * ColumnStep[x0 + j];
@@ -586,6 +749,10 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank)
 {
 #if defined(VOXEL_MARCH_AVX2)
+    if (CanMarchAvx512()) {
+        MarchTerrainAvx512(frame, map, view, bank);
+        return;
+    }
     if (CanUseAvx2()) {
         MarchTerrainAvx2(frame, map, view, bank);
         return;

@@ -127,6 +127,11 @@ void SetColour(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t 
     entry[2] = b;
 }
 
+void SetColours(std::uint8_t first, int count, const std::uint8_t* rgb)
+{
+    std::memcpy(&Display().palette[first * 3], rgb, static_cast<std::size_t>(count) * 3);
+}
+
 Colour GetColour(std::uint8_t index)
 {
     // Like the VGA's colour registers, which hold six bits a component.

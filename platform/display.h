@@ -18,6 +18,9 @@ bool InGraphicsMode();
 // Of each component set, only the low 6 bits count: they are what the
 // display shows and what GetColour reads back.
 void SetColour(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// Entries first .. first + count - 1 (at most 256 - first) from rgb, three
+// bytes an entry, each as SetColour writes it.
+void SetColours(std::uint8_t first, int count, const std::uint8_t* rgb);
 struct Colour {
     std::uint8_t r, g, b;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "gfx/block_store.h"
 #include "gfx/font.h"
 #include "gfx/pages.h"
+#include "gfx/real_math.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "platform/xms_manager.h"
@@ -129,6 +131,27 @@ TEST_F(MapTest, AngleMapSplitsTheCentreColumnAtTheCentreRow)
     EXPECT_EQ(At(161, 100), 128 + 32);
     EXPECT_EQ(At(159, 100), 96);  // byte(-64) = 192, halved
     EXPECT_EQ(At(0, 100), 64);  // Round(-127.49) = -127, byte 129, halved
+}
+
+// Every offset of the maps and some far beyond them: the angle is the one
+// rounded from the extended arctangent.
+TEST(RoundedAngle, IsTheExtendedArctangentRounded)
+{
+    // 256 / pi in extended precision.
+    constexpr long double Factor = 81.48733086305041191366848684672735L;
+    auto extended = [](std::int32_t adx, std::int32_t aq) {
+        return Round(std::atan(static_cast<long double>(adx) / aq) * Factor);
+    };
+    for (std::int32_t aq = 1; aq <= 400; ++aq) {
+        for (std::int32_t adx = 0; adx <= 640; ++adx)
+            ASSERT_EQ(RoundedAngle(adx, aq), extended(adx, aq)) << adx << " " << aq;
+    }
+    for (const std::int32_t big : {32767, 65535, 1 << 24, 2147483647}) {
+        for (const std::int32_t small : {1, 2, 3, 200}) {
+            ASSERT_EQ(RoundedAngle(big, small), extended(big, small));
+            ASSERT_EQ(RoundedAngle(small, big), extended(small, big));
+        }
+    }
 }
 
 TEST_F(MapTest, AngleMapScaleWrapsInAByte)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <ostream>
+#include <random>
 
 #include "platform/display.h"
 
@@ -95,6 +96,37 @@ TEST(PaletteWrites, WriteExactlyTheRangeGivenAndKeepComponentOrder)
                 else
                     ExpectEntry(index, 50, 50, 50);
             }
+        }
+    }
+}
+
+// Any bytes, operands and ranges: each entry of the range is its own
+// components through the formula, in order, and the rest stay.
+TEST(PaletteWrites, RandomPalettesOperandsAndRangesFollowTheFormulas)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        PaletteBuffer palette;
+        for (auto& c : palette) c = static_cast<std::uint8_t>(random());
+        const auto first = static_cast<std::uint8_t>(random()), last = static_cast<std::uint8_t>(random());
+        const auto operand = static_cast<std::uint16_t>(random());
+        const bool added = round % 2 == 1;
+        FillDisplay(21);
+        if (added)
+            SetPaletteAdded(palette.data(), operand, first, last);
+        else
+            SetPaletteScaled(palette.data(), operand, first, last);
+        auto through = [&](std::uint8_t c) {
+            if (!added) return static_cast<std::uint8_t>(std::uint32_t{c} * operand / 64 & 63);
+            const auto sum = static_cast<std::uint8_t>(c + operand);
+            return sum > 63 ? std::uint8_t{63} : sum;
+        };
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const auto index = static_cast<std::uint8_t>(i);
+            if (i >= first && i <= last)
+                ExpectEntry(index, through(palette[3 * i]), through(palette[3 * i + 1]), through(palette[3 * i + 2]));
+            else
+                ExpectEntry(index, 21, 21, 21);
         }
     }
 }

@@ -104,6 +104,23 @@ void PlainMarch(Page& frame, const Page& heights, const Page& colours, const Lan
 
 const std::int16_t NoBank[320] = {};
 
+// The march's paths, each allowed alone: where the processor lacks one, the
+// next below it runs in its place.
+enum class Path { Avx512, Avx2, Sse2 };
+constexpr Path Paths[] = {Path::Avx512, Path::Avx2, Path::Sse2};
+
+void Choose(Path path)
+{
+    AllowAvx2(path != Path::Sse2);
+    AllowAvx512Vbmi(path == Path::Avx512);
+}
+
+void AllowAll()
+{
+    AllowAvx2(true);
+    AllowAvx512Vbmi(true);
+}
+
 class VoxelMarchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -224,8 +241,8 @@ TEST_F(VoxelMarchTest, FarRidgeHidesTheGroundBehindIt)
     EXPECT_EQ(At(*frame, 199, 159), 60);
 }
 
-// Random heights and colours, every view, wrapping positions and a steep
-// bank: the frame is the sample-by-sample march, byte for byte.
+// Random heights and colours, every view, wrapping positions, a steep bank
+// and a random one: the frame is the sample-by-sample march, byte for byte.
 TEST_F(VoxelMarchTest, WholeFramesMatchTheSampleBySampleMarch)
 {
     Randomize(5);
@@ -233,7 +250,11 @@ TEST_F(VoxelMarchTest, WholeFramesMatchTheSampleBySampleMarch)
     auto colours = MapPage([](int, int) { return static_cast<std::uint8_t>(Random(256)); });
     auto smooth = MapPage([](int u, int v) { return static_cast<std::uint8_t>(15 + (u * v) % 121); });
     std::int16_t bank[320];
-    for (int x = 0; x < 320; ++x) bank[x] = static_cast<std::int16_t>((x - 159) / 8);
+    std::int16_t jagged[320];
+    for (int x = 0; x < 320; ++x) {
+        bank[x] = static_cast<std::int16_t>((x - 159) / 8);
+        jagged[x] = static_cast<std::int16_t>(static_cast<int>(Random(41)) - 20);
+    }
     const LandscapeView views[] = {
         {105, 0, 4096, 0},
         {75, 2047, 65485, 65408},
@@ -241,27 +262,27 @@ TEST_F(VoxelMarchTest, WholeFramesMatchTheSampleBySampleMarch)
         {90, 333, 12345, 54321},
     };
     auto full = FilledPage(0xFF), empty = FilledPage(0);
-    // The march as the program runs it, with AVX2 and without, and its
-    // plain form.
-    for (const bool avx2 : {true, false}) {
-        AllowAvx2(avx2);
+    // The march as the program runs it on each path, and its plain form.
+    for (const Path path : Paths) {
+        Choose(path);
         for (auto* march : {&MarchColumns, &MarchColumnsPlain}) {
             for (const Page* map : {heights.get(), smooth.get(), full.get(), empty.get()}) {
                 for (const LandscapeView& view : views) {
-                    for (const std::int16_t* b : {NoBank, static_cast<const std::int16_t*>(bank)}) {
+                    for (const std::int16_t* b :
+                         {NoBank, static_cast<const std::int16_t*>(bank), static_cast<const std::int16_t*>(jagged)}) {
                         auto expected = FilledPage(0xEE);
                         PlainMarch(*expected, *map, *colours, view, b);
                         frame = FilledPage(0xEE);
                         march(*frame, *map, *colours, view, b);
                         ASSERT_EQ(frame->bytes, expected->bytes)
                             << "height " << view.height << " direction " << view.direction << " plain "
-                            << (march == &MarchColumnsPlain) << " avx2 " << avx2;
+                            << (march == &MarchColumnsPlain) << " path " << static_cast<int>(path);
                     }
                 }
             }
         }
     }
-    AllowAvx2(true);
+    AllowAll();
 }
 
 // Camera heights far outside the flight's, where the quotients leave 16
@@ -278,14 +299,14 @@ TEST_F(VoxelMarchTest, ExtremeHeightsAndBanksGiveThePlainFormsBytes)
          {std::int16_t{-32768}, std::int16_t{-300}, std::int16_t{0}, std::int16_t{300}, std::int16_t{32767}}) {
         auto expected = FilledPage(0xEE);
         MarchColumnsPlain(*expected, *heights, *colours, {height, 700, 100, 200}, bank);
-        for (const bool avx2 : {true, false}) {
-            AllowAvx2(avx2);
+        for (const Path path : Paths) {
+            Choose(path);
             frame = FilledPage(0xEE);
             MarchColumns(*frame, *heights, *colours, {height, 700, 100, 200}, bank);
-            ASSERT_EQ(frame->bytes, expected->bytes) << "height " << height << " avx2 " << avx2;
+            ASSERT_EQ(frame->bytes, expected->bytes) << "height " << height << " path " << static_cast<int>(path);
         }
     }
-    AllowAvx2(true);
+    AllowAll();
 }
 
 TEST(VoxelValues, BeatFlashFadesBy4ARowFromRows4_17_40And53)
