@@ -82,8 +82,8 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours);
 // are written; row 0 never is. Sixteen columns side by side where the
 // processor has SSE2 (in two registers, or in one with AVX2, which also
 // leaves out the samples that draw nothing before placing their rows; so
-// does the browser's wasm); the same bytes as the plain form (with
-// ColumnStep as the map took it).
+// does the browser's wasm), thirty-two with AVX-512; the same bytes as the
+// plain form (with ColumnStep as the map took it).
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank);
 // The same from the two maps, merged for this one call.
 void MarchColumns(Page& frame, const Page& heights, const Page& colours, const LandscapeView& view,

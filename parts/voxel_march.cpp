@@ -57,23 +57,25 @@ Ray ColumnRay(int x, const LandscapeView& view)
     return {static_cast<std::uint16_t>(view.column + 8 * dx), static_cast<std::uint16_t>(view.row + 8 * dy), dx, dy};
 }
 
-#if defined(__SSE2__)
-
 // The columns of a band go side by side, one in each 16-bit lane, and the
 // steps one after another: each step is one register of the band, so the
 // top so far is a running maximum down the steps, with no shuffles, and
 // the rows come out as the frame's rows.
 constexpr int Band = 16;
-// Rows counted from the bottom that a sample may start at: 0 .. 199.
-constexpr int RowSlots = LowestRow + 1;
-// Steps from the first faded one (index 106, light 63).
-constexpr int FirstFaded = FadeEnd - FadeSteps;
-
 // The perspective's factors (TerrainMap) go by pairs of bands, then by
 // step: a step's 32 floats are the first eight of each band, then the last
 // eight of each, so that thirty-two columns side by side load each half
 // whole, and a band of sixteen takes its eights from the two halves.
 constexpr int FactorStride = 2 * Band;
+
+#if defined(__SSE2__)
+
+// Rows counted from the bottom that a sample may start at: 0 .. 199.
+constexpr int RowSlots = LowestRow + 1;
+// Steps from the first faded one (index 106, light 63).
+constexpr int FirstFaded = FadeEnd - FadeSteps;
+
+// The offset of a band's last eight factors in a step's.
 constexpr int LastEight = Band;
 
 // The factors of the band of sixteen columns at x0, for its first step.
