@@ -686,9 +686,11 @@ TEST_F(TwistingTubeTest, TubeAndFogTogetherGiveThePagesAndBlockOfThePassesInTurn
         DrawTubeTexturedAndFog(points, TwistSegments, *texture, *tube, *fog);
         EXPECT_EQ(tube->bytes, tubeAlone->bytes) << what;
         EXPECT_EQ(fog->bytes, fogAlone->bytes) << what;
-        // The same block, but for the page the fog went to.
+        // The same block, but for the page the fog went to (or without fog
+        // the tube's).
         TriangleParamBlock expected = alone;
-        expected.Destination = fog.get();
+        if (alone.Destination == fogAlone.get()) expected.Destination = fog.get();
+        if (alone.Destination == tubeAlone.get()) expected.Destination = tube.get();
         EXPECT_EQ(std::memcmp(&TriangleParams, &expected, sizeof expected), 0) << what;
 
         auto both = NoisePage(24), bothAlone = NoisePage(24);
@@ -715,6 +717,23 @@ TEST_F(TwistingTubeTest, TubeAndFogTogetherGiveThePagesAndBlockOfThePassesInTurn
         }
         expectSame(points, "random");
     }
+    // No fog quad (rings 8 and on at the viewer): the block is the textured
+    // pass's last; and the last quads of both passes off the page.
+    for (auto& segment : points) {
+        for (int n = 0; n < TubeRings; ++n)
+            segment[n] = {static_cast<std::int16_t>(20 * n), 90, static_cast<std::int16_t>(n < 8 ? 500 : 50)};
+    }
+    expectSame(points, "no fog");
+    for (auto& segment : points) {
+        for (int n = 0; n < TubeRings; ++n) segment[n] = {static_cast<std::int16_t>(20 * n), -5, 500};
+    }
+    expectSame(points, "all above the page");
+    // Segments 0 and 1 above, the rest on the page: each ring's last quad
+    // is not drawn.
+    for (int m = 2; m < TwistSegments; ++m) {
+        for (int n = 0; n < TubeRings; ++n) points[m][n].Y = 90;
+    }
+    expectSame(points, "last quads above the page");
 }
 
 // The sway is made again only when the ring step changes; whatever the
