@@ -120,9 +120,17 @@ __attribute__((target("avx2"))) inline __m256d LoadCoordinates(const std::int16_
 
 __attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x, const std::int16_t* y,
                                                            const std::int16_t* z, int count, const TubeMatrix& matrix,
-                                                           TubeVertex* out)
+                                                           TubeRow* out)
 {
     const float* M = matrix.M;
+    // V[row][ring] is point i.
+    int row = 0, ring = 0;
+    const auto next = [&row, &ring] {
+        if (++ring == TubeRings) {
+            ring = 0;
+            ++row;
+        }
+    };
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m256d px = LoadCoordinates(x + i), py = LoadCoordinates(y + i), pz = LoadCoordinates(z + i);
@@ -140,7 +148,8 @@ __attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x
         _mm_store_si128(reinterpret_cast<__m128i*>(depths), d);
         const int undecided = ~_mm256_movemask_pd(decided) & 15;
         for (int k = 0; k < 4; ++k) {
-            TubeVertex& v = out[i + k];
+            TubeVertex& v = out[row][ring];
+            next();
             if (undecided >> k & 1) [[unlikely]] {
                 v = ProjectTubePoint(x[i + k], y[i + k], z[i + k], matrix);
             } else {
@@ -149,7 +158,7 @@ __attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x
             }
         }
     }
-    for (; i < count; ++i) out[i] = ProjectTubePoint(x[i], y[i], z[i], matrix);
+    for (; i < count; ++i, next()) out[row][ring] = ProjectTubePoint(x[i], y[i], z[i], matrix);
 }
 #endif
 
@@ -202,13 +211,13 @@ TubeVertex ProjectTubePoint(std::int16_t x, std::int16_t y, std::int16_t z, cons
 }
 
 void ProjectTubePointsPlain(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
-                            const TubeMatrix& matrix, TubeVertex* out)
+                            const TubeMatrix& matrix, TubeRow* out)
 {
-    for (int i = 0; i < count; ++i) out[i] = ProjectTubePoint(x[i], y[i], z[i], matrix);
+    for (int i = 0; i < count; ++i) out[i / TubeRings][i % TubeRings] = ProjectTubePoint(x[i], y[i], z[i], matrix);
 }
 
 void ProjectTubePoints(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
-                       const TubeMatrix& matrix, TubeVertex* out)
+                       const TubeMatrix& matrix, TubeRow* out)
 {
 #if defined(TUBE_AVX2)
     if (CanUseAvx2()) {
