@@ -254,8 +254,7 @@ inline void FillTriangle(const TriangleParamBlock& p, const std::int16_t* shades
                               {p.X2, p.Y2, p.U2, p.V2, Shades ? shades[1] : std::int16_t{0}},
                               {p.X3, p.Y3, p.U3, p.V3, Shades ? shades[2] : std::int16_t{0}}};
 
-    if (p.X1 < 0 && p.X2 < 0 && p.X3 < 0) return;
-    if (p.X1 >= 319 && p.X2 >= 319 && p.X3 >= 319) return;
+    if (TriangleOffPage(p.X1, p.Y1, p.X2, p.Y2, p.X3, p.Y3)) return;
 
     // Of equal rows the top is the lowest-numbered vertex and the bottom
     // the highest-numbered.
@@ -271,8 +270,6 @@ inline void FillTriangle(const TriangleParamBlock& p, const std::int16_t* shades
     const Vertex& t = vertex[top];
     const Vertex& m = vertex[middle];
     const Vertex& b = vertex[bottom];
-
-    if (t.y >= 199 || b.y < 0) return;
 
     Filler f{p.Texture, p.Destination, shaded, 0, 0, 0, {}, {}, 0};
     const std::uint16_t upperRows = static_cast<std::uint16_t>(m.y - t.y);

@@ -22,6 +22,18 @@ struct TriangleParamBlock {
 };
 extern TriangleParamBlock TriangleParams;
 
+// True where the fillers draw nothing of a triangle with these corners,
+// whatever its other values: every corner left of column 0, or every one
+// at column 319 or beyond, or its top at row 199 or below, or its bottom
+// above row 0.
+inline bool TriangleOffPage(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t x3,
+                            std::int16_t y3)
+{
+    const bool left = x1 < 0 && x2 < 0 && x3 < 0, right = x1 >= 319 && x2 >= 319 && x3 >= 319;
+    const bool below = y1 >= 199 && y2 >= 199 && y3 >= 199, above = y1 < 0 && y2 < 0 && y3 < 0;
+    return left || right || below || above;
+}
+
 // The fillers themselves, for callers that fill TriangleParams.
 void FillShadedTriangle();
 void FillTexturedTriangle();

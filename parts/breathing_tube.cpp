@@ -134,7 +134,7 @@ void ProjectBreathingTube(std::int16_t slide)
             zs[i] = z;
         }
     }
-    ProjectTubePoints(xs, ys, zs, Points, BreathMatrix, BreathPoints[0]);
+    ProjectTubePoints(xs, ys, zs, Points, BreathMatrix, BreathPoints);
 }
 
 void SetUpBreathingTube()

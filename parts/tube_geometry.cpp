@@ -120,9 +120,17 @@ __attribute__((target("avx2"))) inline __m256d LoadCoordinates(const std::int16_
 
 __attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x, const std::int16_t* y,
                                                            const std::int16_t* z, int count, const TubeMatrix& matrix,
-                                                           TubeVertex* out)
+                                                           TubeRow* out)
 {
     const float* M = matrix.M;
+    // V[row][ring] is point i.
+    int row = 0, ring = 0;
+    const auto next = [&row, &ring] {
+        if (++ring == TubeRings) {
+            ring = 0;
+            ++row;
+        }
+    };
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m256d px = LoadCoordinates(x + i), py = LoadCoordinates(y + i), pz = LoadCoordinates(z + i);
@@ -140,7 +148,8 @@ __attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x
         _mm_store_si128(reinterpret_cast<__m128i*>(depths), d);
         const int undecided = ~_mm256_movemask_pd(decided) & 15;
         for (int k = 0; k < 4; ++k) {
-            TubeVertex& v = out[i + k];
+            TubeVertex& v = out[row][ring];
+            next();
             if (undecided >> k & 1) [[unlikely]] {
                 v = ProjectTubePoint(x[i + k], y[i + k], z[i + k], matrix);
             } else {
@@ -149,7 +158,7 @@ __attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x
             }
         }
     }
-    for (; i < count; ++i) out[i] = ProjectTubePoint(x[i], y[i], z[i], matrix);
+    for (; i < count; ++i, next()) out[row][ring] = ProjectTubePoint(x[i], y[i], z[i], matrix);
 }
 #endif
 
@@ -202,13 +211,13 @@ TubeVertex ProjectTubePoint(std::int16_t x, std::int16_t y, std::int16_t z, cons
 }
 
 void ProjectTubePointsPlain(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
-                            const TubeMatrix& matrix, TubeVertex* out)
+                            const TubeMatrix& matrix, TubeRow* out)
 {
-    for (int i = 0; i < count; ++i) out[i] = ProjectTubePoint(x[i], y[i], z[i], matrix);
+    for (int i = 0; i < count; ++i) out[i / TubeRings][i % TubeRings] = ProjectTubePoint(x[i], y[i], z[i], matrix);
 }
 
 void ProjectTubePoints(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
-                       const TubeMatrix& matrix, TubeVertex* out)
+                       const TubeMatrix& matrix, TubeRow* out)
 {
 #if defined(TUBE_AVX2)
     if (CanUseAvx2()) {
@@ -225,7 +234,7 @@ void DrawTubeTextured(const TubeRow* vertices, int segments, Page& texture, Page
         for (int m = segments - 1; m >= 0; --m) {
             const TubeVertex& p = vertices[m][n];
             if (p.D <= TubeNearDepth) continue;
-            const int next = (m + 1) % segments;
+            const int next = m + 1 == segments ? 0 : m + 1;
             const TubeVertex& q = vertices[next][n];
             const TubeVertex& r = vertices[next][n + 1];
             const TubeVertex& s = vertices[m][n + 1];
@@ -243,7 +252,7 @@ void DrawTubeFog(const TubeRow* vertices, int segments, Page& texture, Page& des
         for (int m = segments - 1; m >= 0; --m) {
             const TubeVertex& p = vertices[m][n];
             if (p.D <= TubeNearDepth) continue;
-            const int next = (m + 1) % segments;
+            const int next = m + 1 == segments ? 0 : m + 1;
             const TubeVertex& q = vertices[next][n];
             const TubeVertex& r = vertices[next][n + 1];
             const TubeVertex& s = vertices[m][n + 1];
@@ -265,34 +274,56 @@ void DrawTubeTexturedAndFog(const TubeRow* vertices, int segments, Page& texture
         return;
     }
     // The fog's last triangle is the last the two passes would leave in
-    // TriangleParams; the nearer rings' textured ones come after it here.
-    TriangleParamBlock lastFog{};
-    bool fogDrawn = false;
+    // TriangleParams, or without fog the textured pass's last; the nearer
+    // rings' textured ones come after it here. Triangles the fillers would
+    // not draw are not handed to them, so only the corners of those last
+    // triangles are kept and their block stored at the end.
+    const TubeVertex* lastFog[3] = {};
+    const TubeVertex* lastTextured[3] = {};
     for (int n = LastQuadRing; n >= 0; --n) {
         const bool fogged = n >= FirstFogRing;
         for (int m = segments - 1; m >= 0; --m) {
             const TubeVertex& p = vertices[m][n];
             if (p.D <= TubeNearDepth) continue;
-            const int next = (m + 1) % segments;
+            const int next = m + 1 == segments ? 0 : m + 1;
             const TubeVertex& q = vertices[next][n];
             const TubeVertex& r = vertices[next][n + 1];
             const TubeVertex& s = vertices[m][n + 1];
+            const bool first = !TriangleOffPage(p.X, p.Y, q.X, q.Y, r.X, r.Y);
+            const bool second = !TriangleOffPage(p.X, p.Y, s.X, s.Y, r.X, r.Y);
+            const TubeVertex** last = fogged ? lastFog : lastTextured;
+            last[0] = &p;
+            last[1] = &s;
+            last[2] = &r;
             if (!fogged) {
-                DrawTriangleTextured(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
-                                     &texture, &tube);
-                DrawTriangleTextured(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
-                                     &texture, &tube);
+                if (first) {
+                    DrawTriangleTextured(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
+                                         &texture, &tube);
+                }
+                if (second) {
+                    DrawTriangleTextured(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
+                                         &texture, &tube);
+                }
                 continue;
             }
-            DrawTriangleTexturedAndShaded(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
-                                          FogShade(p.D), FogShade(q.D), FogShade(r.D), &texture, &tube, &fog);
-            DrawTriangleTexturedAndShaded(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
-                                          FogShade(p.D), FogShade(s.D), FogShade(r.D), &texture, &tube, &fog);
-            lastFog = TriangleParams;
-            fogDrawn = true;
+            if (first) {
+                DrawTriangleTexturedAndShaded(p.X, p.Y, q.X, q.Y, r.X, r.Y, 0, 0, TextureEnd, 0, TextureEnd, TextureEnd,
+                                              FogShade(p.D), FogShade(q.D), FogShade(r.D), &texture, &tube, &fog);
+            }
+            if (second) {
+                DrawTriangleTexturedAndShaded(p.X, p.Y, s.X, s.Y, r.X, r.Y, 0, 0, 0, TextureEnd, TextureEnd, TextureEnd,
+                                              FogShade(p.D), FogShade(s.D), FogShade(r.D), &texture, &tube, &fog);
+            }
         }
     }
-    if (fogDrawn) TriangleParams = lastFog;
+    if (lastFog[0]) {
+        const TubeVertex &p = *lastFog[0], &s = *lastFog[1], &r = *lastFog[2];
+        TriangleParams = {p.X, p.Y, 0, FogShade(p.D), s.X,      s.Y, 0, FogShade(s.D),
+                          r.X, r.Y, 0, FogShade(r.D), &texture, &fog};
+    } else if (lastTextured[0]) {
+        const TubeVertex &p = *lastTextured[0], &s = *lastTextured[1], &r = *lastTextured[2];
+        TriangleParams = {p.X, p.Y, 0, 0, s.X, s.Y, 0, TextureEnd, r.X, r.Y, TextureEnd, TextureEnd, &texture, &tube};
+    }
 }
 
 void CompositeTubeScalar(const Page& tube, const Page& fog, std::uint8_t* screen)

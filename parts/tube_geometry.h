@@ -42,17 +42,18 @@ struct TubeVertex {
 // M3 .. M5 and 100, in 32 bits with truncating division, kept as their low
 // 16 bits (points at or behind the viewer land anywhere; the fillers clip).
 TubeVertex ProjectTubePoint(std::int16_t x, std::int16_t y, std::int16_t z, const TubeMatrix& matrix);
-// out[i] = ProjectTubePoint(x[i], y[i], z[i], matrix) for i = 0 .. count - 1,
-// four points at a time with AVX2.
-void ProjectTubePoints(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
-                       const TubeMatrix& matrix, TubeVertex* out);
-// The same one point at a time, the form the faster one must match.
-void ProjectTubePointsPlain(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
-                            const TubeMatrix& matrix, TubeVertex* out);
 
 // Vertices V[m][n] of segment m and ring n. A quad joins segments m and
 // (m + 1) mod segments of rings n and n + 1.
 using TubeRow = TubeVertex[TubeRings];
+
+// V[i div 15][i mod 15] = ProjectTubePoint(x[i], y[i], z[i], matrix) for
+// i = 0 .. count - 1, four points at a time with AVX2.
+void ProjectTubePoints(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
+                       const TubeMatrix& matrix, TubeRow* out);
+// The same one point at a time, the form the faster one must match.
+void ProjectTubePointsPlain(const std::int16_t* x, const std::int16_t* y, const std::int16_t* z, int count,
+                            const TubeMatrix& matrix, TubeRow* out);
 
 // The whole texture on every quad of rings 13 down to 0, segments from the
 // last down to 0, where V[m][n] is deeper than TubeNearDepth: far quads

@@ -80,7 +80,7 @@ void ProjectTwistingTube(std::int16_t slide)
             z[i] = static_cast<std::int16_t>((n - RingsBehind) * RingSpacing + slide);
         }
     }
-    ProjectTubePoints(x, y, z, Points, TwistMatrix, TwistPoints[0]);
+    ProjectTubePoints(x, y, z, Points, TwistMatrix, TwistPoints);
 }
 
 void SetUpTwistingTube()

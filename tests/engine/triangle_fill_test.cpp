@@ -210,6 +210,34 @@ TEST_P(RejectTest, DrawsOrNot)
     bool any = false;
     for (std::uint8_t b : page_->bytes) any = any || b != Untouched;
     EXPECT_EQ(any, c.drawn);
+    EXPECT_EQ(TriangleOffPage(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3), !c.drawn);
+}
+
+// A triangle said to be off the page leaves the page as it was, through
+// either filler, for corners anywhere and near the page's edges.
+TEST_F(FillTest, ATriangleOffThePageDrawsNothing)
+{
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> wide(-32768, 32767), near(-3, 3), pick(0, 3);
+    const int edges[] = {0, 199, 319, 0};
+    int off = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::int16_t v[12];
+        for (int i = 0; i < 12; ++i) {
+            int value = wide(random);
+            // Corners near a column or row where the page starts or ends.
+            if (k % 2 == 0 && i < 6) value = edges[pick(random)] + near(random);
+            v[i] = static_cast<std::int16_t>(value);
+        }
+        if (!TriangleOffPage(v[0], v[1], v[2], v[3], v[4], v[5])) continue;
+        ++off;
+        DrawTriangleTextured(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], texture_.get(),
+                             page_.get());
+        DrawTriangleShaded(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], nullptr,
+                           page_.get());
+    }
+    for (std::uint32_t offset = 0; offset < PageBytes; ++offset) ASSERT_EQ(page_->bytes[offset], Untouched) << offset;
+    EXPECT_GT(off, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Triangles, RejectTest,

@@ -216,8 +216,8 @@ TEST(TubeShape, ProjectionInDoubleGivesTheExtendedSumsPointsAtEveryTick)
 // the processor allows: the tube's frames, any 16-bit coordinates under
 // tumbles and under wide matrices (sums too large for double to decide),
 // sums that end in exactly a half (decided by the extended sum), depths at
-// 0, below it and wrapping past 16 bits, and every count up to 11, with
-// nothing written past the last point.
+// 0, below it and wrapping past 16 bits, and every count up to two rows,
+// with nothing written past the last point.
 TEST(TubeShape, ProjectionOfManyPointsGivesThePointsOneAtATime)
 {
     EnsureSines();
@@ -274,25 +274,32 @@ TEST(TubeShape, ProjectionOfManyPointsGivesThePointsOneAtATime)
         for (std::size_t k = 0; k < batches.size(); ++k) {
             const Batch& b = batches[k];
             const int count = static_cast<int>(b.x.size());
-            std::vector<TubeVertex> fast(b.x.size()), plain(b.x.size());
-            ProjectTubePoints(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, fast.data());
-            ProjectTubePointsPlain(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, plain.data());
+            const int rows = (count + TubeRings - 1) / TubeRings;
+            const auto fast = std::make_unique<TubeRow[]>(static_cast<std::size_t>(rows));
+            const auto plain = std::make_unique<TubeRow[]>(static_cast<std::size_t>(rows));
+            ProjectTubePoints(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, fast.get());
+            ProjectTubePointsPlain(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, plain.get());
             for (int i = 0; i < count; ++i) {
                 const TubeVertex& one = ProjectTubePoint(b.x[i], b.y[i], b.z[i], b.matrix);
-                ASSERT_TRUE(fast[i].X == one.X && fast[i].Y == one.Y && fast[i].D == one.D)
+                const TubeVertex& f = fast[i / TubeRings][i % TubeRings];
+                const TubeVertex& p = plain[i / TubeRings][i % TubeRings];
+                ASSERT_TRUE(f.X == one.X && f.Y == one.Y && f.D == one.D)
                     << "batch " << k << " point " << i << " avx2 " << avx2;
-                ASSERT_TRUE(plain[i].X == one.X && plain[i].Y == one.Y && plain[i].D == one.D)
-                    << "batch " << k << " point " << i;
+                ASSERT_TRUE(p.X == one.X && p.Y == one.Y && p.D == one.D) << "batch " << k << " point " << i;
             }
         }
+        // Two rows' worth, the second partly: the points wrap onto the next
+        // row as V[i div 15][i mod 15].
         const Batch& b = batches.back();
-        for (int count = 0; count <= 11; ++count) {
-            std::vector<TubeVertex> out(12, TubeVertex{-7, -7, -7});
-            ProjectTubePoints(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, out.data());
-            for (int i = 0; i < 12; ++i) {
+        for (int count = 0; count <= 2 * TubeRings - 1; ++count) {
+            TubeRow out[2];
+            for (TubeRow& row : out) std::fill(row, row + TubeRings, TubeVertex{-7, -7, -7});
+            ProjectTubePoints(b.x.data(), b.y.data(), b.z.data(), count, b.matrix, out);
+            for (int i = 0; i < 2 * TubeRings; ++i) {
                 const TubeVertex expected =
                     i < count ? ProjectTubePoint(b.x[i], b.y[i], b.z[i], b.matrix) : TubeVertex{-7, -7, -7};
-                ASSERT_TRUE(out[i].X == expected.X && out[i].Y == expected.Y && out[i].D == expected.D)
+                const TubeVertex& v = out[i / TubeRings][i % TubeRings];
+                ASSERT_TRUE(v.X == expected.X && v.Y == expected.Y && v.D == expected.D)
                     << "count " << count << " point " << i << " avx2 " << avx2;
             }
         }
@@ -686,9 +693,11 @@ TEST_F(TwistingTubeTest, TubeAndFogTogetherGiveThePagesAndBlockOfThePassesInTurn
         DrawTubeTexturedAndFog(points, TwistSegments, *texture, *tube, *fog);
         EXPECT_EQ(tube->bytes, tubeAlone->bytes) << what;
         EXPECT_EQ(fog->bytes, fogAlone->bytes) << what;
-        // The same block, but for the page the fog went to.
+        // The same block, but for the page the fog went to (or without fog
+        // the tube's).
         TriangleParamBlock expected = alone;
-        expected.Destination = fog.get();
+        if (alone.Destination == fogAlone.get()) expected.Destination = fog.get();
+        if (alone.Destination == tubeAlone.get()) expected.Destination = tube.get();
         EXPECT_EQ(std::memcmp(&TriangleParams, &expected, sizeof expected), 0) << what;
 
         auto both = NoisePage(24), bothAlone = NoisePage(24);
@@ -715,6 +724,23 @@ TEST_F(TwistingTubeTest, TubeAndFogTogetherGiveThePagesAndBlockOfThePassesInTurn
         }
         expectSame(points, "random");
     }
+    // No fog quad (rings 8 and on at the viewer): the block is the textured
+    // pass's last; and the last quads of both passes off the page.
+    for (auto& segment : points) {
+        for (int n = 0; n < TubeRings; ++n)
+            segment[n] = {static_cast<std::int16_t>(20 * n), 90, static_cast<std::int16_t>(n < 8 ? 500 : 50)};
+    }
+    expectSame(points, "no fog");
+    for (auto& segment : points) {
+        for (int n = 0; n < TubeRings; ++n) segment[n] = {static_cast<std::int16_t>(20 * n), -5, 500};
+    }
+    expectSame(points, "all above the page");
+    // Segments 0 and 1 above, the rest on the page: each ring's last quad
+    // is not drawn.
+    for (int m = 2; m < TwistSegments; ++m) {
+        for (int n = 0; n < TubeRings; ++n) points[m][n].Y = 90;
+    }
+    expectSame(points, "last quads above the page");
 }
 
 // The sway is made again only when the ring step changes; whatever the
