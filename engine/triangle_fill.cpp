@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/set_up_divisor.h"
 #include "engine/shade_run.h"
 #include "engine/texel_run.h"
+#include "gfx/cpu_features.h"
 
 TriangleParamBlock TriangleParams;
 
@@ -86,24 +88,40 @@ struct Filler {
     Fixed rowOffset;
 };
 
+// The lanes a fill's runs use: SSE2 (or the plain form where there is
+// none), or for the texels AVX-512 where the processor has it.
+struct BaseLanes {
+    using Texel = TexelSteps;
+    using Shade = ShadeSteps;
+};
+#if defined(TEXEL_RUN_AVX512)
+struct Avx512Lanes {
+    using Texel = TexelStepsAvx512;
+    using Shade = ShadeSteps;
+};
+#endif
+
 // A span's steps in vector lanes, made once for all the rows: texels,
 // shades, or both.
-template <Fill Kind>
+template <Fill Kind, class Lanes>
 struct SpanSteps;
-template <>
-struct SpanSteps<Fill::Shaded> {
-    ShadeSteps shade;
+template <class Lanes>
+struct SpanSteps<Fill::Shaded, Lanes> {
+    using Start = TexelStart;
+    typename Lanes::Shade shade;
     SpanSteps(Fixed, Fixed dv, Fixed) : shade(dv) {}
 };
-template <>
-struct SpanSteps<Fill::Textured> {
-    TexelSteps texel;
+template <class Lanes>
+struct SpanSteps<Fill::Textured, Lanes> {
+    using Start = decltype(TexelStartAt(0, 0, std::declval<const typename Lanes::Texel&>()));
+    typename Lanes::Texel texel;
     SpanSteps(Fixed du, Fixed dv, Fixed) : texel(du, dv) {}
 };
-template <>
-struct SpanSteps<Fill::Both> {
-    TexelSteps texel;
-    ShadeSteps shade;
+template <class Lanes>
+struct SpanSteps<Fill::Both, Lanes> {
+    using Start = decltype(TexelStartAt(0, 0, std::declval<const typename Lanes::Texel&>()));
+    typename Lanes::Texel texel;
+    typename Lanes::Shade shade;
     SpanSteps(Fixed du, Fixed dv, Fixed ds) : texel(du, dv), shade(ds) {}
 };
 
@@ -118,9 +136,9 @@ struct RowPages {
 // left of its left end, u, v and s (8.24) those of the left end. A page
 // that is its own texture can read what the run has just written: only the
 // pixel-at-a-time rule gives those bytes.
-template <Fill Kind, bool OwnTexture>
+template <Fill Kind, bool OwnTexture, class Steps>
 inline void DrawSpan(const RowPages& pages, const std::uint8_t* texels, std::int32_t left, std::int32_t right, Fixed u,
-                     Fixed v, Fixed s, TexelStart start, Fixed du, Fixed dv, Fixed ds, const SpanSteps<Kind>& steps)
+                     Fixed v, Fixed s, typename Steps::Start start, Fixed du, Fixed dv, Fixed ds, const Steps& steps)
 {
     if (left < 1) {
         const Fixed skipped = static_cast<Fixed>(-left);
@@ -154,10 +172,10 @@ inline void DrawSpan(const RowPages& pages, const std::uint8_t* texels, std::int
 // a vertex, where the truncated slopes miss it) the span runs the other
 // way, with the other edge's u and v. Rows above the page are stepped over
 // at once.
-template <Fill Kind, bool OwnTexture>
+template <Fill Kind, bool OwnTexture, class Steps>
 void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, const RowPages& pages,
-                     const std::uint8_t* texels, Fixed du, Fixed dv, Fixed ds, const SpanSteps<Kind>& steps,
-                     std::int32_t first, std::int32_t end)
+                     const std::uint8_t* texels, Fixed du, Fixed dv, Fixed ds, const Steps& steps, std::int32_t first,
+                     std::int32_t end)
 {
     constexpr bool Shades = Kind == Fill::Both;
     const Edge l = leftEdge, r = rightEdge;
@@ -178,7 +196,7 @@ void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, const Ro
         // The texels' lanes are stepped row by row as they are, not made
         // afresh from u and v on every row.
         constexpr bool Lanes = Kind != Fill::Shaded && !OwnTexture;
-        TexelStart start{};
+        typename Steps::Start start{};
         if constexpr (Lanes) start = TexelStartAt(lu, lv, steps.texel);
         for (; y < end; ++y) {
             const std::int32_t a = IntegerPart(lx), b = IntegerPart(rx);
@@ -188,7 +206,7 @@ void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, const Ro
                 const Fixed stepped = static_cast<Fixed>(y - first);
                 const Fixed rs = Shades ? (r.s + r.ds * stepped) << 8 : 0;
                 const Fixed ru = (r.u + r.du * stepped) << 8, rv = (r.v + r.dv * stepped) << 8;
-                TexelStart rightStart{};
+                typename Steps::Start rightStart{};
                 if constexpr (Lanes) rightStart = TexelStartAt(ru, rv, steps.texel);
                 DrawSpan<Kind, OwnTexture>(row, texels, b, a, ru, rv, rs, rightStart, du, dv, ds, steps);
             }
@@ -220,14 +238,13 @@ void DrawRowsBetween(Edge& leftEdge, Edge& rightEdge, Fixed& rowOffset, const Ro
 // The edge on the left is the one whose column is less, or, where both
 // start at one column, the one that leans further left; the runs' vector
 // steps are made once for all the rows.
-template <Fill Kind>
-void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
+template <Fill Kind, class Lanes>
+inline void DrawRowsWith(Filler& f, std::int32_t first, std::int32_t end)
 {
-    if (end <= first) return;
     const RowPages pages{f.destination->data(), Kind == Fill::Both ? f.shaded->data() : nullptr};
     const std::uint8_t* const texels = Kind != Fill::Shaded ? f.texture->data() : nullptr;
     const Fixed du = f.du, dv = f.dv, ds = f.ds;
-    const SpanSteps<Kind> steps(du, dv, ds);
+    const SpanSteps<Kind, Lanes> steps(du, dv, ds);
     const std::int16_t l = IntegerPart(f.longEdge.x), r = IntegerPart(f.shortEdge.x);
     const bool longLeft =
         l < r || (l == r && static_cast<std::int32_t>(f.shortEdge.dx) > static_cast<std::int32_t>(f.longEdge.dx));
@@ -240,6 +257,29 @@ void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
         }
     }
     DrawRowsBetween<Kind, false>(left, right, f.rowOffset, pages, texels, du, dv, ds, steps, first, end);
+}
+
+#if defined(TEXEL_RUN_AVX512)
+// Every call inlined, so that the runs' AVX-512 forms are compiled into
+// the rows' loop.
+template <Fill Kind>
+TEXEL_RUN_AVX512 __attribute__((flatten)) void DrawRowsAvx512(Filler& f, std::int32_t first, std::int32_t end)
+{
+    DrawRowsWith<Kind, Avx512Lanes>(f, first, end);
+}
+#endif
+
+template <Fill Kind>
+void DrawRows(Filler& f, std::int32_t first, std::int32_t end)
+{
+    if (end <= first) return;
+#if defined(TEXEL_RUN_AVX512)
+    if (CanUseAvx512Vbmi()) {
+        DrawRowsAvx512<Kind>(f, first, end);
+        return;
+    }
+#endif
+    DrawRowsWith<Kind, BaseLanes>(f, first, end);
 }
 
 // From a block in hand: the wrappers pass their arguments straight in,

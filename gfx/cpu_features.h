@@ -9,8 +9,9 @@ bool CanUseAvx2();
 // gives it back its finding.
 void AllowAvx2(bool allowed);
 
-// True when AVX-512 with its byte instructions (BW, VBMI) may be used: the
-// processor has them, AVX2 may be used and they are allowed.
+// True when AVX-512 with its byte instructions and shorter vectors (BW, VL,
+// VBMI, and BMI2 beside them) may be used: the processor has them, AVX2 may
+// be used and they are allowed.
 bool CanUseAvx512Vbmi();
 // For tests: false makes CanUseAvx512Vbmi false, leaving AVX2 as it is.
 void AllowAvx512Vbmi(bool allowed);

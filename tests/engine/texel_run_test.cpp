@@ -1,6 +1,7 @@
-// The textured filler's run of texels, eight at a time, against the rule a
-// pixel at a time: the same bytes for every length a row can have and for
-// gradients that wrap, and nothing written outside the run.
+// The textured filler's run of texels, eight at a time (and with AVX-512
+// where the processor has it), against the rule a pixel at a time: the same
+// bytes for every length a row can have and for gradients that wrap, and
+// nothing written outside the run.
 #include "engine/texel_run.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "gfx/cpu_features.h"
 
 namespace {
 
@@ -41,6 +44,14 @@ void ExpectSameRun(const std::vector<std::uint8_t>& texels, const TexelRun& run)
         ASSERT_EQ(fast[static_cast<std::size_t>(k)], Guard);
         ASSERT_EQ(fast[fast.size() - 1 - static_cast<std::size_t>(k)], Guard);
     }
+#if defined(TEXEL_RUN_AVX512)
+    if (CanUseAvx512Vbmi()) {
+        std::vector<std::uint8_t> wide(plain.size(), Guard);
+        DrawTexelRun(wide.data() + Margin, texels.data(), run.u, run.v, run.count, TexelStepsAvx512(run.du, run.dv));
+        ASSERT_EQ(wide, plain) << "AVX-512: u " << run.u << " v " << run.v << " du " << run.du << " dv " << run.dv
+                               << " count " << run.count;
+    }
+#endif
 }
 
 TEST(TexelRunTest, EveryLengthOfARowGivesThePixelByPixelBytes)

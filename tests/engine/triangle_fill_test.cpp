@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/cpu_features.h"
+
 namespace {
 
 constexpr std::uint8_t Untouched = 0xEE;
@@ -452,5 +454,65 @@ TEST_P(TexelsAsShadesTest, TheTexturedFillGivesTheShadedFillOfItsCoordinate)
 }
 
 INSTANTIATE_TEST_SUITE_P(RowsAndColumns, TexelsAsShadesTest, ::testing::Bool());
+
+// The rows' AVX-512 form against their SSE2 form: every kind of fill of
+// random triangles (tiny, page-sized, cut at the page's edges, wild) over
+// noise, all-0xFF and zero textures into noise pages, the same bytes in
+// every page.
+class RowsFormsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RowsFormsTest, TheAvx512RowsGiveTheBytesOfTheSse2Rows)
+{
+    if (!CanUseAvx512Vbmi()) GTEST_SKIP() << "no AVX-512 VBMI here";
+    std::mt19937 random(static_cast<std::uint32_t>(23 + GetParam()));
+    auto texture = std::make_unique<Page>();
+    for (auto& b : texture->bytes) {
+        b = GetParam() == 0   ? static_cast<std::uint8_t>(random())
+            : GetParam() == 1 ? std::uint8_t{0xFF}
+                              : std::uint8_t{0};
+    }
+    const auto noise = [&random] {
+        auto page = std::make_unique<Page>();
+        for (auto& b : page->bytes) b = static_cast<std::uint8_t>(random());
+        return page;
+    };
+    std::unique_ptr<Page> pages[2][2] = {{noise(), noise()}, {}};
+    pages[1][0] = std::make_unique<Page>(*pages[0][0]);
+    pages[1][1] = std::make_unique<Page>(*pages[0][1]);
+    std::uniform_int_distribution<int> wide(-32768, 32767), near(-400, 700), small(0, 40), onPage(0, 320),
+        edge(-24, 24);
+    for (int k = 0; k < 3000; ++k) {
+        std::int16_t v[15];
+        for (int i = 0; i < 15; ++i) {
+            const bool place = i < 6, column = i % 2 == 0;
+            int value = wide(random);
+            if (k % 5 == 1) value = near(random);
+            if (k % 5 == 2 && place) value = onPage(random);
+            if (k % 5 == 3 && place) value = (column ? 150 : 90) + small(random);
+            // Corners about the page's edges: left, right, top and bottom.
+            if (k % 5 == 4 && place) value = (column ? (k % 2 == 0 ? 0 : 319) : (k % 3 == 0 ? 0 : 199)) + edge(random);
+            v[i] = static_cast<std::int16_t>(value);
+        }
+        for (int form = 0; form < 2; ++form) {
+            AllowAvx512Vbmi(form == 0);
+            Page* const tube = pages[form][0].get();
+            Page* const fog = pages[form][1].get();
+            if (k % 3 == 0) {
+                DrawTriangleTextured(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
+                                     texture.get(), tube);
+            } else if (k % 3 == 1) {
+                DrawTriangleShaded(v[0], v[1], v[2], v[3], v[4], v[5], 0, v[12], 0, v[13], 0, v[14], nullptr, fog);
+            } else {
+                DrawTriangleTexturedAndShaded(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
+                                              v[12], v[13], v[14], texture.get(), tube, fog);
+            }
+        }
+        AllowAvx512Vbmi(true);
+        ASSERT_EQ(pages[0][0]->bytes, pages[1][0]->bytes) << k;
+        ASSERT_EQ(pages[0][1]->bytes, pages[1][1]->bytes) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NoiseFullAndZeroTextures, RowsFormsTest, ::testing::Values(0, 1, 2));
 
 }  // namespace
