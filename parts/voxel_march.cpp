@@ -529,13 +529,6 @@ VOXEL_AVX2 VOXEL_SCALAR_READS void MarchTerrainAvx2(Page& frame, const TerrainMa
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-// Every processor with VBMI has these as well, but they are asked for all
-// the same.
-bool CanMarchAvx512()
-{
-    static const bool present = __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
-    return present && CanUseAvx512Vbmi();
-}
 
 // Thirty-two columns in one register, two bands of sixteen. The unpacks
 // keep to 128-bit quarters, so the low 32-bit lanes hold columns 0-3, 8-11,
@@ -751,7 +744,7 @@ void MergeTerrain(TerrainMap& map, const Page& heights, const Page& colours)
 void MarchTerrain(Page& frame, const TerrainMap& map, const LandscapeView& view, const std::int16_t* bank)
 {
 #if defined(VOXEL_MARCH_AVX2)
-    if (CanMarchAvx512()) {
+    if (CanUseAvx512Vbmi()) {
         MarchTerrainAvx512(frame, map, view, bank);
         return;
     }
