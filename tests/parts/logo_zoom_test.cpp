@@ -293,16 +293,19 @@ TEST_F(ZoomLogoTest, EveryStepGivesThePlainBytesOnEveryPath)
     // over a noise logo into a noise frame, so that each pixel's source and
     // each pixel that stays are seen.
     const auto logo = NoisePage(21);
-    for (const bool avx2 : {true, false}) {
-        AllowAvx2(avx2);
+    // AVX-512 VBMI, AVX2 and neither.
+    for (const int path : {512, 2, 0}) {
+        AllowAvx2(path != 0);
+        AllowAvx512Vbmi(path == 512);
         for (std::uint16_t step = 0; step <= 260; ++step) {
             auto fast = NoisePage(22), plain = NoisePage(22);
             ZoomLogo(*logo, *fast, step);
             ZoomLogoPlain(*logo, *plain, step);
-            ASSERT_TRUE(fast->bytes == plain->bytes) << "step " << step << " avx2 " << avx2;
+            ASSERT_TRUE(fast->bytes == plain->bytes) << "step " << step << " path " << path;
         }
     }
     AllowAvx2(true);
+    AllowAvx512Vbmi(true);
 }
 
 TEST_F(ZoomLogoTest, PlainFormTakesEachPixelFromItsMirroredSource)
