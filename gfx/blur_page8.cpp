@@ -494,7 +494,8 @@ BLUR_WIDE_TARGET inline void StoreWideLanes(std::uint8_t* run, std::uint32_t lan
     if (block == 0 && lane + 1 == WideLanes - 1) {
         run[lowest + WideLaneLength] = static_cast<std::uint8_t>(_mm_extract_epi8(two, 8));
     } else {
-        _mm_storeh_pd(reinterpret_cast<double*>(run + lowest + WideLaneLength), _mm_castsi128_pd(two));
+        // movhps, whose intrinsic (unlike movhpd's) makes no aligned access.
+        _mm_storeh_pi(reinterpret_cast<__m64*>(run + lowest + WideLaneLength), _mm_castsi128_ps(two));
     }
 }
 

@@ -86,6 +86,22 @@ __attribute__((target("avx2"))) std::uint32_t ShadeAvx2(std::uint8_t* out, const
     }
     return k;
 }
+
+// The same with AVX-512, 64 texels at a time.
+__attribute__((target("avx2,avx512f,avx512bw"))) std::uint32_t ShadeAvx512(std::uint8_t* out, const std::uint8_t* dark,
+                                                                           std::uint32_t count)
+{
+    const __m512i lowBits = _mm512_set1_epi8(127);
+    const __m512i topBit = _mm512_set1_epi8(static_cast<char>(128));
+    std::uint32_t k = 0;
+    for (; k + 64 <= count; k += 64) {
+        const __m512i t = _mm512_loadu_si512(out + k);
+        const __m512i half = _mm512_and_si512(_mm512_srli_epi16(_mm512_loadu_si512(dark + k), 1), lowBits);
+        const __m512i lit = _mm512_subs_epu8(_mm512_and_si512(t, lowBits), half);
+        _mm512_storeu_si512(out + k, _mm512_or_si512(lit, _mm512_and_si512(t, topBit)));
+    }
+    return k;
+}
 #endif
 
 }  // namespace
@@ -158,7 +174,11 @@ void DrawDiamonds(std::uint8_t* screen, const Page& angles, const Page& depths, 
     const std::uint8_t* dark = bowl.data() + First;
     std::uint32_t k = 0;
 #if defined(DIAMOND_AVX2)
-    if (CanUseAvx2()) k = ShadeAvx2(out, dark, Count);
+    if (CanUseAvx512Vbmi()) {
+        k = ShadeAvx512(out, dark, Count);
+    } else if (CanUseAvx2()) {
+        k = ShadeAvx2(out, dark, Count);
+    }
 #endif
 #if defined(__SSE2__)
     // The subtraction that stops at 0 is the unsigned saturating one.

@@ -46,6 +46,20 @@ __attribute__((target("avx2"))) std::uint32_t LetRingsThroughAvx2(std::uint8_t* 
     }
     return k;
 }
+
+// The same with AVX-512, 64 bytes at a time, the empty bytes as mask bits.
+__attribute__((target("avx2,avx512f,avx512bw"))) std::uint32_t LetRingsThroughAvx512(std::uint8_t* out,
+                                                                                     const std::uint8_t* rings,
+                                                                                     std::uint32_t count)
+{
+    std::uint32_t k = 0;
+    for (; k + 64 <= count; k += 64) {
+        const __m512i drawn = _mm512_loadu_si512(out + k);
+        const __mmask64 empty = _mm512_testn_epi8_mask(drawn, drawn);
+        _mm512_storeu_si512(out + k, _mm512_mask_loadu_epi8(drawn, empty, rings + k));
+    }
+    return k;
+}
 #endif
 
 }  // namespace
@@ -127,7 +141,11 @@ void DrawLogoRings(Page& frame, const Page& angles, const Page& distances, const
         std::uint8_t* out = frame.data() + start;
         std::uint32_t k = 0;
 #if defined(LOGO_RINGS_AVX2)
-        if (CanUseAvx2()) k = LetRingsThroughAvx2(out, rings, count);
+        if (CanUseAvx512Vbmi()) {
+            k = LetRingsThroughAvx512(out, rings, count);
+        } else if (CanUseAvx2()) {
+            k = LetRingsThroughAvx2(out, rings, count);
+        }
 #endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();

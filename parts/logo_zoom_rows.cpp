@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #define LOGO_ZOOM_SHUFFLE 1
 #define LOGO_ZOOM_TARGET __attribute__((target("avx2")))
+#define LOGO_ZOOM_VBMI 1
+#define LOGO_ZOOM_VBMI_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
 #elif defined(__wasm_simd128__)
 #include <emmintrin.h>
 #include <wasm_simd128.h>
@@ -145,6 +147,80 @@ LOGO_ZOOM_TARGET void ZoomLogoShuffled(const Page& logo, Page& frame, std::uint1
 }
 #endif
 
+#if defined(LOGO_ZOOM_VBMI)
+// Sixty-four neighbouring frame columns that read from at most 256
+// neighbouring logo bytes: the byte permute of two registers takes 128 of
+// them at once, and the index's top bit picks the half.
+struct WideChunk {
+    std::uint16_t first;
+    std::uint16_t column;
+    __m512i index;
+};
+
+// The logo rows resampled 64 columns at a time where they reach across at
+// most 256 logo bytes (every chunk but one that crosses the centre at the
+// widest steps), sixteen at a time in the rest, and the last columns one by
+// one. Every load lies inside the logo page: at most 255 bytes past the
+// last column of row 199.
+LOGO_ZOOM_VBMI_TARGET void ZoomLogoWide(const Page& logo, Page& frame, std::uint16_t step)
+{
+    std::uint16_t source[HalfWidth];
+    const int columns = SourceColumns(step, source);
+    std::uint16_t at[2 * HalfWidth];
+    const int left = HalfWidth - columns, right = HalfWidth + columns;
+    for (int x = 0; x < columns; ++x) {
+        at[HalfWidth + x] = source[x];
+        at[HalfWidth - 1 - x] = static_cast<std::uint16_t>(2 * HalfWidth - 1 - source[x]);
+    }
+    WideChunk wide[2 * HalfWidth / 64];
+    int wideCount = 0;
+    Chunk narrow[2 * HalfWidth / 16];
+    std::uint16_t narrowColumn[2 * HalfWidth / 16];
+    int narrowCount = 0;
+    int c = left;
+    for (; c + 16 <= right; c += 16) {
+        if (c + 64 <= right && at[c + 63] - at[c] < 256) {
+            WideChunk& chunk = wide[wideCount++];
+            chunk.first = at[c];
+            chunk.column = static_cast<std::uint16_t>(c);
+            alignas(64) std::uint8_t index[64];
+            for (int k = 0; k < 64; ++k) index[k] = static_cast<std::uint8_t>(at[c + k] - at[c]);
+            chunk.index = _mm512_load_si512(index);
+            c += 48;
+            continue;
+        }
+        Chunk& chunk = narrow[narrowCount];
+        narrowColumn[narrowCount++] = static_cast<std::uint16_t>(c);
+        chunk.first = at[c];
+        chunk.blocks = (at[c + 15] - at[c]) / 16 + 1;
+        for (int b = 0; b < chunk.blocks; ++b) {
+            alignas(16) std::uint8_t mask[16];
+            for (int k = 0; k < 16; ++k) {
+                const int from = at[c + k] - chunk.first - 16 * b;
+                mask[k] = static_cast<std::uint8_t>(from >= 0 && from < 16 ? from : 0x80);
+            }
+            chunk.mask[b] = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+        }
+    }
+    const int tail = c;
+    ForEachRow(step, [&](int frameRow, int logoRow) LOGO_ZOOM_VBMI_TARGET {
+        const std::uint8_t* from = logo.data() + RowOffset[logoRow];
+        std::uint8_t* to = frame.data() + RowOffset[frameRow];
+        for (int n = 0; n < wideCount; ++n) {
+            const WideChunk& chunk = wide[n];
+            const std::uint8_t* block = from + chunk.first;
+            const __m512i low =
+                _mm512_permutex2var_epi8(_mm512_loadu_si512(block), chunk.index, _mm512_loadu_si512(block + 64));
+            const __m512i high =
+                _mm512_permutex2var_epi8(_mm512_loadu_si512(block + 128), chunk.index, _mm512_loadu_si512(block + 192));
+            _mm512_storeu_si512(to + chunk.column, _mm512_mask_blend_epi8(_mm512_movepi8_mask(chunk.index), low, high));
+        }
+        for (int n = 0; n < narrowCount; ++n) ZoomRowShuffled(from, to, narrow + n, 1, narrowColumn[n]);
+        for (int k = tail; k < right; ++k) to[k] = from[at[k]];
+    });
+}
+#endif
+
 }  // namespace
 
 void ZoomLogoPlain(const Page& logo, Page& frame, std::uint16_t step)
@@ -165,6 +241,12 @@ void ZoomLogoPlain(const Page& logo, Page& frame, std::uint16_t step)
 
 void ZoomLogo(const Page& logo, Page& frame, std::uint16_t step)
 {
+#if defined(LOGO_ZOOM_VBMI)
+    if (step <= WidestStep && CanUseAvx512Vbmi()) {
+        ZoomLogoWide(logo, frame, step);
+        return;
+    }
+#endif
 #if defined(LOGO_ZOOM_SHUFFLE)
     if (step <= WidestStep && ShuffledRowsAllowed()) {
         ZoomLogoShuffled(logo, frame, step);

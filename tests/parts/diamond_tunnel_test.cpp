@@ -273,6 +273,10 @@ TEST(DiamondLookup, MatchesThePerPixelLookupAndLeavesTheFirstAndTheLastThreeByte
         DrawDiamonds(got.data(), *angles, *depths, *bowl, *texture, c.e, p);
         ASSERT_EQ(got, expected) << "A " << c.a << " h " << c.h << " without AVX2";
         AllowAvx2(true);
+        AllowAvx512Vbmi(false);
+        DrawDiamonds(got.data(), *angles, *depths, *bowl, *texture, c.e, p);
+        ASSERT_EQ(got, expected) << "A " << c.a << " h " << c.h << " with AVX2";
+        AllowAvx512Vbmi(true);
         DrawDiamonds(got.data(), *angles, *depths, *bowl, *texture, c.e, p);
         ASSERT_EQ(got, expected) << "A " << c.a << " h " << c.h;
         EXPECT_EQ(got[0], 0x5A);

@@ -293,16 +293,19 @@ TEST_F(ZoomLogoTest, EveryStepGivesThePlainBytesOnEveryPath)
     // over a noise logo into a noise frame, so that each pixel's source and
     // each pixel that stays are seen.
     const auto logo = NoisePage(21);
-    for (const bool avx2 : {true, false}) {
-        AllowAvx2(avx2);
+    // AVX-512 VBMI, AVX2 and neither.
+    for (const int path : {512, 2, 0}) {
+        AllowAvx2(path != 0);
+        AllowAvx512Vbmi(path == 512);
         for (std::uint16_t step = 0; step <= 260; ++step) {
             auto fast = NoisePage(22), plain = NoisePage(22);
             ZoomLogo(*logo, *fast, step);
             ZoomLogoPlain(*logo, *plain, step);
-            ASSERT_TRUE(fast->bytes == plain->bytes) << "step " << step << " avx2 " << avx2;
+            ASSERT_TRUE(fast->bytes == plain->bytes) << "step " << step << " path " << path;
         }
     }
     AllowAvx2(true);
+    AllowAvx512Vbmi(true);
 }
 
 TEST_F(ZoomLogoTest, PlainFormTakesEachPixelFromItsMirroredSource)
@@ -416,14 +419,17 @@ TEST(LogoRings, EveryPathFillsTheEmptyPixelsAsThePerPixelFormula)
                 static_cast<std::uint8_t>(distances->bytes[o] + WaveTable[static_cast<std::uint8_t>(u + c.waveTurn)]);
             expected->bytes[o] = (*texture)[static_cast<std::uint16_t>(256 * r + u + 256 * c.shift + c.turn)];
         }
-        for (const bool avx2 : {true, false}) {
-            AllowAvx2(avx2);
+        // AVX-512, AVX2 and neither.
+        for (const int path : {512, 2, 0}) {
+            AllowAvx2(path != 0);
+            AllowAvx512Vbmi(path == 512);
             auto got = std::make_unique<Page>(*drawn);
             DrawLogoRings(*got, *angles, *distances, *texture, c.shift, c.turn, c.waveTurn);
-            ASSERT_TRUE(got->bytes == expected->bytes) << "turn " << int(c.turn) << " avx2 " << avx2;
+            ASSERT_TRUE(got->bytes == expected->bytes) << "turn " << int(c.turn) << " path " << path;
         }
     }
     AllowAvx2(true);
+    AllowAvx512Vbmi(true);
 }
 
 TEST_F(LogoZoomTest, PaletteFadesFromWhiteThenBreathes)
