@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-// AVX-512 is compiled in for the face pass that asks for it and used only
-// when the processor has it.
+// AVX2 and AVX-512 are compiled in for the passes that ask for them and used
+// only when the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define SCENE_BUILD_AVX512 1
+#define SCENE_BUILD_SIMD 1
 #endif
 
 #include "engine/engine_settings.h"
@@ -81,40 +81,149 @@ std::int64_t Clamp(std::int64_t v, std::int64_t least, std::int64_t greatest)
     return v < least ? least : v > greatest ? greatest : v;
 }
 
-// Screen position and depth of every object point, at scene points
-// PointTotal onward.
+// Screen position and depth of object point i, at scene point PointTotal + i.
+void ProjectPoint(const Mesh& mesh, const Rotation& r, std::int16_t centreX, std::int16_t centreY,
+                  std::int16_t depthOffset, std::uint32_t i)
+{
+    const std::int16_t x = Add16(mesh.X[i], ViewOffset.x);
+    const std::int16_t y = Add16(mesh.Y[i], ViewOffset.y);
+    const std::int16_t z = Add16(mesh.Z[i], ViewOffset.z);
+    const std::uint16_t s = static_cast<std::uint16_t>(PointTotal + i);
+
+    // Taken as 16 bits first, so that every stored depth is -3 or less.
+    std::int16_t depth = Add16(RoundDot(r.m[2], x, y, z), depthOffset);
+    if (depth >= -3) depth = -3;
+
+    const std::int32_t scaled =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(depth) * static_cast<std::uint32_t>(FovScale));
+    std::int16_t w = static_cast<std::int16_t>(scaled >> 5);
+    // A scale that is not positive, or one that wraps the 16 bits to 0,
+    // would divide by zero; the nearest divisor that a depth can give
+    // takes its place.
+    if (w == 0) w = -1;
+
+    // The products stay far inside 32 bits: coordinates are 16-bit and
+    // the rotation keeps lengths.
+    const std::int64_t px = std::int64_t{RoundDot(r.m[0], x, y, z)} * 256;
+    const std::int64_t py = std::int64_t{RoundDot(r.m[1], x, y, z)} * 256;
+    const std::int32_t sx = static_cast<std::int32_t>(Clamp(px / w, -16000, 16000));
+    const std::int32_t sy = static_cast<std::int32_t>(Clamp(py / w, -16000, 16000));
+
+    ScreenX[s] = Add16(sx, centreX);
+    ScreenY[s] = Add16(sy, centreY);
+    PointDepth[s] = depth;
+}
+
+// Every object point's, at scene points PointTotal onward.
 void ProjectPoints(const Mesh& mesh, const Rotation& r, std::int16_t centreX, std::int16_t centreY,
                    std::int16_t depthOffset)
 {
-    for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) {
-        const std::int16_t x = Add16(mesh.X[i], ViewOffset.x);
-        const std::int16_t y = Add16(mesh.Y[i], ViewOffset.y);
-        const std::int16_t z = Add16(mesh.Z[i], ViewOffset.z);
+    for (std::uint32_t i = 0; i <= mesh.PointMax; ++i) ProjectPoint(mesh, r, centreX, centreY, depthOffset, i);
+}
+
+#if defined(SCENE_BUILD_SIMD)
+#define SCENE_AVX2 __attribute__((target("avx2")))
+
+// The 16-bit value of each lane, sign-extended.
+SCENE_AVX2 inline __m128i Wrap16(__m128i v)
+{
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+
+// Four points' coordinate moved by the view's offset, wrapped at 16 bits.
+SCENE_AVX2 inline __m256d Coordinates(const std::int16_t* c, std::int16_t offset)
+{
+    const __m128i read = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+    return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_add_epi16(read, _mm_set1_epi16(offset))));
+}
+
+SCENE_AVX2 inline __m256d Magnitude(__m256d v)
+{
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+// RoundDot's sums in double for four points, and in decided, cleared, the
+// lanes where those do not decide the nearest integer. The same operations
+// in the same order as RoundDot's, on a target without fused
+// multiply-adds.
+SCENE_AVX2 inline __m256d NearestDots(const float* row, __m256d x, __m256d y, __m256d z, __m256d& decided)
+{
+    const __m256d p0 = _mm256_mul_pd(x, _mm256_set1_pd(row[0]));
+    const __m256d p1 = _mm256_mul_pd(y, _mm256_set1_pd(row[1]));
+    const __m256d p2 = _mm256_mul_pd(z, _mm256_set1_pd(row[2]));
+    const __m256d bound = _mm256_add_pd(_mm256_add_pd(Magnitude(p0), Magnitude(p1)), Magnitude(p2));
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(p0, p1), p2);
+    const __m256d nearest = _mm256_round_pd(sum, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d small = _mm256_cmp_pd(bound, _mm256_set1_pd(1 << 20), _CMP_LT_OQ);
+    const __m256d clear =
+        _mm256_cmp_pd(Magnitude(_mm256_sub_pd(sum, nearest)), _mm256_set1_pd(0.5 - 1.0 / (1 << 20)), _CMP_LT_OQ);
+    decided = _mm256_and_pd(decided, _mm256_and_pd(small, clear));
+    return nearest;
+}
+
+// The screen places of four points: 256 times the turned coordinate over
+// the divisor, truncated (exact in double: the dividend is below 2^29 and
+// a quotient that is not whole lies at least 2^-15 from the next whole
+// one), held to +-16000 and moved by the centre, wrapped at 16 bits.
+SCENE_AVX2 inline __m128i ScreenPlaces(__m256d turned, __m256d divisor, std::int16_t centre)
+{
+    const __m256d quotient = _mm256_div_pd(_mm256_mul_pd(turned, _mm256_set1_pd(256)), divisor);
+    const __m256d whole = _mm256_round_pd(quotient, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d held = _mm256_min_pd(_mm256_max_pd(whole, _mm256_set1_pd(-16000)), _mm256_set1_pd(16000));
+    return Wrap16(_mm_add_epi32(_mm256_cvttpd_epi32(held), _mm_set1_epi32(centre)));
+}
+
+SCENE_AVX2 inline void StoreFour(std::int16_t* into, __m128i values)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(into), _mm_packs_epi32(values, values));
+}
+
+// ProjectPoints four points at a time in double lanes, the points whose
+// sums in double do not decide their rounding and the last ones made by
+// the plain form.
+SCENE_AVX2 void ProjectPointsAvx2(const Mesh& mesh, const Rotation& r, std::int16_t centreX, std::int16_t centreY,
+                                  std::int16_t depthOffset)
+{
+    const std::uint32_t points = std::uint32_t{mesh.PointMax} + 1;
+    std::uint32_t i = 0;
+    for (; i + 4 <= points; i += 4) {
+        const __m256d x = Coordinates(mesh.X + i, ViewOffset.x), y = Coordinates(mesh.Y + i, ViewOffset.y),
+                      z = Coordinates(mesh.Z + i, ViewOffset.z);
+        __m256d decided = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+        const __m256d turnedX = NearestDots(r.m[0], x, y, z, decided);
+        const __m256d turnedY = NearestDots(r.m[1], x, y, z, decided);
+        const __m256d turnedZ = NearestDots(r.m[2], x, y, z, decided);
+
+        const __m128i depth = _mm_min_epi32(
+            Wrap16(_mm_add_epi32(_mm256_cvtpd_epi32(turnedZ), _mm_set1_epi32(depthOffset))), _mm_set1_epi32(-3));
+        const __m128i w = Wrap16(_mm_srai_epi32(_mm_mullo_epi32(depth, _mm_set1_epi32(FovScale)), 5));
+        // A divisor of 0 becomes -1: all ones in its lane.
+        const __m256d divisor = _mm256_cvtepi32_pd(_mm_or_si128(w, _mm_cmpeq_epi32(w, _mm_setzero_si128())));
+
         const std::uint16_t s = static_cast<std::uint16_t>(PointTotal + i);
-
-        // Taken as 16 bits first, so that every stored depth is -3 or less.
-        std::int16_t depth = Add16(RoundDot(r.m[2], x, y, z), depthOffset);
-        if (depth >= -3) depth = -3;
-
-        const std::int32_t scaled =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(depth) * static_cast<std::uint32_t>(FovScale));
-        std::int16_t w = static_cast<std::int16_t>(scaled >> 5);
-        // A scale that is not positive, or one that wraps the 16 bits to 0,
-        // would divide by zero; the nearest divisor that a depth can give
-        // takes its place.
-        if (w == 0) w = -1;
-
-        // The products stay far inside 32 bits: coordinates are 16-bit and
-        // the rotation keeps lengths.
-        const std::int64_t px = std::int64_t{RoundDot(r.m[0], x, y, z)} * 256;
-        const std::int64_t py = std::int64_t{RoundDot(r.m[1], x, y, z)} * 256;
-        const std::int32_t sx = static_cast<std::int32_t>(Clamp(px / w, -16000, 16000));
-        const std::int32_t sy = static_cast<std::int32_t>(Clamp(py / w, -16000, 16000));
-
-        ScreenX[s] = Add16(sx, centreX);
-        ScreenY[s] = Add16(sy, centreY);
-        PointDepth[s] = depth;
+        StoreFour(ScreenX + s, ScreenPlaces(turnedX, divisor, centreX));
+        StoreFour(ScreenY + s, ScreenPlaces(turnedY, divisor, centreY));
+        StoreFour(PointDepth + s, depth);
+        for (int undecided = ~_mm256_movemask_pd(decided) & 0xF; undecided != 0; undecided &= undecided - 1) {
+            ProjectPoint(mesh, r, centreX, centreY, depthOffset,
+                         i + static_cast<std::uint32_t>(__builtin_ctz(undecided)));
+        }
     }
+    for (; i < points; ++i) ProjectPoint(mesh, r, centreX, centreY, depthOffset, i);
+}
+#endif
+
+// The points' places, with AVX2 where the processor has it.
+void PlacePoints(const Mesh& mesh, const Rotation& r, std::int16_t centreX, std::int16_t centreY,
+                 std::int16_t depthOffset)
+{
+#if defined(SCENE_BUILD_SIMD)
+    if (CanUseAvx2()) {
+        ProjectPointsAvx2(mesh, r, centreX, centreY, depthOffset);
+        return;
+    }
+#endif
+    ProjectPoints(mesh, r, centreX, centreY, depthOffset);
 }
 
 // The screen cross product of a face. The edge vectors are halved while any
@@ -173,7 +282,7 @@ std::uint16_t KeepVisibleFaces(const Mesh& mesh)
     return kept;
 }
 
-#if defined(SCENE_BUILD_AVX512)
+#if defined(SCENE_BUILD_SIMD)
 #define SCENE_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 // The 16-bit value of each lane, sign-extended.
@@ -277,7 +386,7 @@ SCENE_AVX512 std::uint16_t KeepVisibleFacesAvx512(const Mesh& mesh)
 // The visible faces, with AVX-512 where the processor has it.
 std::uint16_t KeepFaces(const Mesh& mesh)
 {
-#if defined(SCENE_BUILD_AVX512)
+#if defined(SCENE_BUILD_SIMD)
     if (CanUseAvx512Vbmi()) return KeepVisibleFacesAvx512(mesh);
 #endif
     return KeepVisibleFaces(mesh);
@@ -331,7 +440,7 @@ void ADDOBJECT(const Mesh& mesh, std::uint16_t alpha, std::uint16_t beta, std::u
                Page* destination)
 {
     CheckRoom(mesh);
-    ProjectPoints(mesh, MakeRotation(alpha, beta, gamma), centreX, centreY, depthOffset);
+    PlacePoints(mesh, MakeRotation(alpha, beta, gamma), centreX, centreY, depthOffset);
     const std::uint16_t kept = KeepFaces(mesh);
     if (kept == 0) return;
 

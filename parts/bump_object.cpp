@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,6 @@
 // the processor has it.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-
-#include <cstring>
 #define BUMP_LIGHT_AVX2 1
 #endif
 
@@ -47,6 +46,12 @@ constexpr std::int16_t CentreX = 160, CentreY = 100;
 std::vector<std::uint16_t> ReliefOffsets;
 // The light map repeated, likewise.
 std::vector<std::uint8_t> LightTwice;
+// The lit page as the last frame lit it and the light's place it was lit
+// for: a frame whose light has not moved (a quarter of them at 70 frames a
+// second, 58 ticks), on a lit page that nothing has changed since, has
+// nothing to light.
+std::vector<std::uint8_t> LastLit;
+std::optional<std::uint16_t> LastShift;
 
 }  // namespace
 
@@ -127,11 +132,16 @@ __attribute__((target("avx2"))) inline __m128i SixteenLitBytes(const std::uint8_
     return SixteenLitBytes(light, from, std::make_integer_sequence<int, 15>{});
 }
 
+__attribute__((target("avx2"))) inline __m256i LitBatch(const std::uint8_t* light, const std::uint16_t* from)
+{
+    const __m128i low = SixteenLitBytes(light, from), high = SixteenLitBytes(light, from + 16);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 __attribute__((target("avx2"))) inline void LightBatch(std::uint8_t* lit, const std::uint8_t* light,
                                                        const std::uint16_t* from)
 {
-    const __m128i low = SixteenLitBytes(light, from), high = SixteenLitBytes(light, from + 16);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lit), _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lit), LitBatch(light, from));
 }
 
 // The same, 32 slopes at a time: each batch's offsets are made in vector
@@ -174,11 +184,20 @@ __attribute__((target("avx2"))) void LightMiddleRowsAvx2(std::uint8_t* lit, cons
 // BumpLightFromOffsets' bytes from first to end, 32 at a time, read from
 // the light map repeated and moved on by the light's place, so that the
 // relief's offsets need neither the move nor a wrap.
-__attribute__((target("avx2"))) void LightFromOffsetsAvx2(std::uint8_t* lit, const std::uint16_t* offsets,
-                                                          const std::uint8_t* movedLight, std::uint32_t first,
-                                                          std::uint32_t end)
+// With copy, each batch is stored there as well.
+__attribute__((target("avx2"))) void LightFromOffsetsAvx2(std::uint8_t* lit, std::uint8_t* copy,
+                                                          const std::uint16_t* offsets, const std::uint8_t* movedLight,
+                                                          std::uint32_t first, std::uint32_t end)
 {
-    for (std::uint32_t o = first; o < end; o += LightBatchBytes) LightBatch(lit + o, movedLight, offsets + o);
+    if (copy == nullptr) {
+        for (std::uint32_t o = first; o < end; o += LightBatchBytes) LightBatch(lit + o, movedLight, offsets + o);
+        return;
+    }
+    for (std::uint32_t o = first; o < end; o += LightBatchBytes) {
+        const __m256i bytes = LitBatch(movedLight, offsets + o);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lit + o), bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + o), bytes);
+    }
 }
 #endif
 
@@ -203,8 +222,10 @@ void RepeatLightMap(const Page& light, std::uint8_t* twice)
 }
 
 void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& light, std::int32_t column,
-                          std::int32_t row, const std::uint8_t* lightTwice)
+                          std::int32_t row, const std::uint8_t* lightTwice, std::uint8_t* litCopy)
 {
+    if (litCopy != nullptr && RangesOverlap(lit.data(), PageBytes, litCopy, PageBytes)) litCopy = nullptr;
+    std::uint8_t* copied = nullptr;
     const auto shift = static_cast<std::uint16_t>(256 * row + column);
     std::uint32_t vectorFirst = PageBytes;
 #if defined(__SSE2__)
@@ -215,8 +236,9 @@ void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& l
         constexpr std::uint32_t Batch = LightBatchBytes;
         static_assert(PageBytes % Batch == 0);
         if (lightTwice != nullptr && !RangesOverlap(lit.data(), PageBytes, lightTwice, 2 * PageBytes) && CanUseAvx2()) {
-            LightFromOffsetsAvx2(lit.data(), offsets, lightTwice + shift, Batch, PageBytes);
+            LightFromOffsetsAvx2(lit.data(), litCopy, offsets, lightTwice + shift, Batch, PageBytes);
             vectorFirst = Batch;
+            copied = litCopy;
         }
 #endif
         if (vectorFirst == PageBytes) {
@@ -231,6 +253,10 @@ void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& l
 #endif
     for (std::uint32_t o = vectorFirst - 1; o >= 1; --o) {
         lit.bytes[o] = light[static_cast<std::uint16_t>(offsets[o] + shift)];
+    }
+    if (litCopy != nullptr) {
+        const std::uint32_t end = copied != nullptr ? vectorFirst : PageBytes;
+        std::copy(lit.data() + 1, lit.data() + end, litCopy + 1);
     }
 }
 
@@ -289,6 +315,8 @@ void PrepareBumpObject()
     // So does the light map: it is repeated once for reads without a wrap.
     LightTwice.resize(2 * PageBytes);
     RepeatLightMap(*TexPage, LightTwice.data());
+    LastLit.resize(PageBytes);
+    LastShift.reset();
     ReadPalette(SavedPalette);
     ShowPositive = false;
     ShowNegative = true;
@@ -305,9 +333,15 @@ void BumpObjectFrame()
     const std::int32_t row = LightRow(Ticks());
     if (!ReliefOffsets.empty() && !RangesOverlap(PageD->data(), PageBytes, PageC->data(), PageBytes) &&
         !RangesOverlap(PageD->data(), PageBytes, TexPage->data(), PageBytes)) {
-        BumpLightFromOffsets(*PageD, ReliefOffsets.data(), *TexPage, column, row, LightTwice.data());
+        const auto shift = static_cast<std::uint16_t>(256 * row + column);
+        if (LastShift != shift || !std::equal(PageD->data() + 1, PageD->data() + PageBytes, LastLit.data() + 1)) {
+            BumpLightFromOffsets(*PageD, ReliefOffsets.data(), *TexPage, column, row, LightTwice.data(),
+                                 LastLit.data());
+            LastShift = shift;
+        }
     } else {
         BumpLight(*PageD, *PageC, *TexPage, column, row);
+        LastShift.reset();
     }
 
     const std::uint32_t m = Ticks() & 0xFFFF;
@@ -332,4 +366,7 @@ void BumpObject(std::int16_t endPosition)
     ReliefOffsets.shrink_to_fit();
     LightTwice.clear();
     LightTwice.shrink_to_fit();
+    LastLit.clear();
+    LastLit.shrink_to_fit();
+    LastShift.reset();
 }

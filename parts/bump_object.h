@@ -49,6 +49,7 @@ void RepeatLightMap(const Page& light, std::uint8_t* twice);
 // BumpLight from the offsets of its relief, with lit apart from the relief
 // and the light map: the same bytes, the slopes not worked out again.
 // lightTwice, if not null, holds the light map repeated (RepeatLightMap),
-// read in its place where lit lies apart from both.
+// read in its place where lit lies apart from both. litCopy, if not null
+// and apart from lit, receives lit's bytes 1 .. 65535 as well.
 void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& light, std::int32_t column,
-                          std::int32_t row, const std::uint8_t* lightTwice = nullptr);
+                          std::int32_t row, const std::uint8_t* lightTwice = nullptr, std::uint8_t* litCopy = nullptr);

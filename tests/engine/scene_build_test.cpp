@@ -473,11 +473,25 @@ TEST_F(SceneTest, FastFormsBuildThePlainFormsScene)
         SCOPED_TRACE(round);
         const int span = round % 3 == 0 ? 32767 : round % 3 == 1 ? 3000 : 300;
         const bool edges = round % 6 == 5;
+        // Sines of the three angles 0, 32 and 64 that turn x to x 2^-60 -
+        // y / 2 and y to x / 2 + y 2^-60: with small coordinates the sums
+        // end in halves, which double cannot tell from those a hair away
+        // and leaves to the extended sums.
+        const bool halves = round % 6 == 4;
+        if (halves) {
+            const float sines[][2] = {{0, 0}, {1536, 1}, {1, 0}, {1537, 1}, {2, 0.5f}, {1538, 0x1p-60f}};
+            for (const auto& sine : sines) SinTable[static_cast<int>(sine[0])] = sine[1];
+        }
         std::vector<std::vector<Point16>> points(2);
         std::vector<std::vector<Face16>> faces(2);
         for (int o = 0; o < 2; ++o) {
             const int pointCount = pick(1, 110);
             for (int i = 0; i < pointCount; ++i) {
+                if (halves) {
+                    points[o].push_back({static_cast<std::int16_t>(pick(-9, 9)), static_cast<std::int16_t>(pick(-9, 9)),
+                                         static_cast<std::int16_t>(pick(-300, -100))});
+                    continue;
+                }
                 if (edges) {
                     // Unturned at depth -256 the point lands at (160 - x,
                     // 100 - y): edges of the halving's bounds exactly.
@@ -510,25 +524,33 @@ TEST_F(SceneTest, FastFormsBuildThePlainFormsScene)
         const auto angle = [&] { return static_cast<std::uint16_t>(pick(0, 65535)); };
         std::uint16_t angles[6] = {angle(), angle(), angle(), angle(), angle(), angle()};
         auto depth = static_cast<std::int16_t>(pick(-4000, 100));
+        if (edges) std::fill(std::begin(angles), std::end(angles), 0);
+        if (halves) {
+            const std::uint16_t unturning[6] = {0, 32, 64, 0, 32, 64};
+            std::copy(std::begin(unturning), std::end(unturning), angles);
+        }
         if (edges) {
-            std::fill(std::begin(angles), std::end(angles), 0);
             depth = -256;
             FovScale = 32;
             ViewOffset = {0, 0, 0};
         }
         const auto type = static_cast<std::uint8_t>(round % 2 == 0 ? 4 : 3);
 
-        BuiltScene scenes[2];
-        for (const bool fast : {false, true}) {
-            AllowAvx512Vbmi(fast);
+        // The plain forms, AVX2's points, and those with AVX-512's faces.
+        BuiltScene scenes[3];
+        for (int form = 0; form < 3; ++form) {
+            AllowAvx2(form > 0);
+            AllowAvx512Vbmi(form > 1);
             ClearScene();
             Add(first.mesh, angles[0], angles[1], angles[2], depth, type);
             Add(second.mesh, angles[3], angles[4], angles[5], static_cast<std::int16_t>(edges ? depth : depth - 7),
                 type);
-            scenes[fast] = TakeBuiltScene();
+            scenes[form] = TakeBuiltScene();
         }
+        AllowAvx2(true);
         AllowAvx512Vbmi(true);
         EXPECT_TRUE(scenes[0] == scenes[1]);
+        EXPECT_TRUE(scenes[0] == scenes[2]);
         kept += scenes[0].order.size();
         all += faces[0].size() + faces[1].size();
     }

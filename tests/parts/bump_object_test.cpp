@@ -186,9 +186,15 @@ TEST_F(BumpLightTest, GivesTheBytesOfTheOneOffsetForm)
             const std::vector<std::uint8_t> twice = Repeated(*light);
             for (const std::uint8_t* lightTwice : {static_cast<const std::uint8_t*>(nullptr), twice.data()}) {
                 lit_->bytes.fill(0xEE);
-                BumpLightFromOffsets(*lit_, OffsetsOf(*relief).data(), *light, s.column, s.row, lightTwice);
+                // The copy's byte 0 is not written, as the lit page's is not.
+                auto copy = FilledPage(0x11);
+                BumpLightFromOffsets(*lit_, OffsetsOf(*relief).data(), *light, s.column, s.row, lightTwice,
+                                     copy->data());
                 ASSERT_EQ(lit_->bytes, plain->bytes) << "from offsets, shift " << s.column << ", " << s.row << " avx2 "
                                                      << avx2 << " repeated map " << (lightTwice != nullptr);
+                plain->bytes[0] = 0x11;
+                EXPECT_EQ(copy->bytes, plain->bytes) << "the copy, repeated map " << (lightTwice != nullptr);
+                plain->bytes[0] = 0xEE;
             }
         }
     }
@@ -448,6 +454,31 @@ TEST_F(BumpObjectTest, TurnRoundedInDoubleGivesTheExtendedSumsAtEveryTick)
             }
         }
     }
+}
+
+// A frame whose light has not moved may keep the lit page as it is, but
+// not one that was changed in between: it is lit again whole.
+TEST_F(BumpObjectTest, AFrameLightsAPageChangedSinceTheLastOneAgain)
+{
+    SetTicks(100);
+    BumpObjectFrame();
+    const auto lit = std::make_unique<Page>(*PageD);
+    const std::vector<std::uint8_t> screen(Screen, Screen + ScreenBytes);
+    BumpObjectFrame();
+    EXPECT_EQ(PageD->bytes, lit->bytes);
+    for (const std::uint16_t o : {1, 1000, 65535}) PageD->bytes[o] = static_cast<std::uint8_t>(~lit->bytes[o]);
+    PageD->bytes[0] = 0x5A;
+    BumpObjectFrame();
+    lit->bytes[0] = 0x5A;
+    EXPECT_EQ(PageD->bytes, lit->bytes);
+    EXPECT_EQ(std::vector<std::uint8_t>(Screen, Screen + ScreenBytes), screen);
+    // The light moved: the page is lit for its new place.
+    SetTicks(110);
+    ASSERT_NE(LightColumn(110), LightColumn(100));
+    BumpObjectFrame();
+    auto moved = FilledPage(0x5A);
+    BumpLightScalar(*moved, *PageC, *TexPage, LightColumn(110), LightRow(110));
+    EXPECT_EQ(PageD->bytes, moved->bytes);
 }
 
 TEST_F(BumpObjectTest, TheBallsInsideIsTexturedFromTheLitPage)
