@@ -39,6 +39,22 @@ int SourceColumns(std::uint16_t step, std::uint16_t (&source)[HalfWidth])
     return columns;
 }
 
+#if defined(LOGO_ZOOM_SHUFFLE) || defined(LOGO_ZOOM_VBMI)
+// The logo column of every frame column reached, rising from left to
+// right: 319 - sx on the left of the centre, sx on the right. Returns how
+// many columns each half has, as SourceColumns.
+int FrameColumnSources(std::uint16_t step, std::uint16_t (&at)[2 * HalfWidth])
+{
+    std::uint16_t source[HalfWidth];
+    const int columns = SourceColumns(step, source);
+    for (int x = 0; x < columns; ++x) {
+        at[HalfWidth + x] = source[x];
+        at[HalfWidth - 1 - x] = static_cast<std::uint16_t>(2 * HalfWidth - 1 - source[x]);
+    }
+    return columns;
+}
+#endif
+
 // Calls draw(frame row, logo row) for every row that the step reaches. The
 // upper half climbs from row 98 and the lower descends from row 99, so the
 // upper one's last row (y = 99) would be row -1, above the picture: it is
@@ -111,16 +127,8 @@ LOGO_ZOOM_TARGET void ZoomRowShuffled(const std::uint8_t* from, std::uint8_t* to
 
 LOGO_ZOOM_TARGET void ZoomLogoShuffled(const Page& logo, Page& frame, std::uint16_t step)
 {
-    std::uint16_t source[HalfWidth];
-    const int columns = SourceColumns(step, source);
-    // The logo column of every frame column reached, rising from left to
-    // right: 319 - sx on the left of the centre, sx on the right.
     std::uint16_t at[2 * HalfWidth];
-    const int left = HalfWidth - columns, right = HalfWidth + columns;
-    for (int x = 0; x < columns; ++x) {
-        at[HalfWidth + x] = source[x];
-        at[HalfWidth - 1 - x] = static_cast<std::uint16_t>(2 * HalfWidth - 1 - source[x]);
-    }
+    const int left = HalfWidth - FrameColumnSources(step, at), right = 2 * HalfWidth - left;
     Chunk chunks[2 * HalfWidth / 16];
     int chunkCount = 0;
     int c = left;
@@ -164,14 +172,8 @@ struct WideChunk {
 // last column of row 199.
 LOGO_ZOOM_VBMI_TARGET void ZoomLogoWide(const Page& logo, Page& frame, std::uint16_t step)
 {
-    std::uint16_t source[HalfWidth];
-    const int columns = SourceColumns(step, source);
     std::uint16_t at[2 * HalfWidth];
-    const int left = HalfWidth - columns, right = HalfWidth + columns;
-    for (int x = 0; x < columns; ++x) {
-        at[HalfWidth + x] = source[x];
-        at[HalfWidth - 1 - x] = static_cast<std::uint16_t>(2 * HalfWidth - 1 - source[x]);
-    }
+    const int left = HalfWidth - FrameColumnSources(step, at), right = 2 * HalfWidth - left;
     WideChunk wide[2 * HalfWidth / 64];
     int wideCount = 0;
     Chunk narrow[2 * HalfWidth / 16];
