@@ -222,7 +222,7 @@ void RepeatLightMap(const Page& light, std::uint8_t* twice)
 }
 
 void BumpLightFromOffsets(Page& lit, const std::uint16_t* offsets, const Page& light, std::int32_t column,
-                          std::int32_t row, const std::uint8_t* lightTwice, std::uint8_t* litCopy)
+                          std::int32_t row, [[maybe_unused]] const std::uint8_t* lightTwice, std::uint8_t* litCopy)
 {
     if (litCopy != nullptr && RangesOverlap(lit.data(), PageBytes, litCopy, PageBytes)) litCopy = nullptr;
     std::uint8_t* copied = nullptr;
