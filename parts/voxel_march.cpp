@@ -529,7 +529,6 @@ VOXEL_AVX2 VOXEL_SCALAR_READS void MarchTerrainAvx2(Page& frame, const TerrainMa
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-
 // Thirty-two columns in one register, two bands of sixteen. The unpacks
 // keep to 128-bit quarters, so the low 32-bit lanes hold columns 0-3, 8-11,
 // 16-19 and 24-27 (the first eight of each band's factors for a step) and
