@@ -16,6 +16,7 @@
 #include "engine/scene_objects.h"
 #include "gfx/cpu_features.h"
 #include "gfx/real_math.h"
+#include "gfx/round_dot_lanes.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/halt.h"
@@ -135,30 +136,6 @@ SCENE_AVX2 inline __m256d Coordinates(const std::int16_t* c, std::int16_t offset
 {
     const __m128i read = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
     return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_add_epi16(read, _mm_set1_epi16(offset))));
-}
-
-SCENE_AVX2 inline __m256d Magnitude(__m256d v)
-{
-    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-}
-
-// RoundDot's sums in double for four points, and in decided, cleared, the
-// lanes where those do not decide the nearest integer. The same operations
-// in the same order as RoundDot's, on a target without fused
-// multiply-adds.
-SCENE_AVX2 inline __m256d NearestDots(const float* row, __m256d x, __m256d y, __m256d z, __m256d& decided)
-{
-    const __m256d p0 = _mm256_mul_pd(x, _mm256_set1_pd(row[0]));
-    const __m256d p1 = _mm256_mul_pd(y, _mm256_set1_pd(row[1]));
-    const __m256d p2 = _mm256_mul_pd(z, _mm256_set1_pd(row[2]));
-    const __m256d bound = _mm256_add_pd(_mm256_add_pd(Magnitude(p0), Magnitude(p1)), Magnitude(p2));
-    const __m256d sum = _mm256_add_pd(_mm256_add_pd(p0, p1), p2);
-    const __m256d nearest = _mm256_round_pd(sum, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d small = _mm256_cmp_pd(bound, _mm256_set1_pd(1 << 20), _CMP_LT_OQ);
-    const __m256d clear =
-        _mm256_cmp_pd(Magnitude(_mm256_sub_pd(sum, nearest)), _mm256_set1_pd(0.5 - 1.0 / (1 << 20)), _CMP_LT_OQ);
-    decided = _mm256_and_pd(decided, _mm256_and_pd(small, clear));
-    return nearest;
 }
 
 // The screen places of four points: 256 times the turned coordinate over

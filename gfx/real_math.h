@@ -39,11 +39,11 @@ inline std::int32_t Round(long double x)
 // The nearest integer to y where y, within 2^-21 of the value it stands
 // for, lies far enough from a half to decide that value's nearest integer
 // as well; none where the value must be rounded in extended precision.
+constexpr double DecidedNearerThan = 0.5 - 1.0 / (1 << 20);
 inline std::optional<std::int32_t> NearestIfDecided(double y)
 {
-    constexpr double NearHalf = 0.5 - 1.0 / (1 << 20);
     const double nearest = std::rint(y);
-    if (std::fabs(y - nearest) < NearHalf) return static_cast<std::int32_t>(nearest);
+    if (std::fabs(y - nearest) < DecidedNearerThan) return static_cast<std::int32_t>(nearest);
     return std::nullopt;
 }
 
@@ -71,13 +71,13 @@ inline std::int32_t RoundProduct(long double a, long double b)
 // within 2^-63 B (the page's, 2^-112 B), so for B below 2^20 the double sum
 // is under 2^-31 from the extended one and decides the nearest integer
 // unless it falls near a half, where the extended sum itself is rounded.
+constexpr double RoundDotDecidedBelow = 1 << 20;
 inline std::int32_t RoundDot(const float* r, std::int16_t x, std::int16_t y, std::int16_t z)
 {
-    constexpr double Largest = 1 << 20;
     const double p0 = x * static_cast<double>(r[0]);
     const double p1 = y * static_cast<double>(r[1]);
     const double p2 = z * static_cast<double>(r[2]);
-    if (std::fabs(p0) + std::fabs(p1) + std::fabs(p2) < Largest) {
+    if (std::fabs(p0) + std::fabs(p1) + std::fabs(p2) < RoundDotDecidedBelow) {
         if (const auto nearest = NearestIfDecided(p0 + p1 + p2)) return *nearest;
     }
     const long double lx = x, ly = y, lz = z;

@@ -18,6 +18,7 @@
 #include "gfx/byte_ranges.h"
 #include "gfx/cpu_features.h"
 #include "gfx/real_math.h"
+#include "gfx/round_dot_lanes.h"
 
 namespace {
 
@@ -75,32 +76,6 @@ __attribute__((target("avx2"))) void CompositeRangeAvx2(const std::uint8_t* tube
 #endif
 
 #if defined(TUBE_AVX2)
-// RoundDot's bounds: below this sum of the products' sizes, and nearer a
-// whole number than this, the double sum decides the nearest integer.
-constexpr double DecidedSumBelow = 1 << 20;
-constexpr double DecidedNearerThan = 0.5 - 1.0 / (1 << 20);
-
-// Four sums x r[0] + y r[1] + z r[2] in double, left to right, rounded as
-// rint rounds; the lanes where RoundDot would go to the extended sum are
-// cleared in decided.
-__attribute__((target("avx2"))) inline __m256d RoundedDots(__m256d x, __m256d y, __m256d z, const float* r,
-                                                           __m256d& decided)
-{
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d p0 = _mm256_mul_pd(x, _mm256_set1_pd(static_cast<double>(r[0])));
-    const __m256d p1 = _mm256_mul_pd(y, _mm256_set1_pd(static_cast<double>(r[1])));
-    const __m256d p2 = _mm256_mul_pd(z, _mm256_set1_pd(static_cast<double>(r[2])));
-    const __m256d size = _mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, p0), _mm256_andnot_pd(sign, p1)),
-                                       _mm256_andnot_pd(sign, p2));
-    const __m256d sum = _mm256_add_pd(_mm256_add_pd(p0, p1), p2);
-    const __m256d nearest = _mm256_round_pd(sum, _MM_FROUND_CUR_DIRECTION);
-    const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(sum, nearest));
-    const __m256d small = _mm256_cmp_pd(size, _mm256_set1_pd(DecidedSumBelow), _CMP_LT_OQ);
-    const __m256d clear = _mm256_cmp_pd(off, _mm256_set1_pd(DecidedNearerThan), _CMP_LT_OQ);
-    decided = _mm256_and_pd(decided, _mm256_and_pd(small, clear));
-    return nearest;
-}
-
 // (r 1024) div d + centre for four decided sums r (below 2^20, so the
 // product needs no wrap) and depths d from 1 to 32767: the quotient in
 // double is within 2^-23 of the exact one, whose distance from the next
@@ -135,9 +110,9 @@ __attribute__((target("avx2"))) void ProjectTubePointsAvx2(const std::int16_t* x
     for (; i + 4 <= count; i += 4) {
         const __m256d px = LoadCoordinates(x + i), py = LoadCoordinates(y + i), pz = LoadCoordinates(z + i);
         __m256d decided = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-        const __m256d depth = RoundedDots(px, py, pz, M + 6, decided);
-        const __m256d across = RoundedDots(px, py, pz, M, decided);
-        const __m256d down = RoundedDots(px, py, pz, M + 3, decided);
+        const __m256d depth = NearestDots(M + 6, px, py, pz, decided);
+        const __m256d across = NearestDots(M, px, py, pz, decided);
+        const __m256d down = NearestDots(M + 3, px, py, pz, decided);
         // The depth's low 16 bits, 1 where they are 0 or less.
         const __m128i low = _mm_srai_epi32(_mm_slli_epi32(_mm256_cvtpd_epi32(depth), 16), 16);
         const __m128i d = _mm_max_epi32(low, _mm_set1_epi32(1));
