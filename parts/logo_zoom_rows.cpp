@@ -107,6 +107,23 @@ struct Chunk {
     __m128i mask[MaxBlocks];
 };
 
+// The chunk of the sixteen frame columns whose logo columns are at[0..15].
+LOGO_ZOOM_TARGET inline Chunk ChunkAt(const std::uint16_t* at)
+{
+    Chunk chunk{};
+    chunk.first = at[0];
+    chunk.blocks = (at[15] - at[0]) / 16 + 1;
+    for (int b = 0; b < chunk.blocks; ++b) {
+        alignas(16) std::uint8_t mask[16];
+        for (int k = 0; k < 16; ++k) {
+            const int from = at[k] - chunk.first - 16 * b;
+            mask[k] = static_cast<std::uint8_t>(from >= 0 && from < 16 ? from : 0x80);
+        }
+        chunk.mask[b] = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+    }
+    return chunk;
+}
+
 // One frame row from one logo row, the chunks from column left on. Every
 // load lies inside the logo page: at most 15 bytes past the last column of
 // row 199.
@@ -133,17 +150,7 @@ LOGO_ZOOM_TARGET void ZoomLogoShuffled(const Page& logo, Page& frame, std::uint1
     int chunkCount = 0;
     int c = left;
     for (; c + 16 <= right; c += 16) {
-        Chunk& chunk = chunks[chunkCount++];
-        chunk.first = at[c];
-        chunk.blocks = (at[c + 15] - at[c]) / 16 + 1;
-        for (int b = 0; b < chunk.blocks; ++b) {
-            alignas(16) std::uint8_t mask[16];
-            for (int k = 0; k < 16; ++k) {
-                const int from = at[c + k] - chunk.first - 16 * b;
-                mask[k] = static_cast<std::uint8_t>(from >= 0 && from < 16 ? from : 0x80);
-            }
-            chunk.mask[b] = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
-        }
+        chunks[chunkCount++] = ChunkAt(at + c);
     }
     const int tail = c;
     ForEachRow(step, [&](int frameRow, int logoRow) {
@@ -191,18 +198,8 @@ LOGO_ZOOM_VBMI_TARGET void ZoomLogoWide(const Page& logo, Page& frame, std::uint
             c += 48;
             continue;
         }
-        Chunk& chunk = narrow[narrowCount];
+        narrow[narrowCount] = ChunkAt(at + c);
         narrowColumn[narrowCount++] = static_cast<std::uint16_t>(c);
-        chunk.first = at[c];
-        chunk.blocks = (at[c + 15] - at[c]) / 16 + 1;
-        for (int b = 0; b < chunk.blocks; ++b) {
-            alignas(16) std::uint8_t mask[16];
-            for (int k = 0; k < 16; ++k) {
-                const int from = at[c + k] - chunk.first - 16 * b;
-                mask[k] = static_cast<std::uint8_t>(from >= 0 && from < 16 ? from : 0x80);
-            }
-            chunk.mask[b] = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
-        }
     }
     const int tail = c;
     ForEachRow(step, [&](int frameRow, int logoRow) LOGO_ZOOM_VBMI_TARGET {
