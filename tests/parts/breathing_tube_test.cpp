@@ -269,9 +269,6 @@ TEST_F(BreathingTubeTest, SetUpClearsTheScreenPullsTheTextureRampsGreenAndLeaves
     RemoveFont();
 }
 
-// Worked out apart from the program, at high precision with the single-
-// precision sine table and matrix; the nearest of all the frame's roundings
-// to a half that is not exactly one is 0.00009 away.
 // The sway is made again only when the ring step changes: each frame's
 // sway is that of its own step, also on a step back and after a new set-up.
 TEST_F(BreathingTubeTest, EachFrameSwaysByItsOwnRingStep)
@@ -293,6 +290,9 @@ TEST_F(BreathingTubeTest, EachFrameSwaysByItsOwnRingStep)
     EXPECT_TRUE(std::equal(expected, expected + TubeRings, BreathSway)) << "after a new set-up";
 }
 
+// Worked out apart from the program, at high precision with the single-
+// precision sine table and matrix; the nearest of all the frame's roundings
+// to a half that is not exactly one is 0.00009 away.
 TEST_F(BreathingTubeTest, FramePointsAtChosenTicks)
 {
     SetUpBreathingTube();
